@@ -1,0 +1,81 @@
+#include "app/RunOptions.h"
+
+#include <cstdlib>
+
+namespace ph {
+
+std::string RunOptions::Usage() {
+    return "Usage: paintedherd [options]\n"
+           "  --headless           run without a window (tests, checks, bug reports)\n"
+           "  --data-dir DIR       the player's data directory (default: $PAINTEDHERD_DATA_DIR,\n"
+           "                       else $XDG_DATA_HOME/paintedherd, else ~/.local/share/paintedherd)\n"
+           "  --assets DIR         the shipped assets directory (default: assets/ next to the\n"
+           "                       executable, else the source tree's)\n"
+           "  --screen NAME        the first screen (default: Start)\n"
+           "  --frames N           run N frames, then exit\n"
+           "  --press NAME         click, one per frame once the screen has started, the button of\n"
+           "                       the active object NAME or the GUI button captioned NAME\n"
+           "                       (repeatable, in order)\n"
+           "  --autoplay           paint the colouring screen as a player would, then exit\n"
+           "  --record FILE        write the frame-stamped touches of the run to FILE\n"
+           "  --replay FILE        feed the touches recorded in FILE\n"
+           "  --screenshot FILE    render offscreen and write the last frame to FILE (PNG)\n"
+           "  --help               show this list\n";
+}
+
+std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, std::string& error) {
+    RunOptions options;
+    auto value = [&](int& i, const std::string& flag) -> std::optional<std::string> {
+        if (i + 1 >= argc) {
+            error = flag + " needs a value";
+            return std::nullopt;
+        }
+        return std::string(argv[++i]);
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screen" ||
+                   arg == "--frames" || arg == "--press" || arg == "--record" ||
+                   arg == "--replay" || arg == "--screenshot") {
+            auto v = value(i, arg);
+            if (!v) {
+                return std::nullopt;
+            }
+            if (arg == "--data-dir") {
+                options.dataDir = *v;
+            } else if (arg == "--assets") {
+                options.assetsDir = *v;
+            } else if (arg == "--screen") {
+                options.screen = *v;
+            } else if (arg == "--press") {
+                options.presses.push_back(*v);
+            } else if (arg == "--record") {
+                options.record = *v;
+            } else if (arg == "--replay") {
+                options.replay = *v;
+            } else if (arg == "--screenshot") {
+                options.screenshot = *v;
+            } else {
+                char* end = nullptr;
+                long n = std::strtol(v->c_str(), &end, 10);
+                if (v->empty() || *end != '\0' || n < 0 || n > 100000000) {
+                    error = "--frames needs a whole number of frames, not '" + *v + "'";
+                    return std::nullopt;
+                }
+                options.frames = static_cast<int>(n);
+            }
+        } else {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace ph

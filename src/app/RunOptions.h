@@ -1,0 +1,28 @@
+#pragma once
+// Command-line options of paintedherd.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ph {
+
+struct RunOptions {
+    bool help = false;
+    bool headless = false;
+    std::string dataDir;   // = Application::DefaultDataPath()
+    std::string assetsDir; // = assets/ next to the executable, else the source tree's
+    std::string screen = "Start";
+    int frames = -1; // = run until the window closes (headless: 600 frames)
+    std::vector<std::string> presses;
+    bool autoplay = false;
+    std::string record;
+    std::string replay;
+    std::string screenshot;
+
+    // Parses argv; on a mistake returns nothing and sets `error`.
+    static std::optional<RunOptions> Parse(int argc, const char* const* argv, std::string& error);
+    static std::string Usage();
+};
+
+} // namespace ph

@@ -1,0 +1,32 @@
+#pragma once
+// Runs the game from its command-line options: headless for tests, checks and
+// bug reports, or in a window when a backend is linked in.
+
+#include "app/RunOptions.h"
+
+#include <functional>
+#include <string>
+
+namespace ph {
+
+class Engine;
+
+class Runner {
+public:
+    // Exit status: 0 done, 1 bad options, 2 the first screen could not be loaded.
+    static int Main(int argc, const char* const* argv);
+
+    // Sets the data and assets directories, the log file and the type registry.
+    static void Prepare(const RunOptions& options, const std::string& executablePath);
+    static int RunHeadless(const RunOptions& options);
+
+    // A windowed run, provided by the backend when it is linked in.
+    using WindowedRun = std::function<int(const RunOptions&)>;
+    static void SetWindowedRun(WindowedRun run);
+
+    // Clicks the button of the active object `name`, else queues a click on the
+    // immediate-mode GUI button with that caption. Returns false when neither exists.
+    static bool Press(Engine& engine, const std::string& name);
+};
+
+} // namespace ph

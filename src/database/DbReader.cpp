@@ -1,0 +1,135 @@
+#include "database/DbReader.h"
+
+#include "database/DbError.h"
+
+#include <sqlite3.h>
+
+namespace ph {
+
+namespace {
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+void DbReader::Attach(sqlite3_stmt* newStatement, bool returnsRows) {
+    statement = newStatement;
+    position = (newStatement && returnsRows) ? Position::BeforeFirst : Position::AfterLast;
+}
+
+void DbReader::Detach() {
+    statement = nullptr;
+    position = Position::AfterLast;
+}
+
+bool DbReader::Read() {
+    if (!statement || position == Position::AfterLast) {
+        return false;
+    }
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        position = Position::OnRow;
+        return true;
+    }
+    position = Position::AfterLast;
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    sqlite3* db = sqlite3_db_handle(statement);
+    std::string message = sqlite3_errmsg(db);
+    int code = sqlite3_extended_errcode(db);
+    sqlite3_reset(statement);
+    throw DbError(message, code);
+}
+
+int DbReader::FieldCount() const { return statement ? sqlite3_column_count(statement) : 0; }
+
+std::string DbReader::GetName(int index) const {
+    if (index < 0 || index >= FieldCount()) {
+        throw DbError("column index " + std::to_string(index) + " is out of range (" +
+                      std::to_string(FieldCount()) + " columns)");
+    }
+    const char* name = sqlite3_column_name(statement, index);
+    return name ? name : "";
+}
+
+int DbReader::GetOrdinal(std::string_view name) const {
+    int count = FieldCount();
+    for (int i = 0; i < count; ++i) {
+        const char* column = sqlite3_column_name(statement, i);
+        if (column && name == column) {
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const char* column = sqlite3_column_name(statement, i);
+        if (column && EqualsIgnoringAsciiCase(name, column)) {
+            return i;
+        }
+    }
+    throw DbError("no column named " + std::string(name) + " in the result");
+}
+
+void DbReader::CheckColumn(int index) const {
+    if (position != Position::OnRow) {
+        throw DbError("no current row: Read() has not returned a row");
+    }
+    if (index < 0 || index >= FieldCount()) {
+        throw DbError("column index " + std::to_string(index) + " is out of range (" +
+                      std::to_string(FieldCount()) + " columns)");
+    }
+}
+
+std::int32_t DbReader::GetInt32(int index) const {
+    CheckColumn(index);
+    return sqlite3_column_int(statement, index);
+}
+std::int32_t DbReader::GetInt32(std::string_view name) const { return GetInt32(GetOrdinal(name)); }
+
+std::int64_t DbReader::GetInt64(int index) const {
+    CheckColumn(index);
+    return sqlite3_column_int64(statement, index);
+}
+std::int64_t DbReader::GetInt64(std::string_view name) const { return GetInt64(GetOrdinal(name)); }
+
+std::string DbReader::GetString(int index) const {
+    CheckColumn(index);
+    const unsigned char* text = sqlite3_column_text(statement, index);
+    if (!text) {
+        return {};
+    }
+    // The byte count is asked after the text, once the value is in UTF-8 form.
+    int size = sqlite3_column_bytes(statement, index);
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+std::string DbReader::GetString(std::string_view name) const { return GetString(GetOrdinal(name)); }
+
+float DbReader::GetFloat(int index) const {
+    CheckColumn(index);
+    return static_cast<float>(sqlite3_column_double(statement, index));
+}
+float DbReader::GetFloat(std::string_view name) const { return GetFloat(GetOrdinal(name)); }
+
+bool DbReader::IsDBNull(int index) const {
+    CheckColumn(index);
+    return sqlite3_column_type(statement, index) == SQLITE_NULL;
+}
+bool DbReader::IsDBNull(std::string_view name) const { return IsDBNull(GetOrdinal(name)); }
+
+} // namespace ph

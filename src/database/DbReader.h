@@ -1,0 +1,63 @@
+#pragma once
+// Forward-only cursor over the rows of one executed statement, positioned
+// before the first row. A reader belongs to its DbAccess: it reads the access
+// object's current statement and stops being readable at the next query or the
+// close. Columns are chosen by 0-based index or by result-column name; the
+// typed getters convert the way SQLite's column accessors do.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3_stmt;
+
+namespace ph {
+
+class DbReader {
+public:
+    DbReader() = default;
+    DbReader(const DbReader&) = delete;
+    DbReader& operator=(const DbReader&) = delete;
+
+    // Moves to the next row; false when there is none, and on every call after
+    // that. Errors SQLite reports while stepping are raised as DbError.
+    bool Read();
+
+    // Number of result columns; 0 for statements that return no rows.
+    int FieldCount() const;
+    // Name of a result column (the alias when the query gives one).
+    std::string GetName(int index) const;
+    // Index of the result column of that name: an exact match first, else the
+    // first match ignoring ASCII case. Raises DbError when there is none.
+    int GetOrdinal(std::string_view name) const;
+
+    // Typed reads of the current row. Raise DbError before the first Read(),
+    // after Read() returned false, and for a column that does not exist.
+    // NULL reads as 0, "" and 0.0f.
+    std::int32_t GetInt32(int index) const;
+    std::int32_t GetInt32(std::string_view name) const;
+    std::int64_t GetInt64(int index) const;
+    std::int64_t GetInt64(std::string_view name) const;
+    std::string GetString(int index) const;
+    std::string GetString(std::string_view name) const;
+    float GetFloat(int index) const;
+    float GetFloat(std::string_view name) const;
+    bool IsDBNull(int index) const;
+    bool IsDBNull(std::string_view name) const;
+
+private:
+    friend class DbAccess;
+
+    // statement stays owned by the DbAccess; returnsRows is false for
+    // statements that were already stepped to completion.
+    void Attach(sqlite3_stmt* statement, bool returnsRows);
+    void Detach();
+    void CheckColumn(int index) const;
+
+    enum class Position { BeforeFirst, OnRow, AfterLast };
+
+    sqlite3_stmt* statement = nullptr;
+    Position position = Position::AfterLast;
+};
+
+} // namespace ph

@@ -1,0 +1,94 @@
+#include "database/GameDatabase.h"
+
+#include "platform/Application.h"
+#include "platform/AssetReader.h"
+#include "platform/Debug.h"
+#include "platform/Files.h"
+
+#include <stdexcept>
+
+namespace ph {
+
+std::string GameDatabase::DataFilePath(std::string_view fileName) {
+    return Application::DataPath() + std::string(fileName);
+}
+
+std::string GameDatabase::ConnectionString(std::string_view path) {
+    return std::string(kConnectionPrefix) + std::string(path);
+}
+
+void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
+                                  std::string_view fileName) {
+    dbPath = DataFilePath(fileName);
+    if (!Files::Exists(dbPath)) {
+        CopyDataBase(dbPath, fileName);
+    }
+    db = std::make_unique<DbAccess>(ConnectionString(dbPath));
+}
+
+void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view fileName) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::string stale = dbPath + suffix;
+        if (Files::Exists(stale)) {
+            Debug::LogWarning("Removing " + stale + ", left without its database");
+            Files::Remove(stale);
+        }
+    }
+    AssetRequest request = AssetReader::Read(std::string(fileName));
+    request.Wait();
+    if (!request.Succeeded()) {
+        Debug::LogError("Cannot copy the shipped " + std::string(fileName) + " (" +
+                        request.Error() + "); an empty database will be created at " + dbPath);
+        return;
+    }
+    try {
+        Files::WriteAllBytes(dbPath, request.Bytes());
+    } catch (const std::runtime_error& e) {
+        Debug::LogError(std::string("Cannot copy the shipped ") + std::string(fileName) + ": " +
+                        e.what());
+    }
+}
+
+void GameDatabase::CreateScoreTable(DbAccess& db) {
+    db.CreateTable(kScoreTable, {"id", "gold", "diamond", "tips", "state"},
+                   {"int", "int", "int", "int", "int"});
+}
+
+void GameDatabase::CreateSceneTable(DbAccess& db, std::string_view sceneName) {
+    db.CreateTable(sceneName, {"id", "object", "material", "state"},
+                   {"int", "text", "text", "int"});
+}
+
+std::int32_t GameDatabase::EnsureWalletRow(DbAccess& db) {
+    CreateScoreTable(db);
+    DbReader& rows = db.SelectCount(kScoreTable);
+    rows.Read();
+    if (rows.GetInt32(0) != 0) {
+        return 0;
+    }
+    DbReader& tables = db.GetTableCount();
+    tables.Read();
+    std::int32_t grant = kGrantBase + kGrantPerTable * tables.GetInt32(0);
+    db.InsertInto(kScoreTable, {"0", std::to_string(grant), "0", "0", "0"});
+    return grant;
+}
+
+std::int32_t GameDatabase::ReadGold(DbAccess& db) {
+    DbReader& reader = db.SelectWhere(kScoreTable, {"gold", "diamond", "tips"}, {"id"}, {"="}, {"0"});
+    reader.Read();
+    return reader.GetInt32(kGoldColumn);
+}
+
+void GameDatabase::WriteGold(DbAccess& db, std::int32_t value) {
+    db.UpdateInto(kScoreTable, {"gold"}, {std::to_string(value)}, "id", "0");
+}
+
+std::int32_t GameDatabase::AddGold(DbAccess& db, std::int32_t amount) {
+    // Wraps like the 32-bit sum it is, rather than overflowing.
+    std::int32_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadGold(db)) +
+                                                   static_cast<std::uint32_t>(amount));
+    WriteGold(db, value);
+    return value;
+}
+
+} // namespace ph

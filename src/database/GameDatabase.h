@@ -1,0 +1,86 @@
+#pragma once
+// The game's database file Scene.db in the data directory: its names, the
+// bootstrap every database owner runs before each use, the wallet operations on
+// the Score table, and the key-value keys of the game.
+//
+// Every use is one short sequence on the frame thread:
+//     GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+//     ... statements on *chapterDB ...
+//     chapterDB->CloseSqlConnection();
+
+#include "database/DbAccess.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ph {
+
+class GameDatabase {
+public:
+    // The file name below the data directory and below the shipped assets directory.
+    static constexpr std::string_view kFileName = "/Scene.db";
+    static constexpr std::string_view kConnectionPrefix = "URI=file:";
+
+    // Wallet table: one row, id 0.
+    static constexpr std::string_view kScoreTable = "Score";
+    static constexpr std::string_view kIdColumn = "id";
+    static constexpr std::string_view kGoldColumn = "gold";
+    static constexpr std::string_view kDiamondColumn = "diamond";
+    static constexpr std::string_view kTipsColumn = "tips";
+    static constexpr std::string_view kStateColumn = "state";
+    // Scene tables, named after their scene: rows only ever appended.
+    static constexpr std::string_view kObjectColumn = "object";
+    static constexpr std::string_view kMaterialColumn = "material";
+    // state of a scene row: one slot coloured / the scene completed.
+    static constexpr int kStateColoured = 1;
+    static constexpr int kStateFinished = 2;
+    // Coins of the grant row: kGrantBase + kGrantPerTable * (tables in the file).
+    static constexpr std::int32_t kGrantBase = 900;
+    static constexpr std::int32_t kGrantPerTable = 300;
+
+    // Key-value store keys (the guide's progress, the timed reward's start as
+    // StartTime text, and the gallery's scroll offsets).
+    static constexpr std::string_view kGuideKey = "GuildeFinishOrNot";
+    static constexpr std::string_view kStartTimeKey = "StartTime";
+    static constexpr std::string_view kYMaxKey = "yMax";
+    static constexpr std::string_view kYMinKey = "yMin";
+
+    // Data directory + fileName.
+    static std::string DataFilePath(std::string_view fileName = kFileName);
+    // "URI=file:" + path.
+    static std::string ConnectionString(std::string_view path);
+
+    // The bootstrap of every database owner, with the owner's own fields: sets
+    // dbPath to the data directory + fileName, copies the shipped file there
+    // when no file exists yet, then replaces db with a freshly opened access
+    // object (the previous one, normally closed already, is dropped).
+    static void CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
+                               std::string_view fileName = kFileName);
+    // Writes the shipped assets' fileName to dbPath, read through the background
+    // asset reader and waited for. Stale "-journal", "-wal" and "-shm" files
+    // beside dbPath are removed first, so SQLite never replays them into the
+    // fresh copy. The bytes land atomically (temporary file, flush, rename). A
+    // shipped file that cannot be read, or a write that fails, is logged and
+    // leaves dbPath missing: the open then creates an empty database.
+    static void CopyDataBase(const std::string& dbPath, std::string_view fileName = kFileName);
+
+    // CREATE TABLE IF NOT EXISTS Score (id int, gold int, diamond int, tips int, state int)
+    static void CreateScoreTable(DbAccess& db);
+    // CREATE TABLE IF NOT EXISTS <sceneName> (id int, object text, material text, state int)
+    static void CreateSceneTable(DbAccess& db, std::string_view sceneName);
+    // The wallet row of the home screen's start: creates Score when missing and,
+    // when it has no row, inserts (0, 300 * tables + 900, 0, 0, 0). Returns the
+    // coins granted, 0 when a row was there already.
+    static std::int32_t EnsureWalletRow(DbAccess& db);
+
+    // gold of the Score row with id 0. Raises DbError when there is no such row.
+    static std::int32_t ReadGold(DbAccess& db);
+    // Sets gold of the Score row with id 0.
+    static void WriteGold(DbAccess& db, std::int32_t value);
+    // ReadGold + amount, written back and returned; no bound is applied.
+    static std::int32_t AddGold(DbAccess& db, std::int32_t amount);
+};
+
+} // namespace ph

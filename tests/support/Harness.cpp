@@ -1,0 +1,64 @@
+#include "support/Harness.h"
+
+#include "app/GameTypes.h"
+#include "platform/Application.h"
+
+namespace ph::test {
+
+Harness::Harness() {
+    Debug::SetEcho(false);
+    capture_ = Debug::AddCapture([this](Debug::Level level, const std::string& line) {
+        logs_.push_back(line);
+        errorLevels_.push_back(level == Debug::Level::Error);
+    });
+    Application::SetDataPath(data.path());
+    Application::SetAssetsPath(PH_SOURCE_ASSETS);
+    RegisterGameTypes();
+}
+
+Harness::~Harness() {
+    Debug::RemoveCapture(capture_);
+    Debug::SetEcho(true);
+}
+
+void Harness::UseFixtureAssets() { Application::SetAssetsPath(assets.path()); }
+
+void Harness::OpenFixture(const std::string& name, const std::string& json) {
+    UseFixtureAssets();
+    assets.Write("screens/" + name + ".json", json);
+    engine.OpenScreen(name);
+}
+
+void Harness::Step(int frames, float seconds) {
+    for (int i = 0; i < frames; ++i) {
+        engine.Step(seconds);
+    }
+}
+
+void Harness::Tap(Vec2 position, int fingerId) {
+    engine.input.PressFinger(fingerId, position);
+    Step();
+    engine.input.ReleaseFinger(fingerId);
+    Step();
+}
+
+std::vector<std::string> Harness::errors() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < logs_.size(); ++i) {
+        if (errorLevels_[i]) {
+            out.push_back(logs_[i]);
+        }
+    }
+    return out;
+}
+
+bool Harness::Logged(const std::string& fragment) const {
+    for (const std::string& line : logs_) {
+        if (line.find(fragment) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace ph::test

@@ -1,0 +1,49 @@
+#pragma once
+// Headless test harness: an engine with a fresh data directory, screens loaded
+// from the shipped assets or from fixture text, touches fed by hand and frames
+// stepped with an exact duration. Log lines are captured, not echoed.
+
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "support/TempDir.h"
+
+#include <string>
+#include <vector>
+
+namespace ph::test {
+
+class Harness {
+public:
+    // Assets default to the project's shipped assets directory.
+    Harness();
+    ~Harness();
+
+    Engine engine;
+    TempDir data;   // the data directory of this test
+    TempDir assets; // fixture assets (used after UseFixtureAssets)
+
+    // Serves assets from `assets` (fixtures) instead of the shipped directory.
+    void UseFixtureAssets();
+    // Writes assets/screens/<name>.json (switching to fixture assets) and opens it.
+    void OpenFixture(const std::string& name, const std::string& json);
+    // Opens a screen at once; throws what the load throws.
+    void Open(const std::string& name) { engine.OpenScreen(name); }
+
+    void Step(int frames = 1, float seconds = kFrame);
+    // One-finger tap: down for one frame at `position`, up on the next.
+    void Tap(Vec2 position, int fingerId = 0);
+
+    const std::vector<std::string>& logs() const { return logs_; }
+    std::vector<std::string> errors() const;
+    bool Logged(const std::string& fragment) const;
+    void ClearLogs() { logs_.clear(); errorLevels_.clear(); }
+
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+private:
+    int capture_ = 0;
+    std::vector<std::string> logs_;
+    std::vector<bool> errorLevels_;
+};
+
+} // namespace ph::test
