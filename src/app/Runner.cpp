@@ -27,10 +27,13 @@ constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr int kDefaultHeadlessFrames = 600;
 } // namespace
 
-void Runner::SetWindowedRun(WindowedRun run) { WindowedRunStorage() = std::move(run); }
+void Runner::SetWindowedRun(WindowedRun run) {
+    WindowedRunStorage() = std::move(run);
+}
 
 void Runner::Prepare(const RunOptions& options, const std::string& executablePath) {
-    std::string dataDir = options.dataDir.empty() ? Application::DefaultDataPath() : options.dataDir;
+    std::string dataDir =
+        options.dataDir.empty() ? Application::DefaultDataPath() : options.dataDir;
     Application::SetDataPath(dataDir);
     Debug::SetLogFile(Application::DataPath() + "/paintedherd.log");
 

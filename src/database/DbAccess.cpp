@@ -102,7 +102,9 @@ std::string UpdateSetList(std::string_view tableName, const DbAccess::Texts& col
 
 } // namespace
 
-DbAccess::DbAccess(std::string_view connectionString) { OpenDB(connectionString); }
+DbAccess::DbAccess(std::string_view connectionString) {
+    OpenDB(connectionString);
+}
 
 DbAccess::~DbAccess() {
     ReleaseStatement();
@@ -183,8 +185,8 @@ DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {
     while (tail && tail < end) {
         sqlite3_stmt* extra = nullptr;
         const char* next = nullptr;
-        int extraRc = sqlite3_prepare_v2(dbConnection, tail, static_cast<int>(end - tail), &extra,
-                                         &next);
+        int extraRc =
+            sqlite3_prepare_v2(dbConnection, tail, static_cast<int>(end - tail), &extra, &next);
         if (extraRc != SQLITE_OK || extra) {
             sqlite3_finalize(extra);
             sqlite3_finalize(statement);
@@ -245,13 +247,12 @@ DbReader& DbAccess::UpdateInto(std::string_view tableName, const Texts& cols,
                                std::string_view selectvalue, std::string_view selectkey2,
                                std::string_view selectvalue2) {
     std::string text = UpdateSetList(tableName, cols, colsvalues);
-    text += Concat({" WHERE ", selectkey, " = ", selectvalue, " AND ", selectkey2, " = ",
-                    selectvalue2, " "});
+    text += Concat(
+        {" WHERE ", selectkey, " = ", selectvalue, " AND ", selectkey2, " = ", selectvalue2, " "});
     return ExecuteQuery(text);
 }
 
-DbReader& DbAccess::Delete(std::string_view tableName, const Texts& cols,
-                           const Texts& colsvalues) {
+DbReader& DbAccess::Delete(std::string_view tableName, const Texts& cols, const Texts& colsvalues) {
     At(colsvalues, 0, "colsvalues");
     At(cols, colsvalues.size() - 1, "cols");
     std::string text =
@@ -306,7 +307,8 @@ DbReader& DbAccess::SelectWhere(std::string_view tableName, const Texts& items, 
     At(col, 0, "col");
     std::string text = "SELECT ";
     AppendJoined(text, items, ", ");
-    text += Concat({" FROM ", tableName, " WHERE ", col[0], operation[0], SqlQuote(values[0]), " "});
+    text +=
+        Concat({" FROM ", tableName, " WHERE ", col[0], operation[0], SqlQuote(values[0]), " "});
     for (std::size_t i = 1; i < col.size(); ++i) {
         text += Concat({" AND ", col[i], operation[i], SqlQuote(values[i]), " "});
     }

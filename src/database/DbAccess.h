@@ -83,8 +83,7 @@ public:
     DbReader& SelectOrderASC(std::string_view tableName, std::string_view col);
     DbReader& SelectOrderDESC(std::string_view tableName, std::string_view col);
     DbReader& SelectCount(std::string_view tableName);
-    DbReader& SelectCount(std::string_view tableName, std::string_view col,
-                          std::string_view value);
+    DbReader& SelectCount(std::string_view tableName, std::string_view col, std::string_view value);
     // The file's tables in ascending byte order of name (one column, name).
     DbReader& GetTablesName();
     // One row, one column: the number of tables of the file.

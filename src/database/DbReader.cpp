@@ -58,7 +58,9 @@ bool DbReader::Read() {
     throw DbError(message, code);
 }
 
-int DbReader::FieldCount() const { return statement ? sqlite3_column_count(statement) : 0; }
+int DbReader::FieldCount() const {
+    return statement ? sqlite3_column_count(statement) : 0;
+}
 
 std::string DbReader::GetName(int index) const {
     if (index < 0 || index >= FieldCount()) {
@@ -100,13 +102,17 @@ std::int32_t DbReader::GetInt32(int index) const {
     CheckColumn(index);
     return sqlite3_column_int(statement, index);
 }
-std::int32_t DbReader::GetInt32(std::string_view name) const { return GetInt32(GetOrdinal(name)); }
+std::int32_t DbReader::GetInt32(std::string_view name) const {
+    return GetInt32(GetOrdinal(name));
+}
 
 std::int64_t DbReader::GetInt64(int index) const {
     CheckColumn(index);
     return sqlite3_column_int64(statement, index);
 }
-std::int64_t DbReader::GetInt64(std::string_view name) const { return GetInt64(GetOrdinal(name)); }
+std::int64_t DbReader::GetInt64(std::string_view name) const {
+    return GetInt64(GetOrdinal(name));
+}
 
 std::string DbReader::GetString(int index) const {
     CheckColumn(index);
@@ -118,18 +124,24 @@ std::string DbReader::GetString(int index) const {
     int size = sqlite3_column_bytes(statement, index);
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
-std::string DbReader::GetString(std::string_view name) const { return GetString(GetOrdinal(name)); }
+std::string DbReader::GetString(std::string_view name) const {
+    return GetString(GetOrdinal(name));
+}
 
 float DbReader::GetFloat(int index) const {
     CheckColumn(index);
     return static_cast<float>(sqlite3_column_double(statement, index));
 }
-float DbReader::GetFloat(std::string_view name) const { return GetFloat(GetOrdinal(name)); }
+float DbReader::GetFloat(std::string_view name) const {
+    return GetFloat(GetOrdinal(name));
+}
 
 bool DbReader::IsDBNull(int index) const {
     CheckColumn(index);
     return sqlite3_column_type(statement, index) == SQLITE_NULL;
 }
-bool DbReader::IsDBNull(std::string_view name) const { return IsDBNull(GetOrdinal(name)); }
+bool DbReader::IsDBNull(std::string_view name) const {
+    return IsDBNull(GetOrdinal(name));
+}
 
 } // namespace ph

@@ -61,8 +61,7 @@ void DbTestActions::SelectData(std::string& appDBPath, std::unique_ptr<DbAccess>
     while (reader.Read()) {
         Debug::Log(std::to_string(reader.GetInt32("id")) + " " + reader.GetString("name") + " " +
                    std::to_string(reader.GetInt32("age")) + " " +
-                   std::to_string(reader.GetInt32("lv")) + " " +
-                   FloatText(reader.GetFloat("exp")));
+                   std::to_string(reader.GetInt32("lv")) + " " + FloatText(reader.GetFloat("exp")));
     }
     db->CloseSqlConnection();
 }

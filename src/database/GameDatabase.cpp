@@ -74,7 +74,8 @@ std::int32_t GameDatabase::EnsureWalletRow(DbAccess& db) {
 }
 
 std::int32_t GameDatabase::ReadGold(DbAccess& db) {
-    DbReader& reader = db.SelectWhere(kScoreTable, {"gold", "diamond", "tips"}, {"id"}, {"="}, {"0"});
+    DbReader& reader =
+        db.SelectWhere(kScoreTable, {"gold", "diamond", "tips"}, {"id"}, {"="}, {"0"});
     reader.Read();
     return reader.GetInt32(kGoldColumn);
 }

@@ -74,7 +74,9 @@ std::optional<std::int64_t> StartTime::DecodeUtcTicks(std::int64_t value) {
     return ticks;
 }
 
-std::string StartTime::ToText(std::int64_t value) { return std::to_string(value); }
+std::string StartTime::ToText(std::int64_t value) {
+    return std::to_string(value);
+}
 
 std::optional<std::int64_t> StartTime::FromText(std::string_view text) {
     std::int64_t value = 0;

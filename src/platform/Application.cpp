@@ -24,7 +24,9 @@ std::string WithoutTrailingSlash(std::string path) {
 }
 } // namespace
 
-const std::string& Application::DataPath() { return DataPathStorage(); }
+const std::string& Application::DataPath() {
+    return DataPathStorage();
+}
 
 void Application::SetDataPath(const std::string& path) {
     DataPathStorage() = WithoutTrailingSlash(path);
@@ -36,7 +38,9 @@ void Application::SetDataPath(const std::string& path) {
     }
 }
 
-const std::string& Application::AssetsPath() { return AssetsPathStorage(); }
+const std::string& Application::AssetsPath() {
+    return AssetsPathStorage();
+}
 
 void Application::SetAssetsPath(const std::string& path) {
     AssetsPathStorage() = WithoutTrailingSlash(path);

@@ -10,10 +10,18 @@ namespace ph {
 bool AssetRequest::IsDone() const {
     return result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
-void AssetRequest::Wait() const { result_.wait(); }
-bool AssetRequest::Succeeded() const { return result_.get()->ok; }
-const std::vector<std::uint8_t>& AssetRequest::Bytes() const { return result_.get()->bytes; }
-const std::string& AssetRequest::Error() const { return result_.get()->error; }
+void AssetRequest::Wait() const {
+    result_.wait();
+}
+bool AssetRequest::Succeeded() const {
+    return result_.get()->ok;
+}
+const std::vector<std::uint8_t>& AssetRequest::Bytes() const {
+    return result_.get()->bytes;
+}
+const std::string& AssetRequest::Error() const {
+    return result_.get()->error;
+}
 
 AssetRequest AssetReader::Read(const std::string& relativePath) {
     std::string path = Application::AssetsPath() + relativePath;

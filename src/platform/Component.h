@@ -41,6 +41,8 @@ public:                                                                         
     std::unique_ptr<::ph::Component> Clone() const override {                                      \
         return std::make_unique<Type>(*this);                                                      \
     }                                                                                              \
-    const char* TypeName() const override { return #Type; }
+    const char* TypeName() const override {                                                        \
+        return #Type;                                                                              \
+    }
 
 } // namespace ph

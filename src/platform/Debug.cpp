@@ -30,9 +30,15 @@ const char* Prefix(Debug::Level level) {
 }
 } // namespace
 
-void Debug::Log(std::string_view message) { Write(Level::Info, message); }
-void Debug::LogWarning(std::string_view message) { Write(Level::Warning, message); }
-void Debug::LogError(std::string_view message) { Write(Level::Error, message); }
+void Debug::Log(std::string_view message) {
+    Write(Level::Info, message);
+}
+void Debug::LogWarning(std::string_view message) {
+    Write(Level::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+    Write(Level::Error, message);
+}
 
 void Debug::Write(Level level, std::string_view message) {
     LogState& s = State();

@@ -24,7 +24,9 @@ Engine::~Engine() {
     objects_.clear();
 }
 
-void Engine::SetGui(ImmediateGui* gui) { gui_ = gui ? gui : headlessGui_.get(); }
+void Engine::SetGui(ImmediateGui* gui) {
+    gui_ = gui ? gui : headlessGui_.get();
+}
 
 // [SECTION] Objects
 
@@ -63,6 +65,7 @@ SceneObject* Engine::CloneTree(const SceneObject& original, SceneObject* parent,
     auto copy = std::make_unique<SceneObject>(*this, original.name);
     SceneObject* raw = copy.get();
     raw->tag = original.tag;
+    raw->layer = original.layer;
     raw->active_ = original.active_;
     raw->transform.localPosition = original.transform.localPosition;
     raw->transform.localRotation = original.transform.localRotation;
@@ -259,7 +262,9 @@ void Engine::LoadBehaviours(SceneObject& root) {
     }
 }
 
-void Engine::OnActivated(SceneObject& object) { LoadBehaviours(object); }
+void Engine::OnActivated(SceneObject& object) {
+    LoadBehaviours(object);
+}
 
 void Engine::OnComponentAdded(Component& component) {
     auto* behaviour = dynamic_cast<Behaviour*>(&component);
@@ -338,8 +343,12 @@ void Engine::Step(float realSeconds) {
 
 // [SECTION] Routines
 
-void Behaviour::StartRoutine(Routine routine) { engine().StartRoutine(*this, std::move(routine)); }
-void Behaviour::StopAllRoutines() { engine().StopRoutines(*this); }
+void Behaviour::StartRoutine(Routine routine) {
+    engine().StartRoutine(*this, std::move(routine));
+}
+void Behaviour::StopAllRoutines() {
+    engine().StopRoutines(*this);
+}
 
 void Engine::StartRoutine(Behaviour& owner, Routine routine) {
     if (routine.done()) {
@@ -389,6 +398,12 @@ void Engine::ResumeRoutine(RoutineEntry& entry) {
     }
 }
 
+namespace {
+// Frame durations summed in float drift by a few ulps; a wait of 0.5 s stepped
+// in 0.1 s frames ends on the fifth frame, not the sixth.
+constexpr float kWaitTolerance = 1e-5f;
+} // namespace
+
 void Engine::RunRoutines() {
     // Only the routines that exist now take part; those started during this pass
     // (or whose wait began in this frame) wait for the next frame.
@@ -415,11 +430,11 @@ void Engine::RunRoutines() {
             break;
         case RoutineWait::Kind::GameSeconds:
             wait.remaining -= time.deltaTime;
-            ready = wait.remaining <= 0;
+            ready = wait.remaining <= kWaitTolerance;
             break;
         case RoutineWait::Kind::RealSeconds:
             wait.remaining -= time.unscaledDeltaTime;
-            ready = wait.remaining <= 0;
+            ready = wait.remaining <= kWaitTolerance;
             break;
         case RoutineWait::Kind::Until:
             try {
@@ -476,7 +491,9 @@ void Engine::RemovePending() {
     RemoveObjects([](const SceneObject& o) { return o.pendingDestroy_; });
 }
 
-void Engine::LoadScreen(const std::string& name) { pendingScreen_ = name; }
+void Engine::LoadScreen(const std::string& name) {
+    pendingScreen_ = name;
+}
 
 namespace {
 const SceneObject& RootOf(const SceneObject& o) {

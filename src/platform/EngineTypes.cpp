@@ -3,6 +3,7 @@
 
 #include "platform/EngineTypes.h"
 
+#include "platform/Button.h"
 #include "platform/TypeRegistry.h"
 
 namespace ph {
@@ -11,6 +12,9 @@ void RegisterEngineTypes() {
     // [SECTION] Scene and 3D
 
     // [SECTION] User interface
+    TypeRegistry::Register<Button>("Button")
+        .Field("interactable", &Button::interactable)
+        .Field("onClick", &Button::onClick);
 
     // [SECTION] Audio and effects
 }

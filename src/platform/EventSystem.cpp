@@ -10,8 +10,14 @@ void EventSystem::Process(Engine&) {
     mouseOverUI_ = false;
 }
 
-bool EventSystem::IsPointerOverUI(int) const { return false; }
-bool EventSystem::IsMouseOverUI() const { return mouseOverUI_; }
-std::vector<Graphic*> EventSystem::RaycastAll(Engine&, Vec2) const { return {}; }
+bool EventSystem::IsPointerOverUI(int) const {
+    return false;
+}
+bool EventSystem::IsMouseOverUI() const {
+    return mouseOverUI_;
+}
+std::vector<Graphic*> EventSystem::RaycastAll(Engine&, Vec2) const {
+    return {};
+}
 
 } // namespace ph

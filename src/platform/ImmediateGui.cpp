@@ -23,6 +23,8 @@ bool HeadlessGui::Button(const std::string& caption) {
     return true;
 }
 
-void HeadlessGui::Label(const std::string& text) { labels_.push_back(text); }
+void HeadlessGui::Label(const std::string& text) {
+    labels_.push_back(text);
+}
 
 } // namespace ph

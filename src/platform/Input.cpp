@@ -73,7 +73,9 @@ void Input::SetMouse(Vec2 position, bool leftDown) {
     rawMouseDown_ = leftDown;
 }
 
-void Input::OverrideNextFrame(std::vector<Touch> touches) { override_ = std::move(touches); }
+void Input::OverrideNextFrame(std::vector<Touch> touches) {
+    override_ = std::move(touches);
+}
 
 void Input::Clear() {
     fingers_.clear();

@@ -12,12 +12,13 @@ bool ColorMatch(const Color& x, const Color& y) {
 }
 
 namespace {
-bool SameFloat(float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+bool SameFloat(float x, float y) {
+    return x == y || (std::isnan(x) && std::isnan(y));
+}
 } // namespace
 
 bool ColorExactlyEqual(const Color& x, const Color& y) {
-    return SameFloat(x.r, y.r) && SameFloat(x.g, y.g) && SameFloat(x.b, y.b) &&
-           SameFloat(x.a, y.a);
+    return SameFloat(x.r, y.r) && SameFloat(x.g, y.g) && SameFloat(x.b, y.b) && SameFloat(x.a, y.a);
 }
 
 bool PositionMatch(const Vec3& x, const Vec3& y) {
@@ -34,7 +35,8 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat Euler(const Vec3& degrees) {
-    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) *
+           AngleAxis(degrees.z, kForward);
 }
 
 Vec3 ToEuler(const Quat& q) {

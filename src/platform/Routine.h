@@ -86,7 +86,9 @@ inline detail::WaitAwaiter WaitRealSeconds(float seconds) {
     return {{RoutineWait::Kind::RealSeconds, seconds, {}}};
 }
 // Resumes in the next frame's routine pass.
-inline detail::WaitAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {{RoutineWait::Kind::NextFrame, 0, {}}};
+}
 // Resumes in the first routine pass in which `condition` holds.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return {{RoutineWait::Kind::Until, 0, std::move(condition)}};

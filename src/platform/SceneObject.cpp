@@ -19,7 +19,9 @@ std::uint64_t NextId() {
 }
 } // namespace
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 ObjectRef::ObjectRef(SceneObject* object) : id_(object ? object->id() : 0) {}
 
@@ -39,7 +41,9 @@ SceneObject::SceneObject(Engine& engine, std::string objectName)
     LiveObjects()[id_] = this;
 }
 
-SceneObject::~SceneObject() { LiveObjects().erase(id_); }
+SceneObject::~SceneObject() {
+    LiveObjects().erase(id_);
+}
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parent_) {
@@ -72,8 +76,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     }
     if (newParent && newParent->IsDescendantOf(*this)) {
         throw std::logic_error("SceneObject::SetParent: '" + name +
-                               "' cannot become a child of its own descendant '" +
-                               newParent->name + "'");
+                               "' cannot become a child of its own descendant '" + newParent->name +
+                               "'");
     }
     Vec3 worldPosition = transform.position();
     Quat worldRotation = transform.rotation();

@@ -17,6 +17,8 @@ namespace ph {
 
 class Engine;
 
+inline constexpr int kIgnoreRaycastLayer = 2;
+
 class SceneObject {
 public:
     SceneObject(Engine& engine, std::string name);
@@ -26,6 +28,7 @@ public:
 
     std::string name;
     std::string tag; // = "" (untagged)
+    int layer = 0;   // = 0 (default); ray casts skip kIgnoreRaycastLayer
     Transform transform;
 
     std::uint64_t id() const { return id_; }

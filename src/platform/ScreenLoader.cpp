@@ -34,11 +34,13 @@ std::string Where(const std::string& file, const std::string& objectPath,
     throw ScreenDataError(Where(file, objectPath, field) + ": " + what);
 }
 
-bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+bool IsComment(const std::string& key) {
+    return key.rfind("//", 0) == 0;
+}
 
-const std::set<std::string> kObjectKeys = {"name",     "tag",   "active", "survives",
-                                           "position", "rotation", "scale", "model",
-                                           "prefab",   "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",     "tag",      "layer",      "active",
+                                           "survives", "position", "rotation",   "scale",
+                                           "model",    "prefab",   "components", "children"};
 const std::set<std::string> kLayoutKeys = {"include", "templates", "objects"};
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -125,7 +127,8 @@ void ScreenLoader::BuildLayout(const std::string& file, const json& doc) {
     includeStack_.push_back(file);
     for (auto& [key, value] : doc.items()) {
         if (!IsComment(key) && !kLayoutKeys.count(key)) {
-            Fail(file, "", key, "unknown key; a layout has \"include\", \"templates\", \"objects\"");
+            Fail(file, "", key,
+                 "unknown key; a layout has \"include\", \"templates\", \"objects\"");
         }
     }
     if (doc.contains("include")) {
@@ -168,7 +171,8 @@ void ScreenLoader::BuildObject(const std::string& file, const json& spec, SceneO
                                    ? spec["name"].get<std::string>()
                                    : "?";
             Fail(file, parentPath.empty() ? name : parentPath + "/" + name, key,
-                 "unknown key; an object has name, tag, active, survives, position, rotation, "
+                 "unknown key; an object has name, tag, layer, active, survives, position, "
+                 "rotation, "
                  "scale, model, prefab, components, children");
         }
     }
@@ -196,12 +200,12 @@ void ScreenLoader::BuildObject(const std::string& file, const json& spec, SceneO
         Fail(file, parentPath, "name", "every object needs a non-empty name");
     }
 
-    std::string name = spec.contains("name") && spec["name"].is_string()
-                           ? spec["name"].get<std::string>()
-                           : (prefabSpec && prefabSpec->contains("name") &&
-                                      (*prefabSpec)["name"].is_string()
-                                  ? (*prefabSpec)["name"].get<std::string>()
-                                  : std::string());
+    std::string name =
+        spec.contains("name") && spec["name"].is_string()
+            ? spec["name"].get<std::string>()
+            : (prefabSpec && prefabSpec->contains("name") && (*prefabSpec)["name"].is_string()
+                   ? (*prefabSpec)["name"].get<std::string>()
+                   : std::string());
     if (name.empty()) {
         Fail(prefabFile, parentPath, "name", "every object needs a non-empty name");
     }
@@ -236,6 +240,13 @@ void ScreenLoader::ApplyObjectKeys(const std::string& file, const json& spec, Sc
             Fail(file, path, "tag", "expected a string");
         }
         object.tag = spec["tag"].get<std::string>();
+    }
+    if (spec.contains("layer")) {
+        if (!spec["layer"].is_number_integer() || spec["layer"].get<int>() < 0 ||
+            spec["layer"].get<int>() > 31) {
+            Fail(file, path, "layer", "expected a layer number 0..31");
+        }
+        object.layer = spec["layer"].get<int>();
     }
     if (spec.contains("active")) {
         if (!spec["active"].is_boolean()) {
@@ -301,8 +312,9 @@ void ScreenLoader::AddComponents(const std::string& file, const json& list, Scen
         const TypeInfo* info = TypeRegistry::Find(type);
         if (!info) {
             Fail(file, path, "type",
-                 "unknown component type '" + type + "' (registered types are listed in the "
-                 "type registry)");
+                 "unknown component type '" + type +
+                     "' (registered types are listed in the "
+                     "type registry)");
         }
         std::unique_ptr<Component> component = info->create();
         Component* added = object.AddComponent(std::move(component));

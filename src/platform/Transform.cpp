@@ -24,7 +24,9 @@ Mat4 Transform::LocalToWorld() const {
     return parent ? parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
 }
 
-Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
 Vec3 Transform::position() const {
     const Transform* parent = parentTransform();
@@ -59,11 +61,19 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(WorldToLocal() * Vec4(world, 1.0f));
 }
 
-Vec3 Transform::TransformDirection(const Vec3& local) const { return rotation() * local; }
+Vec3 Transform::TransformDirection(const Vec3& local) const {
+    return rotation() * local;
+}
 
-Vec3 Transform::forward() const { return rotation() * kForward; }
-Vec3 Transform::up() const { return rotation() * kUp; }
-Vec3 Transform::right() const { return rotation() * kRight; }
+Vec3 Transform::forward() const {
+    return rotation() * kForward;
+}
+Vec3 Transform::up() const {
+    return rotation() * kUp;
+}
+Vec3 Transform::right() const {
+    return rotation() * kRight;
+}
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
     Quat q = AngleAxis(degrees, axis);

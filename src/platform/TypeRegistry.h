@@ -38,14 +38,13 @@ struct TypeInfo {
     std::vector<ActionInfo> actions;
 
     template <class C, class M> TypeInfo& Field(const std::string& fieldName, M C::*member) {
-        fields.push_back(
-            {fieldName,
-             [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {
-                 FieldCodec<M>::Parse(value, static_cast<C&>(c).*member, ctx);
-             },
-             [member](Component& c, const IdMap& map) {
-                 FieldCodec<M>::Remap(static_cast<C&>(c).*member, map);
-             }});
+        fields.push_back({fieldName,
+                          [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {
+                              FieldCodec<M>::Parse(value, static_cast<C&>(c).*member, ctx);
+                          },
+                          [member](Component& c, const IdMap& map) {
+                              FieldCodec<M>::Remap(static_cast<C&>(c).*member, map);
+                          }});
         return *this;
     }
     template <class C> TypeInfo& Action(const std::string& actionName, void (C::*function)()) {

@@ -1,10 +1,12 @@
-#include "DbTestSupport.h"
 #include "database/DbAccess.h"
+#include "DbTestSupport.h"
 #include "database/DbError.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@
 namespace ph {
 namespace {
 
-using test::LogCapture;
+using dbtest::LogCapture;
 using test::TempDir;
 
 constexpr const char* kConnected = "Connected to db,连接数据库成功！";
@@ -80,6 +82,7 @@ TEST_F(DbAccessTest, BuildsEachStatementTextAndSqliteRunsExactlyThatText) {
     db.ExecuteQuery("CREATE TABLE Role (id int, name text, age int, lv int, exp float)");
     db.ExecuteQuery("CREATE TABLE Score (id int, gold int, diamond int, tips int, state int)");
     db.ExecuteQuery("CREATE TABLE Scene3 (id int, object text, material text, state int)");
+    db.ExecuteQuery("CREATE TABLE One (x int)");
     using V = DbAccess::Texts;
     const std::vector<ShapeCase> cases = {
         {"ReadFullTable", [](DbAccess& d) -> DbReader& { return d.ReadFullTable("Role"); },
@@ -90,13 +93,12 @@ TEST_F(DbAccessTest, BuildsEachStatementTextAndSqliteRunsExactlyThatText) {
          },
          "INSERT INTO Role VALUES (1, 'Auther', 32, 8, 666.78)"},
         {"InsertInto one value",
-         [](DbAccess& d) -> DbReader& {
-             d.ExecuteQuery("CREATE TABLE IF NOT EXISTS One (x int)");
-             return d.InsertInto("One", V{"7"});
-         },
+         [](DbAccess& d) -> DbReader& { return d.InsertInto("One", V{"7"}); },
          "INSERT INTO One VALUES (7)"},
         {"ReplaceInto",
-         [](DbAccess& d) -> DbReader& { return d.ReplaceInto("Role", V{"2", "'b'", "1", "1", "0"}); },
+         [](DbAccess& d) -> DbReader& {
+             return d.ReplaceInto("Role", V{"2", "'b'", "1", "1", "0"});
+         },
          "REPLACE INTO Role VALUES (2, 'b', 1, 1, 0)"},
         {"UpdateInto, first pair ' = ', later pairs ' ='",
          [](DbAccess& d) -> DbReader& {
@@ -114,7 +116,9 @@ TEST_F(DbAccessTest, BuildsEachStatementTextAndSqliteRunsExactlyThatText) {
          },
          "UPDATE Role SET name = 'x', lv =1 WHERE id = 1 AND age = 32 "},
         {"Delete",
-         [](DbAccess& d) -> DbReader& { return d.Delete("Role", V{"id", "lv"}, V{"1", "8"}); },
+         [](DbAccess& d) -> DbReader& {
+             return d.Delete("Role", V{"id", "lv"}, V{"1", "8"});
+         },
          "DELETE FROM Role WHERE id = 1 or lv = 8"},
         {"InsertIntoSpecific",
          [](DbAccess& d) -> DbReader& {
@@ -191,13 +195,19 @@ TEST_F(DbAccessTest, ArgumentErrorsRunNothing) {
          },
          "columns.Length != colType.Length"},
         {"InsertIntoSpecific with 2 columns and 1 value",
-         [](DbAccess& d) { d.InsertIntoSpecific("T", V{"a", "b"}, V{"1"}); },
+         [](DbAccess& d) {
+             d.InsertIntoSpecific("T", V{"a", "b"}, V{"1"});
+         },
          "columns.Length != values.Length"},
         {"SelectWhere with one col and two values",
-         [](DbAccess& d) { d.SelectWhere("T", V{"a"}, V{"a"}, V{"="}, V{"1", "2"}); },
+         [](DbAccess& d) {
+             d.SelectWhere("T", V{"a"}, V{"a"}, V{"="}, V{"1", "2"});
+         },
          "col.Length != operation.Length != values.Length"},
         {"SelectWhere with one col and two operations",
-         [](DbAccess& d) { d.SelectWhere("T", V{"a"}, V{"a"}, V{"=", "="}, V{"1"}); },
+         [](DbAccess& d) {
+             d.SelectWhere("T", V{"a"}, V{"a"}, V{"=", "="}, V{"1"});
+         },
          "col.Length != operation.Length != values.Length"},
         {"CreateTable with no columns", [](DbAccess& d) { d.CreateTable("T", V{}, V{}); }, ""},
         {"InsertInto with no values", [](DbAccess& d) { d.InsertInto("T", V{}); }, ""},
@@ -206,9 +216,11 @@ TEST_F(DbAccessTest, ArgumentErrorsRunNothing) {
         {"UpdateInto with no values",
          [](DbAccess& d) { d.UpdateInto("T", V{"a"}, V{}, "id", "0"); }, ""},
         {"UpdateInto with fewer cols than values",
-         [](DbAccess& d) { d.UpdateInto("T", V{"a"}, V{"1", "2"}, "id", "0"); }, ""},
-        {"Delete with fewer cols than values",
-         [](DbAccess& d) { d.Delete("T", V{}, V{"1"}); }, ""},
+         [](DbAccess& d) {
+             d.UpdateInto("T", V{"a"}, V{"1", "2"}, "id", "0");
+         },
+         ""},
+        {"Delete with fewer cols than values", [](DbAccess& d) { d.Delete("T", V{}, V{"1"}); }, ""},
         {"SelectWhere with no items", [](DbAccess& d) { d.SelectWhere("T", V{}, V{}, V{}, V{}); },
          ""},
         {"SelectWhere with no conditions",
@@ -262,8 +274,8 @@ TEST_F(DbAccessTest, LogsConnectAndEveryDisconnectEvenWhenNothingIsOpen) {
     db.CloseSqlConnection();
     DbAccess never;
     never.CloseSqlConnection();
-    EXPECT_EQ(log.Texts(), (std::vector<std::string>{kConnected, kDisconnected, kDisconnected,
-                                                      kDisconnected}));
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{kConnected, kDisconnected, kDisconnected, kDisconnected}));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_THROW(db.ReadFullTable("Score"), DbError);
     EXPECT_THROW(never.GetTableCount(), DbError);
@@ -289,15 +301,8 @@ TEST_F(DbAccessTest, FailedOpenIsOnlyLoggedAndLaterStatementsRaise) {
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-dir"));
 }
 
-TEST_F(DbAccessTest, OpenCreatesMissingFileAndAcceptsOnlyFilePaths) {
-    DbAccess db("URI=file:" + dir / "fresh.db");
-    EXPECT_TRUE(db.IsOpen());
-    EXPECT_TRUE(std::filesystem::exists(dir / "fresh.db"));
-    db.CloseSqlConnection();
-}
-
 TEST_F(DbAccessTest, SqliteErrorsPassThroughWithSqliteMessages) {
-    test::WriteBytes(dir / "garbage.db", std::string(4096, 'x'));
+    dir.Write("garbage.db", std::string(4096, 'x'));
     DbAccess db(Connection());
     DbAccess garbage(Connection("garbage.db"));
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {

@@ -1,45 +1,16 @@
 #pragma once
-// Helpers of the database tests: a scratch directory removed afterwards, a
-// capture of the debug log, and small file helpers.
+// Helpers of the database tests: a capture of the debug log and a file
+// reader. Scratch directories come from support/TempDir.h.
 
 #include "platform/Debug.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace ph::test {
-
-// A fresh directory under /tmp, removed with everything in it on destruction.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ph-db-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        path_ = buffer.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+namespace ph::dbtest {
 
 // Collects the debug log's lines while alive, with the echo to stderr off.
 class LogCapture {
@@ -51,8 +22,9 @@ public:
 
     LogCapture() {
         Debug::SetEcho(false);
-        id_ = Debug::AddCapture(
-            [this](Debug::Level level, const std::string& text) { lines.push_back({level, text}); });
+        id_ = Debug::AddCapture([this](Debug::Level level, const std::string& text) {
+            lines.push_back({level, text});
+        });
     }
     ~LogCapture() {
         Debug::RemoveCapture(id_);
@@ -89,9 +61,4 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-} // namespace ph::test
+} // namespace ph::dbtest

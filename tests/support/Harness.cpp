@@ -21,7 +21,9 @@ Harness::~Harness() {
     Debug::SetEcho(true);
 }
 
-void Harness::UseFixtureAssets() { Application::SetAssetsPath(assets.path()); }
+void Harness::UseFixtureAssets() {
+    Application::SetAssetsPath(assets.path());
+}
 
 void Harness::OpenFixture(const std::string& name, const std::string& json) {
     UseFixtureAssets();

@@ -36,7 +36,10 @@ public:
     const std::vector<std::string>& logs() const { return logs_; }
     std::vector<std::string> errors() const;
     bool Logged(const std::string& fragment) const;
-    void ClearLogs() { logs_.clear(); errorLevels_.clear(); }
+    void ClearLogs() {
+        logs_.clear();
+        errorLevels_.clear();
+    }
 
     static constexpr float kFrame = 1.0f / 60.0f;
 

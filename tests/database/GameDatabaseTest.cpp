@@ -1,0 +1,251 @@
+#include "database/GameDatabase.h"
+#include "DbTestSupport.h"
+#include "database/DbError.h"
+#include "database/DbTestActions.h"
+#include "database/SqlQuote.h"
+#include "platform/Application.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ph {
+namespace {
+
+using dbtest::LogCapture;
+using test::TempDir;
+
+// Builds a database file with the raw library, independent of DbAccess.
+void MakeDatabase(const std::string& path, const std::string& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Each test gets its own data directory and shipped assets directory.
+class GameDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedData = Application::DataPath();
+        savedAssets = Application::AssetsPath();
+        std::filesystem::create_directories(assets);
+        Application::SetDataPath(data);
+        Application::SetAssetsPath(assets);
+    }
+    void TearDown() override {
+        if (chapterDB) {
+            chapterDB->CloseSqlConnection();
+        }
+        Application::SetDataPath(savedData);
+        Application::SetAssetsPath(savedAssets);
+    }
+
+    std::vector<std::string> TableNames() {
+        std::vector<std::string> names;
+        DbReader& reader = chapterDB->GetTablesName();
+        while (reader.Read()) {
+            names.push_back(reader.GetString(0));
+        }
+        return names;
+    }
+    int Count(const std::string& statement) {
+        DbReader& reader = chapterDB->ExecuteQuery(statement);
+        EXPECT_TRUE(reader.Read());
+        return reader.GetInt32(0);
+    }
+
+    TempDir root;
+    std::string data = root / "data";
+    std::string assets = root / "assets";
+    std::string savedData;
+    std::string savedAssets;
+    LogCapture log;
+    std::string chapterDBPath;
+    std::unique_ptr<DbAccess> chapterDB;
+};
+
+TEST_F(GameDatabaseTest, NamesTheFileAndConnectionInTheDataDirectory) {
+    EXPECT_EQ(GameDatabase::DataFilePath(), data + "/Scene.db");
+    EXPECT_EQ(GameDatabase::DataFilePath("/Test.db"), data + "/Test.db");
+    EXPECT_EQ(GameDatabase::ConnectionString("/x/Scene.db"), "URI=file:/x/Scene.db");
+}
+
+TEST_F(GameDatabaseTest, FirstBootstrapCopiesTheShippedFileThenOpensIt) {
+    MakeDatabase(assets + "/Scene.db", "CREATE TABLE Shipped (id int)");
+    auto shipped = dbtest::ReadBytes(assets + "/Scene.db");
+
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    EXPECT_EQ(chapterDBPath, data + "/Scene.db");
+    ASSERT_TRUE(chapterDB && chapterDB->IsOpen());
+    EXPECT_EQ(dbtest::ReadBytes(chapterDBPath), shipped);
+    EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
+    EXPECT_FALSE(std::filesystem::exists(chapterDBPath + ".tmp"));
+    EXPECT_TRUE(log.Errors().empty());
+    chapterDB->CloseSqlConnection();
+
+    // An existing file is never copied over.
+    MakeDatabase(assets + "/Scene.db", "CREATE TABLE Later (id int)");
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
+}
+
+TEST_F(GameDatabaseTest, ZeroByteOrMissingShippedFileLeavesAnEmptyDatabase) {
+    for (bool shippedExists : {true, false}) {
+        SCOPED_TRACE(shippedExists ? "zero-byte shipped file" : "no shipped file");
+        std::filesystem::remove(data + "/Scene.db");
+        std::filesystem::remove(assets + "/Scene.db");
+        if (shippedExists) {
+            root.Write("assets/Scene.db", "");
+        }
+        log.lines.clear();
+        GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+        ASSERT_TRUE(chapterDB->IsOpen());
+        EXPECT_EQ(log.Errors().size(), shippedExists ? 0u : 1u);
+        EXPECT_EQ(Count("select count(*) from sqlite_master where type = 'table'"), 0);
+        EXPECT_EQ(GameDatabase::EnsureWalletRow(*chapterDB), 1200);
+        chapterDB->CloseSqlConnection();
+    }
+}
+
+TEST_F(GameDatabaseTest, StaleJournalBesideAMissingDatabaseIsRemovedBeforeTheCopy) {
+    // A write of an earlier Scene.db that never finished left its hot journal;
+    // the file itself is gone. Replayed into the fresh copy, the journal would
+    // bring the old Scene7 table back.
+    std::string old = root / "old.db";
+    MakeDatabase(old, "CREATE TABLE Scene7 (id int, object text, material text, state int);"
+                      "INSERT INTO Scene7 VALUES (0, 'Leg', 'Brown', 1)");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(old.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "PRAGMA cache_size = 1; BEGIN;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 200) INSERT INTO Scene7 SELECT i, hex(randomblob(500)), "
+                           "'x', 1 FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_GT(std::filesystem::file_size(old + "-journal"), 0u);
+    std::filesystem::copy_file(old + "-journal", data + "/Scene.db-journal");
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    root.Write("data/Scene.db-wal", "stale");
+    root.Write("data/Scene.db-shm", "stale");
+    std::filesystem::copy_file(PH_SOURCE_ASSETS "/Scene.db", assets + "/Scene.db");
+
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    EXPECT_TRUE(TableNames().empty());
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        EXPECT_FALSE(std::filesystem::exists(chapterDBPath + suffix)) << suffix;
+    }
+}
+
+TEST_F(GameDatabaseTest, WalletRowIsGrantedOncePerEmptyScoreTable) {
+    // Empty shipped database: Score is the only table, so 300 * 1 + 900.
+    std::filesystem::copy_file(PH_SOURCE_ASSETS "/Scene.db", assets + "/Scene.db");
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    EXPECT_EQ(GameDatabase::EnsureWalletRow(*chapterDB), 1200);
+    EXPECT_EQ(chapterDB->LastStatement(), "INSERT INTO Score VALUES (0, 1200, 0, 0, 0)");
+    EXPECT_EQ(TableNames(), std::vector<std::string>{"Score"});
+    chapterDB->CloseSqlConnection();
+
+    // A second start leaves the row alone.
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    GameDatabase::WriteGold(*chapterDB, 50);
+    EXPECT_EQ(GameDatabase::EnsureWalletRow(*chapterDB), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Score"), 1);
+    EXPECT_EQ(GameDatabase::ReadGold(*chapterDB), 50);
+
+    // Score emptied beside three scene tables: 300 * 4 + 900.
+    for (const char* scene : {"Scene1", "Scene2", "Scene12"}) {
+        GameDatabase::CreateSceneTable(*chapterDB, scene);
+    }
+    chapterDB->DeleteContents("Score");
+    EXPECT_EQ(GameDatabase::EnsureWalletRow(*chapterDB), 2100);
+    EXPECT_EQ(GameDatabase::ReadGold(*chapterDB), 2100);
+}
+
+TEST_F(GameDatabaseTest, WalletReadsWritesAndAddsWithTheExactStatements) {
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    GameDatabase::CreateScoreTable(*chapterDB);
+    EXPECT_EQ(chapterDB->LastStatement(),
+              "CREATE TABLE IF NOT EXISTS Score (id int, gold int, diamond int, tips int, state "
+              "int)");
+    EXPECT_THROW(GameDatabase::ReadGold(*chapterDB), DbError); // no row yet
+    chapterDB->InsertInto("Score", {"0", "900", "0", "0", "0"});
+
+    // The quoted '0' finds the integer id 0.
+    EXPECT_EQ(GameDatabase::ReadGold(*chapterDB), 900);
+    EXPECT_EQ(chapterDB->LastStatement(), "SELECT gold, diamond, tips FROM Score WHERE id='0' ");
+    GameDatabase::WriteGold(*chapterDB, 900);
+    EXPECT_EQ(chapterDB->LastStatement(), "UPDATE Score SET gold = 900 WHERE id = 0 ");
+    EXPECT_EQ(GameDatabase::AddGold(*chapterDB, 300), 1200);
+    EXPECT_EQ(GameDatabase::AddGold(*chapterDB, -1500), -300);
+    EXPECT_EQ(GameDatabase::ReadGold(*chapterDB), -300);
+}
+
+TEST_F(GameDatabaseTest, QuotedNamesSurviveTheRoundTrip) {
+    EXPECT_EQ(SqlQuote("finish"), "'finish'");
+    EXPECT_EQ(SqlQuote(""), "''");
+    EXPECT_EQ(SqlQuote("O'Brien's tail"), "'O''Brien''s tail'");
+
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    GameDatabase::CreateSceneTable(*chapterDB, "Scene4");
+    chapterDB->InsertInto("Scene4", {"0", SqlQuote("O'Brien's tail"), SqlQuote("Coat'"), "1"});
+    EXPECT_EQ(chapterDB->LastStatement(),
+              "INSERT INTO Scene4 VALUES (0, 'O''Brien''s tail', 'Coat''', 1)");
+    DbReader& reader =
+        chapterDB->SelectWhere("Scene4", {"id", "material"}, {"object"}, {"="}, {"O'Brien's tail"});
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(reader.GetInt32("id"), 0);
+    EXPECT_EQ(reader.GetString("material"), "Coat'");
+    EXPECT_FALSE(reader.Read());
+}
+
+// The console works on its own Test.db, seeded from the one shipped with the game.
+class DbTestActionsTest : public GameDatabaseTest {
+protected:
+    void SetUp() override {
+        GameDatabaseTest::SetUp();
+        Application::SetAssetsPath(PH_SOURCE_ASSETS);
+    }
+};
+
+TEST_F(DbTestActionsTest, InsertUpdateFindReadsTheUpdatedRow) {
+    std::string appDBPath;
+    std::unique_ptr<DbAccess> db;
+    EXPECT_THROW(DbTestActions::InsertData(appDBPath, db), DbError); // no Role table yet
+    EXPECT_EQ(appDBPath, data + "/Test.db");
+    EXPECT_FALSE(std::filesystem::exists(data + "/Scene.db"));
+
+    DbTestActions::CreateTable(appDBPath, db);
+    DbTestActions::CreateTable(appDBPath, db);
+    DbTestActions::InsertData(appDBPath, db);
+    DbTestActions::UpdateData(appDBPath, db);
+    EXPECT_EQ(db->LastStatement(),
+              "UPDATE Role SET name = '已更新', lv =1, exp =1.1 WHERE id = 1 ");
+    DbTestActions::Found found = DbTestActions::FindData(appDBPath, db);
+    EXPECT_EQ(found.name, "已更新");
+    EXPECT_EQ(found.age, 32);
+    EXPECT_EQ(found.exp, 1.1f);
+    EXPECT_EQ(DbTestActions::FloatText(found.exp), "1.1");
+    EXPECT_EQ(DbTestActions::FloatText(666.78f), "666.78");
+
+    log.lines.clear();
+    DbTestActions::SelectData(appDBPath, db);
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"Connected to db,连接数据库成功！", "1 已更新 32 1 1.1",
+                                        "Disconnected from db.关闭数据库！"}));
+
+    DbTestActions::DeleteAllData(appDBPath, db);
+    EXPECT_THROW(DbTestActions::FindData(appDBPath, db), DbError);
+    db.reset();
+}
+
+} // namespace
+} // namespace ph
