@@ -4,6 +4,7 @@
 
 #include "app/GameTypes.h"
 
+#include "devtools/DBTest.h"
 #include "platform/EngineTypes.h"
 #include "platform/TypeRegistry.h"
 
@@ -19,6 +20,15 @@ void RegisterGameTypes() {
     // [SECTION] Guide
 
     // [SECTION] Developer tools
+    TypeRegistry::Register<DBTest>("DBTest")
+        .Action("CreateDataBase", &DBTest::CreateDataBase)
+        .Action("CreateTable", &DBTest::CreateTable)
+        .Action("InsertData", &DBTest::InsertData)
+        .Action("UpdateData", &DBTest::UpdateData)
+        .Action("DeleteData", &DBTest::DeleteData)
+        .Action("DeleteAllData", &DBTest::DeleteAllData)
+        .Action("FindData", &DBTest::FindData)
+        .Action("SeleteData", &DBTest::SeleteData);
 }
 
 } // namespace ph

@@ -1,0 +1,48 @@
+#pragma once
+// Developer console of the SQL access layer, on its own database Test.db with
+// the sample table Role. Drawn in the immediate-mode GUI pass: eight buttons,
+// each running one database action, then three labels with the row last found.
+
+#include "database/DbAccess.h"
+#include "platform/Behaviour.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ph {
+
+class DBTest : public Behaviour {
+    PH_COMPONENT(DBTest)
+public:
+    DBTest() = default;
+    // The access object is not copied: a copy opens its own on its first action.
+    DBTest(const DBTest& other)
+        : Behaviour(other), names(other.names), age(other.age), exp(other.exp) {}
+
+    void OnGui() override;
+
+    // The button actions, as the captions name them.
+    void CreateDataBase();
+    void CreateTable();
+    void InsertData();
+    void UpdateData();
+    void DeleteData();
+    void DeleteAllData();
+    void FindData();
+    void SeleteData();
+
+    // The three labels as they read now.
+    std::string NameLabel() const;
+    std::string AgeLabel() const;
+    std::string ExpLabel() const;
+
+    std::string appDBPath;              // data directory + "/Test.db"
+    std::unique_ptr<DbAccess> db;       // access object of the current action
+    std::optional<std::string> names;   // none before the first find
+    std::int32_t age = 0;               // = 0 before the first find
+    float exp = 0;                      // = 0 before the first find
+};
+
+} // namespace ph
