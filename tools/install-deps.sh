@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config git
-  libsqlite3-dev nlohmann-json3-dev libglm-dev libtinygltf-dev libstb-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev libtinygltf-dev libstb-dev
   libsdl2-dev libimgui-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth clang-format

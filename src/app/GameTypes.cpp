@@ -4,7 +4,11 @@
 
 #include "app/GameTypes.h"
 
+#include "camera/CameraManager.h"
+#include "colouring/ButtonX.h"
+#include "colouring/GameManager.h"
 #include "devtools/DBTest.h"
+#include "guide/NewUserGuilde.h"
 #include "platform/EngineTypes.h"
 #include "platform/TypeRegistry.h"
 
@@ -14,10 +18,24 @@ void RegisterGameTypes() {
     RegisterEngineTypes();
 
     // [SECTION] Colouring scene
+    TypeRegistry::Register<GameManager>("GameManager")
+        .Field("mainCanvas", &GameManager::mainCanvas)
+        .Field("tipsCanvas", &GameManager::tipsCanvas)
+        .Field("directionalLight", &GameManager::directionalLight)
+        .Field("celebrationParticle", &GameManager::celebrationParticle)
+        .Field("mainCamera", &GameManager::mainCamera)
+        .Field("buttonTemplate", &GameManager::buttonTemplate)
+        .Field("adsObjectTemplate", &GameManager::adsObjectTemplate);
+    TypeRegistry::Register<ButtonX>("ButtonX").Action("ColorObjectButton",
+                                                      &ButtonX::ColorObjectButton);
 
     // [SECTION] Camera
+    TypeRegistry::Register<CameraManager>("CameraManager");
 
     // [SECTION] Guide
+    TypeRegistry::Register<NewUserGuilde>("NewUserGuilde")
+        .Field("guildeUITemplateStepOne", &NewUserGuilde::guildeUITemplateStepOne)
+        .Field("guildeUITemplateStepTwo", &NewUserGuilde::guildeUITemplateStepTwo);
 
     // [SECTION] Developer tools
     TypeRegistry::Register<DBTest>("DBTest")

@@ -55,6 +55,7 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
                 options.assetsDir = *v;
             } else if (arg == "--screen") {
                 options.screen = *v;
+                options.screenGiven = true;
             } else if (arg == "--press") {
                 options.presses.push_back(*v);
             } else if (arg == "--record") {

@@ -13,7 +13,8 @@ struct RunOptions {
     std::string dataDir;   // = Application::DefaultDataPath()
     std::string assetsDir; // = assets/ next to the executable, else the source tree's
     std::string screen = "Start";
-    int frames = -1; // = run until the window closes (headless: 600 frames)
+    bool screenGiven = false; // --screen was on the command line
+    int frames = -1;          // = run until the window closes (headless: 600 frames)
     std::vector<std::string> presses;
     bool autoplay = false;
     std::string record;

@@ -1,14 +1,16 @@
 #include "app/Runner.h"
 
+#include "app/FrameDriver.h"
 #include "app/GameTypes.h"
+#include "app/TouchRecording.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/ImmediateGui.h"
 
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <iostream>
 
@@ -25,6 +27,7 @@ Runner::WindowedRun& WindowedRunStorage() {
 }
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr int kDefaultHeadlessFrames = 600;
+constexpr int kMaxAutoplayFrames = 60 * 60 * 20; // twenty minutes of play
 } // namespace
 
 void Runner::SetWindowedRun(WindowedRun run) {
@@ -73,6 +76,16 @@ bool Runner::Press(Engine& engine, const std::string& name) {
 
 int Runner::RunHeadless(const RunOptions& options) {
     Engine engine;
+    std::optional<TouchRecording> replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = TouchRecording::Load(options.replay);
+            engine.screenSize = replay->screenSize;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "paintedherd: %s\n", e.what());
+            return 1;
+        }
+    }
     try {
         engine.OpenScreen(options.screen);
     } catch (const std::exception& e) {
@@ -80,29 +93,20 @@ int Runner::RunHeadless(const RunOptions& options) {
                      e.what());
         return 2;
     }
-    int frames = options.frames >= 0 ? options.frames : kDefaultHeadlessFrames;
-    std::deque<std::string> presses(options.presses.begin(), options.presses.end());
-    for (int frame = 1; frame <= frames; ++frame) {
-        // Frame 1 starts the screen; presses follow, one a frame.
-        if (frame >= 2 && !presses.empty()) {
-            if (!Press(engine, presses.front())) {
-                Debug::LogWarning("--press " + presses.front() + ": no such button");
-            }
-            presses.pop_front();
+    FrameDriver driver(engine, options);
+    int frames = options.frames >= 0 ? options.frames
+                 : options.autoplay  ? kMaxAutoplayFrames
+                 : replay            ? static_cast<int>(replay->lastFrame()) + 1
+                                     : kDefaultHeadlessFrames;
+    for (int frame = 1; frame <= frames && !driver.Finished(); ++frame) {
+        if (replay) {
+            replay->Feed(engine, frame);
         }
+        driver.BeforeFrame(frame);
         engine.Step(kHeadlessFrameSeconds);
+        driver.AfterFrame();
     }
-    for (const std::string& press : presses) {
-        Debug::LogWarning("--press " + press + ": not reached within " + std::to_string(frames) +
-                          " frames");
-    }
-    if (auto* gui = dynamic_cast<HeadlessGui*>(&engine.gui())) {
-        for (const std::string& label : gui->labels()) {
-            std::cout << label << "\n";
-        }
-    }
-    std::cout.flush();
-    return 0;
+    return driver.Finish();
 }
 
 int Runner::Main(int argc, const char* const* argv) {
@@ -117,6 +121,11 @@ int Runner::Main(int argc, const char* const* argv) {
         return 0;
     }
     Prepare(*options, argc > 0 ? argv[0] : "paintedherd");
+    if (!options->screenGiven &&
+        !Files::Exists(Application::AssetsPath() + "/screens/" + options->screen + ".json")) {
+        // Until the home screen ships, the game opens on its first colouring scene.
+        options->screen = "Scene1";
+    }
     if (!options->headless && WindowedRunStorage()) {
         return WindowedRunStorage()(*options);
     }

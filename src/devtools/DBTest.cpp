@@ -37,12 +37,24 @@ void DBTest::OnGui() {
     gui.Label(ExpLabel());
 }
 
-void DBTest::CreateDataBase() { DbTestActions::CreateDataBase(appDBPath, db); }
-void DBTest::CreateTable() { DbTestActions::CreateTable(appDBPath, db); }
-void DBTest::InsertData() { DbTestActions::InsertData(appDBPath, db); }
-void DBTest::UpdateData() { DbTestActions::UpdateData(appDBPath, db); }
-void DBTest::DeleteData() { DbTestActions::DeleteData(appDBPath, db); }
-void DBTest::DeleteAllData() { DbTestActions::DeleteAllData(appDBPath, db); }
+void DBTest::CreateDataBase() {
+    DbTestActions::CreateDataBase(appDBPath, db);
+}
+void DBTest::CreateTable() {
+    DbTestActions::CreateTable(appDBPath, db);
+}
+void DBTest::InsertData() {
+    DbTestActions::InsertData(appDBPath, db);
+}
+void DBTest::UpdateData() {
+    DbTestActions::UpdateData(appDBPath, db);
+}
+void DBTest::DeleteData() {
+    DbTestActions::DeleteData(appDBPath, db);
+}
+void DBTest::DeleteAllData() {
+    DbTestActions::DeleteAllData(appDBPath, db);
+}
 
 void DBTest::FindData() {
     // A failed find (no row with id 1) leaves the labels as they were.
@@ -52,10 +64,18 @@ void DBTest::FindData() {
     exp = found.exp;
 }
 
-void DBTest::SeleteData() { DbTestActions::SelectData(appDBPath, db); }
+void DBTest::SeleteData() {
+    DbTestActions::SelectData(appDBPath, db);
+}
 
-std::string DBTest::NameLabel() const { return "name:" + names.value_or(""); }
-std::string DBTest::AgeLabel() const { return "age:" + std::to_string(age); }
-std::string DBTest::ExpLabel() const { return "exp:" + DbTestActions::FloatText(exp); }
+std::string DBTest::NameLabel() const {
+    return "name:" + names.value_or("");
+}
+std::string DBTest::AgeLabel() const {
+    return "age:" + std::to_string(age);
+}
+std::string DBTest::ExpLabel() const {
+    return "exp:" + DbTestActions::FloatText(exp);
+}
 
 } // namespace ph

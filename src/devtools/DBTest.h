@@ -38,11 +38,11 @@ public:
     std::string AgeLabel() const;
     std::string ExpLabel() const;
 
-    std::string appDBPath;              // data directory + "/Test.db"
-    std::unique_ptr<DbAccess> db;       // access object of the current action
-    std::optional<std::string> names;   // none before the first find
-    std::int32_t age = 0;               // = 0 before the first find
-    float exp = 0;                      // = 0 before the first find
+    std::string appDBPath;            // data directory + "/Test.db"
+    std::unique_ptr<DbAccess> db;     // access object of the current action
+    std::optional<std::string> names; // none before the first find
+    std::int32_t age = 0;             // = 0 before the first find
+    float exp = 0;                    // = 0 before the first find
 };
 
 } // namespace ph

@@ -1,40 +1,90 @@
 #pragma once
-// Pointer events of the user interface: each frame, after input, it finds the
-// topmost UI graphic under each touch (and the mouse), answers whether a pointer
-// is over the UI, and turns a press and release on the same button into a click.
+// Pointer events of the user interface. Engine::Step runs Process once per
+// frame, right after Input::BeginFrame and before any behaviour step:
+//  1. graphics' cross-fades advance by the frame's game or real time;
+//  2. the whole scene is laid out (UiGeometry.h), so objects added during the
+//     last frame are placed before they are hit;
+//  3. each touch (Input::touches) and the mouse (pointer id kMousePointerId)
+//     is tested against the graphics, topmost first (see CollectGraphics for
+//     the order; hits skip raycastTarget = false, disabled graphics, graphics
+//     outside a scroll viewport's clip, graphics whose RaycastFilter refuses,
+//     and world-space canvases):
+//     - a press on a graphic whose object, or nearest ancestor with a Button,
+//       has an enabled and interactable Button takes that button; the button
+//       shows Button::pressedVisual while the pointer stays down over it;
+//     - release over the same button clicks it (Button::Click); release
+//       elsewhere, a cancelled touch, or a drag that starts scrolling does not;
+//     - a press on a Slider (or inside one) sets its value and dragging moves
+//       it; a move beyond kDragThreshold pixels over a ScrollRect scrolls it
+//       (one pointer per scroll view) and cancels the press;
+//  4. scroll views that are not dragged glide on (inertia).
+// Behaviours then read IsPointerOverUI for the same frame's touches.
+//
+// Clicks run inside Process; what a click handler throws is logged (button
+// and object named) and the other pointers go on.
 
 #include "platform/Math.h"
+#include "platform/ObjectRef.h"
+#include "platform/UiGeometry.h"
 
+#include <map>
 #include <vector>
 
 namespace ph {
 
+class Button;
 class Engine;
 class Graphic;
 class SceneObject;
 
 class EventSystem {
 public:
+    static constexpr int kMousePointerId = -1;
+    static constexpr float kDragThreshold = 10; // pixels before a press becomes a scroll
+
     // Runs once per frame, right after Input::BeginFrame.
     void Process(Engine& engine);
-    // Whether the touch with this finger id is over a UI element that catches
-    // pointers (a graphic with raycastTarget whose hit-test filters let it).
+    // Whether the touch with this finger id (this frame's touches) is over a UI
+    // element that catches pointers. kMousePointerId asks about the mouse.
     bool IsPointerOverUI(int fingerId) const;
-    // The same for the mouse pointer.
+    // The same for the mouse pointer (hovering counts).
     bool IsMouseOverUI() const;
-    // Topmost raycast-target graphics under a screen point, front first.
+    // Raycast-target graphics under a screen point that accept it, front first.
     std::vector<Graphic*> RaycastAll(Engine& engine, Vec2 screenPoint) const;
+    // The topmost of them, or null.
+    Graphic* RaycastTop(Engine& engine, Vec2 screenPoint) const;
+    // What the renderer draws, back to front (same as CollectGraphics).
+    std::vector<UiDrawItem> DrawList(Engine& engine) const;
 
 private:
-    struct Press {
-        int fingerId;
-        SceneObject* pressed; // object whose Button took the press
-        unsigned long long pressedId;
+    enum class DragKind { None, PendingScroll, Scrolling, Sliding };
+    struct Pointer {
+        Vec2 pressPosition{0, 0};
+        Vec2 lastPosition{0, 0};
+        ObjectRef button;     // object whose Button took the press; none once cancelled
+        ObjectRef dragTarget; // object of the ScrollRect or Slider under the press
+        DragKind drag = DragKind::None;
     };
+    struct HitCandidate {
+        Graphic* graphic;
+        bool clipped;
+        Rect clipRect;
+    };
+
+    void RefreshHits(Engine& engine);
+    Graphic* TopHit(Vec2 screenPoint) const;
+    void Press(Engine& engine, int id, Vec2 position);
+    void Move(Engine& engine, int id, Vec2 position);
+    void Release(Engine& engine, int id, Vec2 position, bool mayClick);
+    void UpdatePressedVisuals();
+
+    std::vector<HitCandidate> hits_; // front first, refreshed after clicks
+    std::map<int, Pointer> pointers_;
     std::vector<int> fingersOverUI_;
+    std::vector<ObjectRef> visualButtons_; // buttons shown pressed last frame
     bool mouseOverUI_ = false;
-    std::vector<Press> presses_;
-    unsigned long long mousePressId_ = 0;
+    bool mouseWasDown_ = false;
+    float frameSeconds_ = 0; // real seconds of the frame being processed
 };
 
 } // namespace ph

@@ -1,0 +1,161 @@
+// A whole paint tap on the large model (ray cast, paint, fill, progress, the
+// scene-table row) against the raw SQLite insert of one row on the same file;
+// and opening the large screen with 500 saved rows against opening it empty.
+
+#include "app/Autoplay.h"
+#include "app/GameTypes.h"
+#include "colouring/ButtonX.h"
+#include "colouring/GameManager.h"
+#include "database/GameDatabase.h"
+#include "database/SqlQuote.h"
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/KeyValueStore.h"
+#include "platform/MeshCollider.h"
+#include "platform/MeshRenderer.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace ph {
+namespace {
+
+constexpr const char* kScene = "Scene6"; // the large model
+
+struct BenchData {
+    std::string dir;
+    BenchData() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ph-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        Debug::SetEcho(false);
+        Application::SetDataPath(dir);
+        Application::SetAssetsPath(PH_SOURCE_ASSETS);
+        RegisterGameTypes();
+        KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        GameDatabase::CreateScoreTable(*db);
+        GameDatabase::EnsureWalletRow(*db);
+        GameDatabase::CreateSceneTable(*db, kScene);
+        db->CloseSqlConnection();
+    }
+    ~BenchData() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        Debug::SetEcho(true);
+    }
+    void ClearRows() {
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        db->DeleteContents(kScene);
+        db->CloseSqlConnection();
+    }
+};
+
+void PaintTap(benchmark::State& state) {
+    BenchData data;
+    Engine engine;
+    engine.OpenScreen(kScene);
+    engine.Step(1.0f / 60);
+    auto* gm = engine.FindComponent<GameManager>();
+    // Select the first colour that has at least two parts: one is painted over
+    // and over, the other stays grey so the colour never finishes.
+    MeshRenderer* target = nullptr;
+    Material* slot = nullptr;
+    for (SceneObject* button : engine.FindObjectsWithTag("ColorButton")) {
+        button->Get<Button>()->Click();
+        for (MeshRenderer* part : gm->allMeshRenderer) {
+            Vec2 p;
+            if (!target && part->materials.size() == 1 &&
+                ColorMatch(part->materials[0].color, Color::Grey()) &&
+                Autoplay::ScreenPointOnPart(engine, *part, p)) {
+                target = part;
+                slot = &part->materials[0];
+            }
+        }
+        if (target && button->Get<ButtonX>()->countOfSameColors >= 2) {
+            break;
+        }
+        target = nullptr;
+    }
+    if (!target) {
+        state.SkipWithError("no paintable part in view");
+        return;
+    }
+    Vec2 point;
+    Autoplay::ScreenPointOnPart(engine, *target, point);
+    auto* collider = target->object().Get<MeshCollider>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        slot->color = Color::Grey();
+        collider->enabled = true;
+        engine.input.ReleaseFinger(0);
+        engine.Step(1.0f / 60);
+        engine.input.PressFinger(0, point);
+        state.ResumeTiming();
+        engine.Step(1.0f / 60); // the tap's frame: everything the game does for it
+    }
+    if (ColorMatch(slot->color, Color::Grey())) {
+        state.SkipWithError("the tap did not paint");
+    }
+}
+BENCHMARK(PaintTap)->Unit(benchmark::kMicrosecond);
+
+void RawSqliteInsert(benchmark::State& state) {
+    BenchData data;
+    std::string path = GameDatabase::DataFilePath();
+    int id = 0;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::string sql = "INSERT INTO " + std::string(kScene) + " VALUES (" +
+                          std::to_string(id++) + ", 'Body', 'PigPink', 1)";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMicrosecond);
+
+void OpenLargeScreen(benchmark::State& state) {
+    BenchData data;
+    int rows = static_cast<int>(state.range(0));
+    {
+        Engine probe;
+        probe.OpenScreen(kScene);
+        probe.Step(1.0f / 60);
+        auto* gm = probe.FindComponent<GameManager>();
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        int id = 0;
+        for (int i = 0; id < rows; ++i) {
+            MeshRenderer* part =
+                gm->allMeshRenderer[static_cast<std::size_t>(i) % gm->allMeshRenderer.size()];
+            for (const Material& m : part->materials) {
+                if (id < rows) {
+                    db->InsertInto(kScene, {std::to_string(id++), SqlQuote(part->object().name),
+                                            SqlQuote(m.name), "1"});
+                }
+            }
+        }
+        db->CloseSqlConnection();
+    }
+    for (auto _ : state) {
+        Engine engine;
+        engine.OpenScreen(kScene);
+        engine.Step(1.0f / 60); // the start: palette, whitening, restore
+        benchmark::DoNotOptimize(engine.FindComponent<GameManager>()->numcent);
+    }
+}
+BENCHMARK(OpenLargeScreen)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ph

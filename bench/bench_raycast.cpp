@@ -1,0 +1,120 @@
+// Tap ray casts against the large model (over 20,000 triangles in 25 parts):
+// Physics::Raycast with each mesh's hierarchy against the brute-force test of
+// every triangle, on the same rays through the model from random directions.
+// RaycastSpeedup runs both in one loop and reports their ratio as "speedup";
+// BvhBuildLargeModel is the one-off cost the first tap on each part pays.
+
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/GltfImporter.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct LargeModel {
+    LargeModel() {
+        ph::Application::SetAssetsPath(PH_SOURCE_ASSETS);
+        ph::SceneObject* root = engine.CreateObject("Scene");
+        ph::GltfImporter::Import(engine, *root, "models/large.glb");
+        for (ph::MeshRenderer* part : root->GetInChildren<ph::MeshRenderer>()) {
+            part->mesh->bvh(); // built up front; BvhBuildLargeModel measures the build
+            triangles += part->mesh->triangleCount();
+            meshes.push_back(part->mesh.get());
+        }
+        // Rays from a sphere of radius 20 around the herd towards points inside it.
+        std::mt19937 random(42);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        for (int i = 0; i < 512; ++i) {
+            ph::Vec3 from =
+                glm::normalize(ph::Vec3(unit(random), unit(random) * 0.6f + 0.4f, unit(random))) *
+                20.0f;
+            ph::Vec3 target(unit(random) * 4.0f, (unit(random) + 1.0f) * 1.2f, unit(random) * 4.0f);
+            rays.emplace_back(from, target - from);
+        }
+    }
+    ph::Engine engine;
+    std::vector<ph::Ray> rays;
+    std::vector<const ph::Mesh*> meshes;
+    std::size_t triangles = 0;
+};
+
+LargeModel& Model() {
+    static LargeModel model;
+    return model;
+}
+
+void RaycastHierarchy(benchmark::State& state) {
+    LargeModel& m = Model();
+    std::size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        ph::RaycastHit hit;
+        hits += ph::Physics::Raycast(m.engine, m.rays[i++ % m.rays.size()], hit);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(i);
+    state.counters["triangles"] = static_cast<double>(m.triangles);
+}
+BENCHMARK(RaycastHierarchy)->Unit(benchmark::kMicrosecond);
+
+void RaycastBruteForce(benchmark::State& state) {
+    LargeModel& m = Model();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        ph::RaycastHit hit;
+        ph::Physics::RaycastBruteForce(m.engine, m.rays[i++ % m.rays.size()], hit);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RaycastBruteForce)->Unit(benchmark::kMicrosecond);
+
+// Both on every ray of the set; the reported time is for the pair.
+void RaycastSpeedup(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    LargeModel& m = Model();
+    Clock::duration withHierarchy{}, bruteForce{};
+    for (auto _ : state) {
+        for (const ph::Ray& ray : m.rays) {
+            ph::RaycastHit hit;
+            auto t0 = Clock::now();
+            ph::Physics::Raycast(m.engine, ray, hit);
+            auto t1 = Clock::now();
+            ph::Physics::RaycastBruteForce(m.engine, ray, hit);
+            auto t2 = Clock::now();
+            benchmark::DoNotOptimize(hit);
+            withHierarchy += t1 - t0;
+            bruteForce += t2 - t1;
+        }
+    }
+    auto perRay = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() /
+               static_cast<double>(state.iterations() * m.rays.size());
+    };
+    state.counters["hierarchy_us"] = perRay(withHierarchy);
+    state.counters["brute_force_us"] = perRay(bruteForce);
+    state.counters["speedup"] = perRay(bruteForce) / perRay(withHierarchy);
+}
+BENCHMARK(RaycastSpeedup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BvhBuildLargeModel(benchmark::State& state) {
+    LargeModel& m = Model();
+    for (auto _ : state) {
+        for (const ph::Mesh* mesh : m.meshes) {
+            ph::Bvh bvh;
+            bvh.Build(mesh->vertices, mesh->submeshes);
+            benchmark::DoNotOptimize(bvh);
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(m.triangles);
+}
+BENCHMARK(BvhBuildLargeModel)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,68 @@
+# The window backend: SDL2 window and input, OpenGL 3.3 core renderer (through
+# libepoxy), SDL2 audio, Dear ImGui for the database console. Everything comes
+# from the Debian archive; nothing here is vendored.
+#
+# Included by the root CMakeLists.txt when PH_BUILD_BACKEND is ON. Defines
+# ph_backend (linked into paintedherd) and, with the tests, backend_tests (label
+# "gl"): GL tests run on Mesa. Where no display is set, SDL's offscreen video
+# driver gives an EGL context on Mesa's software renderer, so no X server is
+# needed; PH_GL_TESTS_XVFB=ON wraps the gl tests in xvfb-run instead.
+
+find_package(SDL2 REQUIRED CONFIG)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PH_EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# Debian's libimgui-dev: the core and its SDL2 and OpenGL3 backends in one
+# static library (the GL3 backend loads libGL itself); it needs libstb.
+pkg_check_modules(PH_IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(PH_STB REQUIRED IMPORTED_TARGET stb)
+
+set(PH_FONT_FILE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+    CACHE FILEPATH "TrueType font with the Latin and Chinese glyphs the game shows")
+if(NOT EXISTS "${PH_FONT_FILE}")
+  message(WARNING "Font ${PH_FONT_FILE} not found (Debian package fonts-wqy-microhei); "
+                  "text will not be drawn")
+endif()
+
+file(GLOB PH_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backend/*.cpp)
+add_library(ph_backend STATIC ${PH_BACKEND_SOURCES})
+target_link_libraries(ph_backend
+  PUBLIC ph_app
+  PRIVATE SDL2::SDL2 PkgConfig::PH_EPOXY PkgConfig::PH_IMGUI PkgConfig::PH_STB ${CMAKE_DL_LIBS}
+          ph_warnings)
+target_compile_definitions(ph_backend PRIVATE PH_FONT_FILE="${PH_FONT_FILE}")
+
+option(PH_GL_TESTS_XVFB "Run the gl tests under xvfb-run when no DISPLAY is set" OFF)
+
+# Deferred to the end of the top-level directory: the tests need ph_test_support,
+# GoogleTest and the paintedherd target, which come after this file.
+function(ph_add_backend_tests)
+  if(NOT PH_BUILD_TESTS)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  file(GLOB PH_BACKEND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/backend/*.cpp)
+  if(NOT PH_BACKEND_TESTS)
+    return()
+  endif()
+  add_executable(backend_tests ${PH_BACKEND_TESTS})
+  target_link_libraries(backend_tests PRIVATE ph_backend ph_test_support GTest::gtest_main
+                        SDL2::SDL2 PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
+  target_compile_definitions(backend_tests PRIVATE
+    PH_PAINTEDHERD_EXE="$<TARGET_FILE:paintedherd>"
+    PH_BACKEND_TEST_OUTPUT="${CMAKE_BINARY_DIR}/backend_test_output")
+  # The screenshot checks run the executable.
+  add_dependencies(backend_tests paintedherd)
+
+  set(launcher "")
+  if(PH_GL_TESTS_XVFB)
+    find_program(PH_XVFB_RUN xvfb-run REQUIRED)
+    set(launcher sh -c "if [ -z \"$DISPLAY\" ]; then exec ${PH_XVFB_RUN} -a \"$@\"; else exec \"$@\"; fi" --)
+  endif()
+  gtest_discover_tests(backend_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gl TIMEOUT 300)
+  if(launcher)
+    set_property(TARGET backend_tests PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ph_add_backend_tests)

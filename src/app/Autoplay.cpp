@@ -1,0 +1,249 @@
+#include "app/Autoplay.h"
+
+#include "colouring/ButtonX.h"
+#include "colouring/GameManager.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/EventSystem.h"
+#include "platform/Graphic.h"
+#include "platform/MeshCollider.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Physics.h"
+#include "platform/RectTransform.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+
+namespace ph {
+
+namespace {
+constexpr int kDragFrames = 4;
+constexpr float kDragPixels = 90.0f; // per frame: 7.5 degrees of yaw at 60 frames a second
+constexpr int kMaxTurns = 48;        // a full turn at three heights, then give up
+constexpr long kMaxIdleFrames = 240; // frames without anything to do before giving up
+} // namespace
+
+GameManager* Autoplay::Controller() const {
+    return engine_.FindComponent<GameManager>();
+}
+
+int Autoplay::ColouredSlots() const {
+    GameManager* gm = Controller();
+    int coloured = 0;
+    if (!gm) {
+        return 0;
+    }
+    for (MeshRenderer* part : gm->allMeshRenderer) {
+        for (const Material& slot : part->materials) {
+            coloured +=
+                !ColorMatch(slot.color, Color::White()) && !ColorMatch(slot.color, Color::Grey());
+        }
+    }
+    return coloured;
+}
+
+int Autoplay::slotsPainted() const {
+    return startColoured_ < 0 ? 0 : ColouredSlots() - startColoured_;
+}
+
+std::string Autoplay::Summary() const {
+    std::string progress = "?";
+    if (SceneObject* text = engine_.FindWithTag("ProgressText")) {
+        if (Text* label = text->Get<Text>()) {
+            progress = label->text;
+        }
+    }
+    return "autoplay: painted " + std::to_string(slotsPainted()) + " slots, progress " + progress;
+}
+
+bool Autoplay::IsFreeForPainting(Engine& engine, const Vec2& p) {
+    return p.x >= 1 && p.y >= 1 && p.x <= engine.screenSize.x - 1 &&
+           p.y <= engine.screenSize.y - 1 && engine.eventSystem().RaycastAll(engine, p).empty();
+}
+
+bool Autoplay::ScreenPointOnPart(Engine& engine, MeshRenderer& part, Vec2& screenPoint,
+                                 bool greyOnly) {
+    Camera* camera = Camera::Main(engine);
+    auto* collider = part.object().Get<MeshCollider>();
+    if (!camera || !collider || !collider->enabled || !part.mesh) {
+        return false;
+    }
+    const Mesh& mesh = *part.mesh;
+    const Transform& transform = part.object().transform;
+    for (std::size_t s = 0; s < mesh.submeshes.size() && s < part.materials.size(); ++s) {
+        if (greyOnly && !ColorMatch(part.materials[s].color, Color::Grey())) {
+            continue;
+        }
+        const auto& indices = mesh.submeshes[s];
+        std::size_t triangles = indices.size() / 3;
+        std::size_t stride = std::max<std::size_t>(1, triangles / 48);
+        for (std::size_t t = 0; t < triangles; t += stride) {
+            Vec3 centroid = (mesh.vertices[indices[3 * t]] + mesh.vertices[indices[3 * t + 1]] +
+                             mesh.vertices[indices[3 * t + 2]]) /
+                            3.0f;
+            Vec3 screen = camera->WorldToScreenPoint(transform.TransformPoint(centroid));
+            if (screen.z <= camera->nearClipPlane) {
+                continue;
+            }
+            Vec2 p(screen.x, screen.y);
+            if (!IsFreeForPainting(engine, p)) {
+                continue;
+            }
+            RaycastHit hit;
+            if (Physics::Raycast(engine, camera->ScreenPointToRay(p), hit) &&
+                &hit.collider->object() == &part.object()) {
+                screenPoint = p;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Autoplay::TapGreyPart() {
+    GameManager* gm = Controller();
+    for (MeshRenderer* part : gm->allMeshRenderer) {
+        Vec2 p;
+        if (ScreenPointOnPart(engine_, *part, p)) {
+            engine_.input.PressFinger(kFinger, p);
+            phase_ = Phase::Releasing;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Autoplay::TapButton(SceneObject& button) {
+    auto* rect = button.Get<RectTransform>();
+    if (rect) {
+        Vec3 corners[4];
+        rect->GetWorldCorners(corners);
+        Vec2 centre((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+        auto hits = engine_.eventSystem().RaycastAll(engine_, centre);
+        bool onTop = !hits.empty() && hits.front()->object().IsDescendantOf(button);
+        bool onScreen = centre.x >= 0 && centre.y >= 0 && centre.x <= engine_.screenSize.x &&
+                        centre.y <= engine_.screenSize.y;
+        if (onTop && onScreen) {
+            engine_.input.PressFinger(kFinger, centre);
+            phase_ = Phase::Releasing;
+            return true;
+        }
+    }
+    // Scrolled out of view or covered: as the player scrolling to it and tapping.
+    if (auto* b = button.Get<Button>()) {
+        b->Click();
+        return true;
+    }
+    return false;
+}
+
+bool Autoplay::StartTurn() {
+    if (turnsWithoutPaint_ >= kMaxTurns) {
+        return false;
+    }
+    // Start the drag where a press paints nothing: off the model and off the UI.
+    Camera* camera = Camera::Main(engine_);
+    Vec2 size = engine_.screenSize;
+    for (float fy : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
+        for (float fx : {0.08f, 0.92f, 0.5f, 0.25f, 0.75f}) {
+            Vec2 p(size.x * fx, size.y * fy);
+            RaycastHit hit;
+            if (!IsFreeForPainting(engine_, p) ||
+                (camera && Physics::Raycast(engine_, camera->ScreenPointToRay(p), hit))) {
+                continue;
+            }
+            ++turnsWithoutPaint_;
+            // A full turn of yaw at each height; between them, a pitch step.
+            bool pitch = turnsWithoutPaint_ % 16 == 0;
+            dragAt_ = p;
+            dragStep_ = pitch ? Vec2(0, turnsWithoutPaint_ < 32 ? kDragPixels : -kDragPixels)
+                              : Vec2(kDragPixels, 0);
+            dragFrames_ = kDragFrames;
+            engine_.input.PressFinger(kFinger, dragAt_);
+            phase_ = Phase::Dragging;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Autoplay::BeforeFrame() {
+    switch (phase_) {
+    case Phase::Done:
+    case Phase::Failed:
+        return;
+    case Phase::Starting:
+        // The first frame starts the screen; from the next one on, play.
+        if (engine_.time.frameCount >= 1) {
+            startColoured_ = ColouredSlots();
+            phase_ = Phase::Idle;
+        }
+        return;
+    case Phase::Releasing:
+        engine_.input.ReleaseFinger(kFinger);
+        phase_ = Phase::Idle;
+        return;
+    case Phase::Dragging:
+        if (dragFrames_-- > 0) {
+            dragAt_ += dragStep_;
+            engine_.input.MoveFinger(kFinger, dragAt_);
+        } else {
+            engine_.input.ReleaseFinger(kFinger);
+            phase_ = Phase::Idle;
+        }
+        return;
+    case Phase::Idle:
+        break;
+    }
+
+    GameManager* gm = Controller();
+    if (!gm) {
+        failure_ = "this screen has no colouring controller";
+        phase_ = Phase::Failed;
+        return;
+    }
+    if (gm->celeParticlesOrNot) {
+        phase_ = Phase::Done;
+        return;
+    }
+    std::vector<SceneObject*> alive;
+    for (SceneObject* b : engine_.FindObjectsWithTag("ColorButton")) {
+        if (!b->pendingDestroy()) {
+            alive.push_back(b);
+        }
+    }
+    if (alive.empty()) {
+        if (++idleFrames_ > kMaxIdleFrames) {
+            failure_ = "no palette button is left but the scene does not celebrate";
+            phase_ = Phase::Failed;
+        }
+        return; // the celebration follows once the last button is gone
+    }
+    idleFrames_ = 0;
+    bool anyGrey = false;
+    for (MeshRenderer* part : gm->allMeshRenderer) {
+        for (const Material& slot : part->materials) {
+            anyGrey = anyGrey || ColorMatch(slot.color, Color::Grey());
+        }
+    }
+    if (!anyGrey) {
+        // Pick the next colour: the first button still there.
+        turnsWithoutPaint_ = 0;
+        if (!TapButton(*alive.front())) {
+            failure_ = "palette button '" + alive.front()->name + "' cannot be tapped";
+            phase_ = Phase::Failed;
+        }
+        return;
+    }
+    if (TapGreyPart()) {
+        turnsWithoutPaint_ = 0;
+        return;
+    }
+    if (!StartTurn()) {
+        failure_ = "a grey part cannot be reached from any view";
+        phase_ = Phase::Failed;
+    }
+}
+
+} // namespace ph

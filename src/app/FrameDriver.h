@@ -1,0 +1,40 @@
+#pragma once
+// What a run does around each engine frame, the same headless and in a window:
+// the --press clicks, autoplay, the touch recording, and the summary at the end.
+
+#include "app/RunOptions.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace ph {
+
+class Autoplay;
+class Engine;
+class TouchRecording;
+
+class FrameDriver {
+public:
+    FrameDriver(Engine& engine, const RunOptions& options);
+    ~FrameDriver();
+
+    // Before engine frame `frame` (1 for the first): a pending press, autoplay's touches.
+    void BeforeFrame(int frame);
+    // After the frame: records its touches.
+    void AfterFrame();
+    // Autoplay has finished (or failed): the run can stop.
+    bool Finished() const;
+    // Writes the recording, prints the GUI labels or autoplay's summary; returns
+    // the exit status (3 when autoplay could not finish).
+    int Finish();
+
+private:
+    Engine& engine_;
+    RunOptions options_;
+    std::deque<std::string> presses_;
+    std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<TouchRecording> recording_;
+};
+
+} // namespace ph

@@ -1,0 +1,16 @@
+#include "backend/GlRenderer.h"
+
+#include "platform/Engine.h"
+
+namespace ph {
+
+GlRenderer::GlRenderer(const std::string& fontFile) : ui_(fontFile) {}
+
+void GlRenderer::Draw(Engine& engine, GLuint framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    world_.Draw(engine, width, height);
+    particles_.Draw(engine, world_.viewProjection());
+    ui_.Draw(engine, width, height, world_.viewProjection());
+}
+
+} // namespace ph

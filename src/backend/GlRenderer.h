@@ -1,0 +1,35 @@
+#pragma once
+// Draws one frame of the engine into a framebuffer: the 3D pass (meshes), the
+// particle effects, then the user interface over them.
+
+#include "backend/ParticleRenderer.h"
+#include "backend/UiRenderer.h"
+#include "backend/WorldRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace ph {
+
+class Engine;
+
+class GlRenderer {
+public:
+    // Needs the GL context current; throws std::runtime_error when a shader
+    // does not build. A missing font leaves text undrawn (logged).
+    explicit GlRenderer(const std::string& fontFile);
+
+    void Draw(Engine& engine, GLuint framebuffer, int width, int height);
+
+    WorldRenderer& world() { return world_; }
+    ParticleRenderer& particles() { return particles_; }
+    UiRenderer& ui() { return ui_; }
+
+private:
+    WorldRenderer world_;
+    ParticleRenderer particles_;
+    UiRenderer ui_;
+};
+
+} // namespace ph

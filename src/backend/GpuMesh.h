@@ -1,0 +1,49 @@
+#pragma once
+// A mesh uploaded for flat shading: every triangle gets its own three vertices
+// carrying the triangle's face normal, submesh after submesh, so that each
+// material slot is one draw of a vertex range.
+
+#include "platform/Mesh.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace ph {
+
+class GpuMesh {
+public:
+    explicit GpuMesh(const Mesh& mesh);
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    struct Range {
+        GLint first = 0;
+        GLsizei count = 0;
+    };
+    // Binds the vertex array for DrawSlot.
+    void Bind() const { glBindVertexArray(vao_); }
+    void DrawSlot(std::size_t slot) const;
+    std::size_t slotCount() const { return ranges_.size(); }
+    std::size_t slotTriangles(std::size_t slot) const {
+        return slot < ranges_.size() ? static_cast<std::size_t>(ranges_[slot].count) / 3 : 0;
+    }
+
+    // What the upload was made from: a mesh whose counts changed is uploaded again.
+    std::size_t vertexCount() const { return sourceVertices_; }
+    std::size_t triangleCount() const { return sourceTriangles_; }
+
+    // Interleaved position and face normal (6 floats a vertex), slot by slot;
+    // triangles with an index out of range are skipped.
+    static std::vector<float> FlatVertices(const Mesh& mesh, std::vector<Range>& ranges);
+
+private:
+    GLuint vao_ = 0;
+    GLuint vbo_ = 0;
+    std::vector<Range> ranges_;
+    std::size_t sourceVertices_ = 0;
+    std::size_t sourceTriangles_ = 0;
+};
+
+} // namespace ph

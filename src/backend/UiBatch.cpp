@@ -1,0 +1,150 @@
+#include "backend/UiBatch.h"
+
+#include <cstddef>
+
+namespace ph {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Text: the red channel is a distance field with the glyph's edge at 0.5.
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uKind;
+out vec4 fragColor;
+void main() {
+    if (uKind == 1) {
+        float distance = texture(uTexture, vUv).r;
+        float edge = max(fwidth(distance) * 0.75, 1e-4);
+        float alpha = smoothstep(0.5 - edge, 0.5 + edge, distance);
+        fragColor = vec4(vColor.rgb, vColor.a * alpha);
+    } else {
+        fragColor = texture(uTexture, vUv) * vColor;
+    }
+}
+)";
+
+} // namespace
+
+UiBatch::UiBatch() : program_("ui", kVertex, kFragment) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+UiBatch::~UiBatch() {
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+void UiBatch::Begin(int width, int height) {
+    width_ = width > 0 ? width : 1;
+    height_ = height > 0 ? height : 1;
+    vertices_.clear();
+    clip_.reset();
+    drawCalls_ = 0;
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.Use();
+    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(width_),
+                static_cast<float>(height_));
+    glUniform1i(program_.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind) {
+    if (count == 0) {
+        return;
+    }
+    if (!vertices_.empty() && (texture != texture_ || kind != kind_)) {
+        Flush();
+    }
+    texture_ = texture;
+    kind_ = kind;
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
+}
+
+void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color,
+                      GLuint texture, Kind kind) {
+    UiVertex v[6];
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) {
+        v[i] = UiVertex{corners[order[i]], uvs[order[i]], color};
+    }
+    Add(v, 6, texture, kind);
+}
+
+void UiBatch::SetClip(const std::optional<ClipRect>& clip) {
+    if (clip == clip_) {
+        return;
+    }
+    Flush();
+    clip_ = clip;
+    if (clip_) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip_->x, clip_->y, clip_->width > 0 ? clip_->width : 0,
+                  clip_->height > 0 ? clip_->height : 0);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void UiBatch::Flush() {
+    if (vertices_.empty()) {
+        return;
+    }
+    program_.Use();
+    glUniform1i(program_.Uniform("uKind"), static_cast<int>(kind_));
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    vertices_.clear();
+    ++drawCalls_;
+}
+
+void UiBatch::End() {
+    Flush();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    clip_.reset();
+}
+
+} // namespace ph

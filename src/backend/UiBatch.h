@@ -1,0 +1,62 @@
+#pragma once
+// Batched 2D triangles in screen pixels (origin lower-left, y up) for the user
+// interface: textured and tinted, or distance-field text. A change of
+// texture, kind or clip rectangle ends a batch; Flush draws what is pending.
+
+#include "backend/GlProgram.h"
+#include "platform/Math.h"
+
+#include <optional>
+#include <vector>
+
+namespace ph {
+
+struct UiVertex {
+    Vec2 position; // pixels
+    Vec2 uv;       // texture coordinates, v = 0 at the top of the picture
+    Color color;
+};
+
+struct ClipRect {
+    int x = 0, y = 0, width = 0, height = 0; // pixels, lower-left origin
+    bool operator==(const ClipRect&) const = default;
+};
+
+class UiBatch {
+public:
+    enum class Kind { Image = 0, Text = 1 };
+
+    UiBatch();
+    ~UiBatch();
+    UiBatch(const UiBatch&) = delete;
+    UiBatch& operator=(const UiBatch&) = delete;
+
+    // Starts a frame of width × height pixels: blending on, depth off.
+    void Begin(int width, int height);
+    // Appends triangles (three vertices each).
+    void Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind);
+    // A quad from its corners in order lower-left, upper-left, upper-right,
+    // lower-right, with the matching texture coordinates.
+    void AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color, GLuint texture,
+                 Kind kind);
+    // Clips what follows to the rectangle (none: the whole screen).
+    void SetClip(const std::optional<ClipRect>& clip);
+    void Flush();
+    // Flushes and restores the state other passes expect.
+    void End();
+
+    std::size_t drawCalls() const { return drawCalls_; }
+
+private:
+    GlProgram program_;
+    GLuint vao_ = 0;
+    GLuint vbo_ = 0;
+    std::vector<UiVertex> vertices_;
+    GLuint texture_ = 0;
+    Kind kind_ = Kind::Image;
+    std::optional<ClipRect> clip_;
+    int width_ = 1, height_ = 1;
+    std::size_t drawCalls_ = 0;
+};
+
+} // namespace ph

@@ -1,0 +1,156 @@
+#include "backend/UiRenderer.h"
+
+#include "backend/FontAtlas.h"
+#include "backend/ImageGeometry.h"
+#include "backend/TextLayout.h"
+#include "backend/Utf8.h"
+#include "platform/Button.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Resources.h"
+#include "platform/Text.h"
+#include "platform/UiGeometry.h"
+
+#include <cmath>
+
+namespace ph {
+
+UiRenderer::UiRenderer(const std::string& fontFile) {
+    try {
+        font_ = std::make_unique<FontAtlas>(fontFile);
+    } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("labels will not be drawn: ") + e.what());
+    }
+}
+
+UiRenderer::~UiRenderer() = default;
+
+void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewProjection) {
+    drawn_ = 0;
+    if (++frames_ % 300 == 0) {
+        textures_.DropExpired();
+    }
+    std::vector<UiDrawItem> items = CollectGraphics(engine);
+    batch_.Begin(width, height);
+    const Project overlay = [](const Vec3& p) { return Vec2(p.x, p.y); };
+    const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+    const Project world = [&viewProjection, screen](const Vec3& p) {
+        Vec4 clip = viewProjection * Vec4(p, 1.0f);
+        float w = std::abs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+        return (Vec2(clip.x, clip.y) / w * 0.5f + 0.5f) * screen;
+    };
+    for (const UiDrawItem& item : items) {
+        if (item.worldSpace) {
+            // Behind the camera: not shown.
+            bool behind = false;
+            for (const Vec3& c : item.corners) {
+                behind = behind || (viewProjection * Vec4(c, 1.0f)).w <= 0.0f;
+            }
+            if (behind) {
+                continue;
+            }
+        }
+        if (item.clipped) {
+            Vec2 lo = glm::floor(item.clipRect.min());
+            Vec2 hi = glm::ceil(item.clipRect.max());
+            if (hi.x <= lo.x || hi.y <= lo.y) {
+                continue;
+            }
+            batch_.SetClip(ClipRect{static_cast<int>(lo.x), static_cast<int>(lo.y),
+                                    static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y)});
+        } else {
+            batch_.SetClip(std::nullopt);
+        }
+        Color color = item.graphic->drawColor();
+        if (const Button* button = item.graphic->object().Get<Button>()) {
+            if (button->pressedVisual) {
+                color.r *= kPressedShade;
+                color.g *= kPressedShade;
+                color.b *= kPressedShade;
+            }
+        }
+        if (color.a <= 0.0f) {
+            continue;
+        }
+        const Project& project = item.worldSpace ? world : overlay;
+        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+            DrawImage(*image, item, color, project);
+        } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+            DrawText(*text, item, color, project);
+        }
+    }
+    batch_.End();
+}
+
+void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Color& color,
+                           const Project& project) {
+    std::shared_ptr<const Sprite> sprite =
+        image.sprite.empty() ? nullptr : Resources::LoadSprite(image.sprite);
+    GLuint texture = textures_.Get(sprite);
+    std::vector<Vec2> points = ImageGeometry::Triangles(image);
+    if (points.empty()) {
+        return;
+    }
+    // Unit square → the picture's part of the rectangle (all of it unless the
+    // aspect is preserved) → the world corners.
+    Vec2 lo(0), hi(1);
+    if (image.preserveAspect && sprite) {
+        ImageGeometry::PreserveAspect(item.rect.size(),
+                                      Vec2(sprite->width(), sprite->height()), lo, hi);
+    }
+    const Vec3& origin = item.corners[0];
+    const Vec3 across = item.corners[3] - item.corners[0];
+    const Vec3 up = item.corners[1] - item.corners[0];
+    std::vector<UiVertex> vertices;
+    vertices.reserve(points.size());
+    for (const Vec2& p : points) {
+        Vec2 q = lo + p * (hi - lo);
+        Vec3 world = origin + across * q.x + up * q.y;
+        vertices.push_back({project(world), Vec2(p.x, 1.0f - p.y), color});
+    }
+    batch_.Add(vertices.data(), vertices.size(), texture, UiBatch::Kind::Image);
+    ++drawn_;
+}
+
+void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color& color,
+                          const Project& project) {
+    if (!font_ || text.text.empty() || text.fontSize <= 0.0f) {
+        return;
+    }
+    FontAtlas& font = *font_;
+    const float scale = text.fontSize / FontAtlas::kBasePixels;
+    TextMetrics metrics;
+    metrics.advance = [&font, scale](char32_t c) { return font.Get(c).advance * scale; };
+    metrics.kerning = [&font, scale](char32_t a, char32_t b) { return font.Kerning(a, b) * scale; };
+    metrics.ascent = font.ascent() * scale;
+    metrics.descent = font.descent() * scale;
+    metrics.lineGap = font.lineGap() * scale;
+    std::vector<PlacedGlyph> glyphs =
+        TextLayout::Layout(Utf8::Decode(text.text), item.rect, text.alignment, metrics);
+    std::vector<UiVertex> vertices;
+    vertices.reserve(glyphs.size() * 6);
+    for (const PlacedGlyph& placed : glyphs) {
+        FontAtlas::Glyph g = font.Get(placed.codepoint);
+        if (!g.visible) {
+            continue;
+        }
+        // Glyph boxes run y down from the baseline; local space runs y up.
+        Vec2 lo(placed.pen.x + g.x0 * scale, placed.pen.y - g.y1 * scale);
+        Vec2 hi(placed.pen.x + g.x1 * scale, placed.pen.y - g.y0 * scale);
+        const Vec2 local[4] = {lo, Vec2(lo.x, hi.y), hi, Vec2(hi.x, lo.y)};
+        const Vec2 uv[4] = {Vec2(g.u0, g.v1), Vec2(g.u0, g.v0), Vec2(g.u1, g.v0),
+                            Vec2(g.u1, g.v1)};
+        Vec2 screen[4];
+        for (int i = 0; i < 4; ++i) {
+            screen[i] = project(Vec3(item.localToWorld * Vec4(local[i], 0.0f, 1.0f)));
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            vertices.push_back({screen[i], uv[i], color});
+        }
+    }
+    batch_.Add(vertices.data(), vertices.size(), font.texture(), UiBatch::Kind::Text);
+    ++drawn_;
+}
+
+} // namespace ph

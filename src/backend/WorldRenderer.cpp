@@ -1,0 +1,197 @@
+#include "backend/WorldRenderer.h"
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Light.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SceneObject.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace ph {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+flat out vec3 vNormal;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+flat in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform int uUnlit;
+out vec4 fragColor;
+void main() {
+    vec3 rgb = uColor.rgb;
+    if (uUnlit == 0) {
+        float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
+        rgb *= min(vec3(uAmbient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
+    }
+    fragColor = vec4(rgb, uColor.a);
+}
+)";
+
+struct SlotDraw {
+    const GpuMesh* mesh;
+    std::size_t slot;
+    Mat4 model;
+    glm::mat3 normalMatrix;
+    Color color;
+    bool unlit;
+    float depth; // distance from the camera, for translucent sorting
+};
+
+} // namespace
+
+WorldRenderer::WorldRenderer() : program_("world", kVertex, kFragment) {}
+
+const GpuMesh* WorldRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+    auto it = meshes_.find(mesh.get());
+    if (it != meshes_.end()) {
+        CachedMesh& cached = it->second;
+        bool same = !cached.source.expired() && cached.source.lock() == mesh &&
+                    cached.gpu->vertexCount() == mesh->vertices.size() &&
+                    cached.gpu->triangleCount() == mesh->triangleCount() &&
+                    cached.gpu->slotCount() == mesh->submeshes.size();
+        if (same) {
+            return cached.gpu.get();
+        }
+        meshes_.erase(it);
+    }
+    CachedMesh cached{mesh, std::make_unique<GpuMesh>(*mesh)};
+    const GpuMesh* gpu = cached.gpu.get();
+    meshes_.emplace(mesh.get(), std::move(cached));
+    return gpu;
+}
+
+void WorldRenderer::DropExpired() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        it = it->second.source.expired() ? meshes_.erase(it) : std::next(it);
+    }
+}
+
+void WorldRenderer::Draw(Engine& engine, int width, int height) {
+    trianglesDrawn_ = 0;
+    if (++frames_ % 120 == 0) {
+        DropExpired();
+    }
+    glViewport(0, 0, width, height);
+    Camera* camera = Camera::Main(engine);
+    Color background = camera ? camera->backgroundColor : Color::Black();
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    viewProjection_ = Mat4(1.0f);
+    if (!camera || width < 1 || height < 1) {
+        return;
+    }
+    viewProjection_ = camera->ProjectionMatrix(static_cast<float>(width) / height) *
+                      camera->ViewMatrix();
+    Vec3 cameraPosition = camera->object().transform.position();
+
+    Vec3 toLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
+    Vec3 lightColor(1.0f);
+    for (Light* light : engine.FindComponents<Light>()) {
+        if (light->enabled && light->type == LightType::Directional) {
+            toLight = -light->direction();
+            lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+            break;
+        }
+    }
+
+    std::vector<SlotDraw> opaque;
+    std::vector<SlotDraw> translucent;
+    for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>()) {
+        if (!renderer->enabled || !renderer->mesh || renderer->mesh->submeshes.empty()) {
+            continue;
+        }
+        const GpuMesh* gpu = Upload(renderer->mesh);
+        const Transform& transform = renderer->object().transform;
+        Mat4 model = transform.LocalToWorld();
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        float depth = glm::length(transform.position() - cameraPosition);
+        for (std::size_t slot = 0; slot < gpu->slotCount(); ++slot) {
+            // A slot without its own material shows the last one (white for none).
+            Color color = Color::White();
+            bool unlit = false;
+            if (!renderer->materials.empty()) {
+                const Material& m = renderer->materials[std::min(slot, renderer->materials.size() - 1)];
+                color = m.color;
+                unlit = m.shader == "Unlit";
+            }
+            if (color.a <= 0.0f) {
+                continue;
+            }
+            SlotDraw draw{gpu, slot, model, normalMatrix, color, unlit, depth};
+            (color.a < 1.0f ? translucent : opaque).push_back(draw);
+        }
+    }
+    std::sort(translucent.begin(), translucent.end(),
+              [](const SlotDraw& a, const SlotDraw& b) { return a.depth > b.depth; });
+
+    program_.Use();
+    glUniformMatrix4fv(program_.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection_));
+    glUniform3fv(program_.Uniform("uToLight"), 1, glm::value_ptr(toLight));
+    glUniform3fv(program_.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform1f(program_.Uniform("uAmbient"), kAmbient);
+    GLint modelLocation = program_.Uniform("uModel");
+    GLint normalLocation = program_.Uniform("uNormalMatrix");
+    GLint colorLocation = program_.Uniform("uColor");
+    GLint unlitLocation = program_.Uniform("uUnlit");
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Both faces: imported models may carry mirrored parts.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    auto drawAll = [&](const std::vector<SlotDraw>& draws) {
+        const GpuMesh* bound = nullptr;
+        const Mat4* lastModel = nullptr;
+        for (const SlotDraw& d : draws) {
+            if (d.mesh != bound) {
+                d.mesh->Bind();
+                bound = d.mesh;
+            }
+            if (!lastModel || *lastModel != d.model) {
+                glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(d.model));
+                glUniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
+                lastModel = &d.model;
+            }
+            glUniform4f(colorLocation, d.color.r, d.color.g, d.color.b, d.color.a);
+            glUniform1i(unlitLocation, d.unlit ? 1 : 0);
+            d.mesh->DrawSlot(d.slot);
+            trianglesDrawn_ += d.mesh->slotTriangles(d.slot);
+        }
+    };
+    drawAll(opaque);
+    if (!translucent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawAll(translucent);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+}
+
+} // namespace ph

@@ -1,0 +1,52 @@
+#pragma once
+// The 3D pass: every enabled MeshRenderer on an active object, seen from the
+// main camera, flat-shaded with each material slot in its material's colour
+// (read every frame), lit by the first directional Light plus an ambient term.
+// Opaque slots first, then translucent ones (alpha < 1) back to front.
+// Meshes are uploaded once and cached by Mesh.
+
+#include "backend/GlProgram.h"
+#include "backend/GpuMesh.h"
+#include "platform/Math.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace ph {
+
+class Camera;
+class Engine;
+class Mesh;
+
+class WorldRenderer {
+public:
+    WorldRenderer();
+
+    // Clears the bound framebuffer to the camera's background (black without a
+    // camera) and draws the meshes. The viewport is width × height pixels.
+    void Draw(Engine& engine, int width, int height);
+
+    // The view-projection matrix of the last Draw (identity without a camera).
+    const Mat4& viewProjection() const { return viewProjection_; }
+    std::size_t cachedMeshCount() const { return meshes_.size(); }
+    // Triangles drawn in the last Draw.
+    std::size_t trianglesDrawn() const { return trianglesDrawn_; }
+
+    static constexpr float kAmbient = 0.55f; // share of a colour shown in the shade
+
+private:
+    struct CachedMesh {
+        std::weak_ptr<Mesh> source;
+        std::unique_ptr<GpuMesh> gpu;
+    };
+    const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    void DropExpired();
+
+    GlProgram program_;
+    std::unordered_map<const Mesh*, CachedMesh> meshes_;
+    Mat4 viewProjection_{1.0f};
+    std::size_t trianglesDrawn_ = 0;
+    long frames_ = 0;
+};
+
+} // namespace ph

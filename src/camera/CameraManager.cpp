@@ -1,0 +1,96 @@
+#include "camera/CameraManager.h"
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/EventSystem.h"
+
+#include <algorithm>
+
+namespace ph {
+
+void CameraManager::TouchControl() {
+    Engine& e = engine();
+    const Input& input = e.input;
+    float t = e.time.deltaTime;
+    if (input.touchCount() == 1) {
+        const Touch& touch = input.GetTouch(0);
+        if (!e.eventSystem().IsPointerOverUI(touch.fingerId) && touch.phase == TouchPhase::Moved) {
+            deltaPos1 = touch.deltaPosition;
+            Orbit(deltaPos1, t);
+        }
+    } else if (input.touchCount() == 2) {
+        if (!e.eventSystem().IsPointerOverUI(input.GetTouch(0).fingerId)) {
+            Pinch(t);
+        }
+    }
+}
+
+void CameraManager::Orbit(const Vec2& delta, float t) {
+    SceneObject* plane = engine().FindWithTag("Plane");
+    if (!plane) {
+        return; // no pivot in this screen: the camera stays put
+    }
+    Vec3 pivot = plane->transform.position();
+    Transform& camera = object().transform;
+    camera.RotateAround(pivot, kUp, kTurnSpeed * delta.x * t);
+    Vec3 p = camera.position();
+    Vec3 axis = glm::cross(p, kUp); // (-z, 0, x)
+    float height = camera.position().y;
+    if (height >= kMinHeight && height <= kMaxHeight) {
+        camera.RotateAround(pivot, axis, -kTurnSpeed * delta.y * t);
+    }
+    height = camera.position().y;
+    if (height > kMaxHeight || height < kMinHeight) {
+        camera.RotateAround(pivot, axis, kTurnSpeed * delta.y * t);
+    }
+}
+
+void CameraManager::Pinch(float t) {
+    Engine& e = engine();
+    const Touch& first = e.input.GetTouch(0);
+    const Touch& second = e.input.GetTouch(1);
+    if (second.phase == TouchPhase::Began) {
+        fPos1 = first.position;
+        fPos2 = second.position;
+    }
+    if (first.phase != TouchPhase::Moved) {
+        return;
+    }
+    newPos1 = first.position;
+    newPos2 = second.position;
+    Vec2 m1 = newPos1 - fPos1;
+    Vec2 m2 = newPos2 - fPos2;
+    float d1 = glm::length(m1);
+    float d2 = glm::length(m2);
+    float d3 = glm::length(m1 + m2);
+    Camera* camera = object().Get<Camera>();
+    if (d3 < d1 || d3 < d2) {
+        if (!camera) {
+            return;
+        }
+        float now = glm::distance(newPos1, newPos2);
+        float before = glm::distance(fPos1, fPos2);
+        float share = std::min(1.0f, kZoomRate * t);
+        float f = camera->fieldOfView;
+        if (now < before) {
+            camera->fieldOfView = f + (kFieldOfViewOut - f) * share;
+        } else if (now > before) {
+            camera->fieldOfView = f + (kFieldOfViewIn - f) * share;
+        }
+    } else if (d3 > d1 && d3 > d2) {
+        Camera* main = Camera::Main(e);
+        if (!main) {
+            return;
+        }
+        Transform& transform = object().transform;
+        float r = glm::length(transform.position());
+        auto world = [main, r](const Vec2& q) { return main->ScreenToWorldPoint(Vec3(q, r)); };
+        Vec3 w = (world(newPos1) - world(fPos1)) + (world(newPos2) - world(fPos2));
+        float length = glm::length(w);
+        if (length > 0) {
+            transform.Translate(-(w / length) * kPanSpeed * t, Space::World);
+        }
+    }
+}
+
+} // namespace ph

@@ -1,0 +1,37 @@
+#pragma once
+// Touch control of the colouring screen's camera: one finger turns the view
+// about the object tagged "Plane" (yaw freely, pitch within a height band),
+// two fingers zoom (pinch) or pan (both the same way). Only this camera's
+// position, orientation and field of view change.
+
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+
+namespace ph {
+
+class CameraManager : public Behaviour {
+    PH_COMPONENT(CameraManager)
+public:
+    void OnUpdate() override { TouchControl(); }
+
+    Vec2 fPos1{0, 0};     // first finger when the second touched down
+    Vec2 deltaPos1{0, 0}; // the single finger's movement in the last frame
+    Vec2 fPos2{0, 0};     // second finger when it touched down
+    Vec2 newPos1{0, 0};   // first finger's latest position in a two-finger gesture
+    Vec2 newPos2{0, 0};   // second finger's latest position in a two-finger gesture
+
+    static constexpr float kTurnSpeed = 5.0f;  // degrees per pixel per second
+    static constexpr float kMinHeight = 5.0f;  // world units
+    static constexpr float kMaxHeight = 38.0f; // world units
+    static constexpr float kPanSpeed = 12.0f;  // world units per second
+    static constexpr float kZoomRate = 0.99f;  // share of the gap closed per second
+    static constexpr float kFieldOfViewOut = 80.0f;
+    static constexpr float kFieldOfViewIn = 15.0f;
+
+private:
+    void TouchControl();
+    void Orbit(const Vec2& delta, float t);
+    void Pinch(float t);
+};
+
+} // namespace ph

@@ -1,0 +1,80 @@
+#include "colouring/ButtonX.h"
+
+#include "colouring/GameManager.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RectTransform.h"
+#include "platform/Text.h"
+
+namespace ph {
+
+namespace {
+
+// The inner rectangle is the third UI rectangle of the button's hierarchy.
+SceneObject* InnerRectangle(SceneObject& button) {
+    auto rects = button.GetInChildren<RectTransform>();
+    return rects.size() > 2 ? &rects[2]->object() : nullptr;
+}
+
+void Show(SceneObject& button, const Color& label, float scale, float innerScale) {
+    if (Text* number = button.GetFirstInChildren<Text>()) {
+        number->color = label;
+    }
+    button.transform.localScale = Vec3(scale);
+    if (SceneObject* inner = InnerRectangle(button)) {
+        inner->transform.localScale = Vec3(innerScale);
+    }
+}
+
+} // namespace
+
+void ButtonX::ColorObjectButton() {
+    Engine& e = engine();
+    gameManagerClass = e.FindWithTag("GameManager")->Get<GameManager>();
+    SceneObject& self = object();
+    auto images = self.GetInChildren<Image>();
+    colorOfButton = images.at(2)->color;
+    countOfSameColors = 0;
+    countOfSameColorsleft = 0;
+
+    const std::vector<Color>& colours = gameManagerClass->allColors;
+    std::size_t i = 0;
+    while (i < colours.size() && !ColorExactlyEqual(colours[i], colorOfButton)) {
+        ++i;
+    }
+    if (i == colours.size()) {
+        throw std::runtime_error("palette button '" + self.name + "' has a colour " +
+                                 ToString(colorOfButton) + " that is not in the palette");
+    }
+    colorToMaterial = gameManagerClass->allMaterials[i];
+
+    for (MeshRenderer* part : gameManagerClass->allMeshRenderer) {
+        for (Material& slot : part->materials) {
+            if (slot.name == colorToMaterial->name) {
+                ++countOfSameColors;
+                if (ColorMatch(slot.color, Color::White())) {
+                    slot.color = Color::Grey();
+                    ++countOfSameColorsleft;
+                } else if (ColorMatch(slot.color, Color::Grey())) {
+                    ++countOfSameColorsleft;
+                }
+            } else if (ColorMatch(slot.color, Color::Grey())) {
+                slot.color = Color::White();
+            }
+        }
+    }
+    progressOfOneColor = 1.0f / static_cast<float>(countOfSameColors);
+    images.at(1)->SetFillAmount(1.0f -
+                                progressOfOneColor * static_cast<float>(countOfSameColorsleft));
+
+    for (SceneObject* button : e.FindObjectsWithTag("ColorButton")) {
+        Text* number = button->GetFirstInChildren<Text>();
+        if (number && ColorMatch(number->color, Color::White())) {
+            Show(*button, Color::Black(), 1.0f, 1.0f);
+        }
+    }
+    Show(self, Color::White(), kSelectedScale, kSelectedInnerScale);
+}
+
+} // namespace ph

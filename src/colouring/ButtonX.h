@@ -1,0 +1,36 @@
+#pragma once
+// A palette button. Tapping it selects its colour: the uncoloured slots of that
+// colour turn grey, the previous selection's grey slots turn white again, the
+// button is enlarged and its number label turns white (the mark of the one
+// selected button).
+
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ph {
+
+class GameManager;
+class Material;
+
+class ButtonX : public Behaviour {
+    PH_COMPONENT(ButtonX)
+public:
+    // The tap action of every palette button.
+    void ColorObjectButton();
+
+    GameManager* gameManagerClass = nullptr; // looked up at every selection
+    std::vector<Material*> materialOfObject; // scratch: the slots of one part
+    Color colorOfButton;                     // the swatch colour; what painting applies
+    Material* colorToMaterial = nullptr;     // the palette material; none until first selected
+    std::int32_t countOfSameColors = 0;      // slots in the model of that material name
+    std::int32_t countOfSameColorsleft = 0;  // of them, uncoloured at the last selection
+    float progressOfOneColor = 0;            // fill added per painted slot; 0 until selected
+
+    static constexpr float kSelectedScale = 1.3f;
+    static constexpr float kSelectedInnerScale = 0.9f;
+};
+
+} // namespace ph

@@ -1,0 +1,426 @@
+#include "colouring/GameManager.h"
+
+#include "colouring/ButtonX.h"
+#include "database/GameDatabase.h"
+#include "database/SqlQuote.h"
+#include "guide/NewUserGuilde.h"
+#include "platform/AudioSource.h"
+#include "platform/Camera.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/MeshCollider.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Physics.h"
+#include "platform/RectTransform.h"
+#include "platform/Resources.h"
+#include "platform/Slider.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace ph {
+
+namespace {
+
+constexpr const char* kPaintSound = "Sounds/DM-CGS-32";
+constexpr float kButtonPitch = 140.0f;  // canvas units per palette button
+constexpr float kScreenWidth = 1080.0f; // canvas units of one screen width
+constexpr int kCelebrationParticles = 5;
+constexpr float kTurnDegreesPerSecond = 5.0f;
+constexpr std::int32_t kFirstCompletionCoins = 300;
+
+// The palette button's parts, in depth-first order of its hierarchy.
+Text* NumberLabel(SceneObject& button) {
+    return button.GetFirstInChildren<Text>();
+}
+Image* ImageAt(SceneObject& button, std::size_t index) {
+    auto images = button.GetInChildren<Image>();
+    return index < images.size() ? images[index] : nullptr;
+}
+
+void SetText(SceneObject* object, const std::string& text) {
+    if (Text* label = object ? object->Get<Text>() : nullptr) {
+        label->text = text;
+    }
+}
+
+} // namespace
+
+GameManager::GameManager(const GameManager& other)
+    : Behaviour(other), mainCanvas(other.mainCanvas), tipsCanvas(other.tipsCanvas),
+      directionalLight(other.directionalLight), celebrationParticle(other.celebrationParticle),
+      mainCamera(other.mainCamera), buttonTemplate(other.buttonTemplate),
+      adsObjectTemplate(other.adsObjectTemplate) {}
+
+std::string GameManager::ProgressText(float percent) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(percent));
+    return text;
+}
+
+void GameManager::CreateDataBase() {
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+}
+
+// [SECTION] Set-up
+
+void GameManager::OnLoad() {
+    aud = object().Add<AudioSource>();
+    aud->playOnAwake = false;
+    aud->clip = Resources::LoadAudioClip(kPaintSound);
+    if (!aud->clip) {
+        Debug::LogWarning(std::string("the paint sound ") + kPaintSound + " is missing");
+    }
+    if (!engine().FindWithTag("AdsObject") && adsObjectTemplate) {
+        SceneObject* ads = engine().Instantiate(*adsObjectTemplate);
+        engine().DontDestroyOnLoad(ads);
+    }
+}
+
+void GameManager::OnStart() {
+    Engine& e = engine();
+    animalsNoColor = e.FindWithTag("AnimalsNoColor");
+    animalsAnimation = e.FindWithTag("AnimalsAnimation");
+    if (animalsAnimation) {
+        animalsAnimation->SetActive(false);
+    }
+    allObject = e.FindWithTag("Scene");
+    allMeshRenderer = allObject->GetInChildren<MeshRenderer>();
+    allMaterials.clear();
+    allColors.clear();
+    for (ObjectRef* t :
+         {&mainCanvas, &directionalLight, &mainCamera, &tipsCanvas, &celebrationParticle}) {
+        if (*t) {
+            e.Instantiate(**t);
+        }
+    }
+    allColornumber = 0;
+    progressSlider = e.FindWithTag("ProgressBar");
+    progressText = e.FindWithTag("ProgressText");
+    numcent = 0;
+    sceneName = e.activeScreenName();
+    objectMeshNameOfDB.clear();
+    materialsNameOfDB.clear();
+
+    GetColor();
+    CreateColorButtons();
+    ButtonGetColor();
+    DeleteColor();
+    if (sceneName == "Scene1") {
+        object().Get<NewUserGuilde>()->GuildeStepOneLoad();
+    }
+    if (!IsTableEmpty()) {
+        GetDataToObject();
+        LoadColorToObject();
+        DeleteUsedButton();
+        LoadProgressSlider();
+    }
+}
+
+void GameManager::GetColor() {
+    for (MeshRenderer* part : allMeshRenderer) {
+        for (Material& slot : part->materials) {
+            allMaterials.push_back(&slot);
+            ++allColornumber;
+        }
+    }
+    // Keep the first occurrence of each material name, in order.
+    for (std::size_t i = 0; i < allMaterials.size(); ++i) {
+        for (std::size_t j = allMaterials.size() - 1; j > i; --j) {
+            if (allMaterials[j]->name == allMaterials[i]->name) {
+                allMaterials.erase(allMaterials.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+        }
+        allColors.push_back(allMaterials[i]->color);
+    }
+}
+
+void GameManager::CreateColorButtons() {
+    SceneObject* container = engine().FindWithTag("ButtonContent");
+    std::size_t n = allMaterials.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        engine().Instantiate(*buttonTemplate, container);
+    }
+    auto* rect = container->Get<RectTransform>();
+    rect->offsetMax = Vec2(kButtonPitch * static_cast<float>(n) - kScreenWidth, rect->offsetMax.y);
+}
+
+void GameManager::ButtonGetColor() {
+    std::vector<SceneObject*> found = engine().FindObjectsWithTag("ColorButton");
+    buttons.assign(found.begin(), found.end());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        NumberLabel(*found[k])->text = std::to_string(k + 1);
+        if (k < allMaterials.size()) {
+            ImageAt(*found[k], 2)->color = allMaterials[k]->color;
+        }
+    }
+}
+
+void GameManager::DeleteColor() {
+    for (MeshRenderer* part : allMeshRenderer) {
+        for (Material& slot : part->materials) {
+            slot.color = Color::White();
+        }
+    }
+}
+
+// [SECTION] Restoring saved progress
+
+bool GameManager::IsTableEmpty() {
+    CreateDataBase();
+    DbReader& reader = chapterDB->SelectCount(sceneName);
+    reader.Read();
+    std::int32_t count = reader.GetInt32(0);
+    bool empty = count == 0;
+    id = empty ? 0 : count;
+    chapterDB->CloseSqlConnection();
+    return empty;
+}
+
+void GameManager::GetDataToObject() {
+    CreateDataBase();
+    DbReader& reader = chapterDB->Select(sceneName, "state", "=", "1");
+    while (reader.Read()) {
+        objectMeshNameOfDB.push_back(reader.GetString("object"));
+        materialsNameOfDB.push_back(reader.GetString("material"));
+    }
+    chapterDB->CloseSqlConnection();
+}
+
+void GameManager::LoadColorToObject() {
+    for (MeshRenderer* part : allMeshRenderer) {
+        bool allColoured = true;
+        const std::string& partName = part->object().name;
+        for (Material& slot : part->materials) {
+            for (std::size_t k = 0; k < objectMeshNameOfDB.size(); ++k) {
+                if (partName != objectMeshNameOfDB[k] || slot.name != materialsNameOfDB[k]) {
+                    continue;
+                }
+                for (std::size_t i = 0; i < allMaterials.size(); ++i) {
+                    if (allMaterials[i]->name == materialsNameOfDB[k]) {
+                        slot.color = allColors[i];
+                        break;
+                    }
+                }
+            }
+            allColoured = allColoured && !ColorMatch(slot.color, Color::White());
+        }
+        if (allColoured) {
+            if (auto* collider = part->object().Get<MeshCollider>()) {
+                collider->enabled = false;
+            }
+        }
+    }
+}
+
+bool GameManager::AnySlotMatches(const Color& colour, const std::string* materialName) const {
+    for (MeshRenderer* part : allMeshRenderer) {
+        for (const Material& slot : part->materials) {
+            if (ColorMatch(slot.color, colour) && (!materialName || slot.name == *materialName)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void GameManager::DeleteUsedButton() {
+    for (const ObjectRef& ref : buttons) {
+        SceneObject* button = ref.get();
+        if (!button) {
+            continue;
+        }
+        Color swatch = ImageAt(*button, 2)->color;
+        std::size_t i = 0;
+        while (i < allColors.size() && !ColorExactlyEqual(allColors[i], swatch)) {
+            ++i;
+        }
+        if (i == allColors.size()) {
+            Debug::LogError("palette button '" + button->name + "' has a colour " +
+                            ToString(swatch) + " that is not in the palette");
+            continue;
+        }
+        if (!AnySlotMatches(Color::White(), &allMaterials[i]->name)) {
+            engine().Destroy(button);
+        }
+    }
+}
+
+void GameManager::ShowProgress() {
+    SetText(progressText.get(), ProgressText(numcent));
+    if (Slider* slider = progressSlider ? progressSlider->Get<Slider>() : nullptr) {
+        slider->SetValue(numcent);
+    }
+}
+
+void GameManager::LoadProgressSlider() {
+    numcent = (100.0f / static_cast<float>(allColornumber)) *
+              static_cast<float>(objectMeshNameOfDB.size());
+    ShowProgress();
+}
+
+// [SECTION] Each frame
+
+void GameManager::OnUpdate() {
+    GiveColorToObject();
+    PlayCelebrate();
+}
+
+void GameManager::GiveColorToObject() {
+    Engine& e = engine();
+    const Input& input = e.input;
+    if (input.primaryAction() == 0 || input.touchCount() != 1 ||
+        input.GetTouch(0).phase != TouchPhase::Began) {
+        return;
+    }
+    Camera* camera = Camera::Main(e);
+    if (!camera) {
+        return;
+    }
+    RaycastHit hit;
+    if (!Physics::Raycast(e, camera->ScreenPointToRay(input.pointerPosition()), hit)) {
+        return;
+    }
+    SceneObject& part = hit.collider->object();
+    auto* renderer = part.Get<MeshRenderer>();
+    if (!renderer || renderer->materials.empty()) {
+        hit.collider->enabled = false;
+        return;
+    }
+    bool allColoured = true;
+    for (std::size_t j = 0; j < renderer->materials.size(); ++j) {
+        Material& slot = renderer->materials[j];
+        if (ColorMatch(slot.color, Color::Grey())) {
+            std::vector<SceneObject*> alive = e.FindObjectsWithTag("ColorButton");
+            buttons.assign(alive.begin(), alive.end());
+            for (SceneObject* button : alive) {
+                auto* x = button->Get<ButtonX>();
+                if (!x || !x->colorToMaterial || x->colorToMaterial->name != slot.name) {
+                    continue;
+                }
+                slot.color = x->colorOfButton;
+                // Hint markers stand at the part's position plus (0, h + 1, 0).
+                if (SceneObject* pointCanvas = e.FindWithTag("PointCanvas")) {
+                    float h = renderer->bounds().size.y;
+                    Vec3 offset(0, h + 1, 0);
+                    std::vector<SceneObject*> markers;
+                    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+                        for (SceneObject* child : o.children()) {
+                            if (child->activeInHierarchy()) {
+                                markers.push_back(child);
+                                collect(*child);
+                            }
+                        }
+                    };
+                    collect(*pointCanvas);
+                    for (SceneObject* marker : markers) {
+                        if (PositionMatch(marker->transform.position() - offset,
+                                          part.transform.position())) {
+                            e.Destroy(marker);
+                        }
+                    }
+                }
+                Image* fill = ImageAt(*button, 1);
+                fill->SetFillAmount(fill->fillAmount() + x->progressOfOneColor);
+                if (aud) {
+                    aud->Play();
+                }
+                numcent = numcent + 100.0f / static_cast<float>(allColornumber);
+                ShowProgress();
+                colorOutOrNot = true;
+
+                CreateDataBase();
+                chapterDB->InsertInto(
+                    sceneName, {std::to_string(id), SqlQuote(part.name), SqlQuote(slot.name), "1"});
+                ++id;
+                chapterDB->CloseSqlConnection();
+
+                if (AnySlotMatches(Color::Grey(), nullptr)) {
+                    colorOutOrNot = false;
+                }
+                if (colorOutOrNot) {
+                    e.Destroy(button); // the colour is finished
+                }
+            }
+        }
+        allColoured = allColoured && !ColorMatch(slot.color, Color::White());
+    }
+    if (allColoured) {
+        hit.collider->enabled = false;
+    }
+}
+
+void GameManager::PlayCelebrate() {
+    Engine& e = engine();
+    if (!e.FindObjectsWithTag("ColorButton").empty() || celeParticlesOrNot) {
+        if (celeParticlesOrNot && allObject) {
+            allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.deltaTime);
+        }
+        return;
+    }
+    std::vector<SceneObject*> particles = e.FindObjectsWithTag("CelebrationParticle");
+    for (std::size_t i = 0; i < particles.size() && i < kCelebrationParticles; ++i) {
+        if (auto* effect = particles[i]->GetFirstInChildren<ParticleSystem>()) {
+            effect->Play();
+        }
+    }
+    if (animalsNoColor) {
+        animalsNoColor->SetActive(false);
+    }
+    if (animalsAnimation) {
+        animalsAnimation->SetActive(true);
+    }
+    if (SceneObject* point = e.Find("Point")) {
+        if (auto* image = point->Get<Image>()) {
+            image->enabled = false;
+        }
+        if (auto* label = point->GetFirstInChildren<Text>()) {
+            label->enabled = false;
+        }
+    }
+    for (const char* name : {"HomeButton", "Scrollview"}) {
+        if (SceneObject* o = e.Find(name)) {
+            o->SetActive(false);
+        }
+    }
+    celeParticlesOrNot = true;
+
+    CreateDataBase();
+    DbReader& reader = chapterDB->SelectCount(sceneName, "state", "2");
+    reader.Read();
+    std::int32_t completions = reader.GetInt32(0);
+    if (completions == 0) {
+        // The completion row and the coins go in one transaction, so a crash
+        // between them can never record the scene as completed without paying.
+        chapterDB->ExecuteQuery("BEGIN IMMEDIATE");
+        try {
+            chapterDB->InsertInto(sceneName, {std::to_string(id), "'finish'", "'finish'", "2"});
+            GameDatabase::AddGold(*chapterDB, kFirstCompletionCoins);
+            chapterDB->ExecuteQuery("COMMIT");
+        } catch (...) {
+            try {
+                chapterDB->ExecuteQuery("ROLLBACK");
+            } catch (const std::exception& rollback) {
+                Debug::LogError(std::string("rollback of the completion failed: ") +
+                                rollback.what());
+            }
+            chapterDB->CloseSqlConnection();
+            throw;
+        }
+        chapterDB->CloseSqlConnection();
+        auto* panel = e.FindWithTag("CompleteFirst")->Get<RectTransform>();
+        panel->offsetMin += Vec2(kScreenWidth, 0);
+        panel->offsetMax += Vec2(kScreenWidth, 0);
+    } else {
+        chapterDB->CloseSqlConnection();
+        auto* panel = e.FindWithTag("CompleteNotFirst")->Get<RectTransform>();
+        panel->offsetMin -= Vec2(kScreenWidth, 0);
+        panel->offsetMax -= Vec2(kScreenWidth, 0);
+    }
+    allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.deltaTime);
+}
+
+} // namespace ph

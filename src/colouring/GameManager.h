@@ -1,0 +1,88 @@
+#pragma once
+// Controller of a colouring screen. On load it prepares the paint sound and the
+// ads object; on start it gathers the model's parts, builds the palette and its
+// buttons, whitens the model and restores the slots saved on earlier visits.
+// Each frame it paints a tapped grey part (GiveColorToObject) and, once no
+// palette button is left, celebrates (PlayCelebrate).
+//
+// A slot's colour is its colouring state: white = not coloured, grey = not
+// coloured and of the selected colour, anything else = coloured.
+
+#include "database/DbAccess.h"
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+#include "platform/ObjectRef.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ph {
+
+class AudioSource;
+class Material;
+class MeshRenderer;
+class SceneObject;
+
+class GameManager : public Behaviour {
+    PH_COMPONENT(GameManager)
+public:
+    GameManager() = default;
+    // Clones copy the settings; the state is rebuilt on start.
+    GameManager(const GameManager& other);
+
+    void OnLoad() override;
+    void OnStart() override;
+    void OnUpdate() override;
+
+    ObjectRef allObject;                         // the model root, tagged "Scene"
+    std::vector<MeshRenderer*> allMeshRenderer;  // the parts, depth-first
+    std::vector<Material*> oneObjectMaterials;   // scratch: the slots of one part
+    std::vector<Material*> allMaterials;         // palette materials (first slot of each name)
+    std::vector<Color> allColors;                // palette colours, as the screen opened
+    ObjectRef mainCanvas;                        // setting: template cloned on start
+    ObjectRef tipsCanvas;                        // setting: template cloned on start
+    ObjectRef directionalLight;                  // setting: template cloned on start
+    ObjectRef celebrationParticle;               // setting: template cloned on start
+    ObjectRef mainCamera;                        // setting: template cloned on start
+    ObjectRef buttonTemplate;                    // setting: template of one palette button
+    std::vector<ObjectRef> buttons;              // palette buttons as last enumerated
+    bool colorOutOrNot = false;                  // scratch of the painting step
+    std::int32_t allColornumber = 0;             // total slot count
+    ObjectRef progressSlider;                    // tagged "ProgressBar"
+    ObjectRef progressText;                      // tagged "ProgressText"
+    float numcent = 0;                           // progress in percent
+    std::string sceneName;                       // active screen = its scene table
+    std::string chapterDBPath;                   // path of the database file
+    std::unique_ptr<DbAccess> chapterDB;         // the open connection of a use
+    std::vector<std::string> objectMeshNameOfDB; // part names of saved slots
+    std::vector<std::string> materialsNameOfDB;  // their material names
+    AudioSource* aud = nullptr;                  // the paint sound
+    std::int32_t id = 0;                         // id of the next scene-table row
+    ObjectRef animalsNoColor;                    // tagged "AnimalsNoColor", or none
+    ObjectRef animalsAnimation;                  // tagged "AnimalsAnimation", or none
+    ObjectRef adsObjectTemplate;                 // setting: template of the ads object
+    bool celeParticlesOrNot = false;             // the celebration has started
+
+    // The progress text of a percentage: "{0:f2}%".
+    static std::string ProgressText(float percent);
+
+private:
+    void CreateDataBase();
+    void GetColor();
+    void CreateColorButtons();
+    void ButtonGetColor();
+    void DeleteColor();
+    bool IsTableEmpty();
+    void GetDataToObject();
+    void LoadColorToObject();
+    void DeleteUsedButton();
+    void LoadProgressSlider();
+    void GiveColorToObject();
+    void PlayCelebrate();
+    void ShowProgress();
+    bool AnySlotMatches(const Color& colour, const std::string* materialName) const;
+};
+
+} // namespace ph

@@ -1,0 +1,194 @@
+// Frames drawn by the renderer and read back: meshes in their slot colours and
+// light, the user interface in draw order with its fills, pressed looks,
+// fades, clipping and text, particles.
+
+#include "GlFixture.h"
+
+#include "backend/FontAtlas.h"
+#include "platform/Button.h"
+#include "platform/Graphic.h"
+#include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+
+namespace ph::test {
+namespace {
+
+// A camera at the origin looking along +z at a 4 × 2 quad 5 units away whose
+// left half is slot 0 and right half slot 1, facing the camera.
+std::shared_ptr<Mesh> TwoSlotQuad() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-2, -1, 0}, {-2, 1, 0}, {0, 1, 0}, {0, -1, 0}, {2, 1, 0}, {2, -1, 0}};
+    mesh->submeshes = {{0, 1, 2, 0, 2, 3}, {3, 2, 4, 3, 4, 5}};
+    mesh->MarkChanged();
+    return mesh;
+}
+
+constexpr const char* kWorldScreen = R"({"objects": [
+  {"name": "Camera", "tag": "MainCamera", "components": [
+     {"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
+  {"name": "Sun", "rotation": [0, 0, 0], "components": [{"type": "Light"}]}
+]})";
+
+class WorldTest : public GlTest {
+protected:
+    MeshRenderer* AddQuad(const std::shared_ptr<Mesh>& mesh, Vec3 position) {
+        SceneObject* o = harness.engine.CreateObject("Quad");
+        o->transform.localPosition = position;
+        auto* r = o->Add<MeshRenderer>();
+        r->mesh = mesh;
+        r->materials = {Material("Left", {1, 0, 0, 1}), Material("Right", {0, 0, 1, 1})};
+        return r;
+    }
+};
+
+TEST_F(WorldTest, EachSlotShowsItsMaterialColourAsItIsNow) {
+    harness.OpenFixture("World", kWorldScreen);
+    MeshRenderer* quad = AddQuad(TwoSlotQuad(), {0, 0, 5});
+    harness.Step();
+    Draw();
+    // Lit head-on: the colours themselves.
+    EXPECT_TRUE(Near(At(50, 200), 255, 0, 0)) << At(50, 200);
+    EXPECT_TRUE(Near(At(150, 200), 0, 0, 255)) << At(150, 200);
+    EXPECT_TRUE(Near(At(100, 390), 0, 0, 0)) << At(100, 390);
+
+    quad->materials[0].color = {0, 1, 0, 1};
+    Draw();
+    EXPECT_TRUE(Near(At(50, 200), 0, 255, 0)) << At(50, 200);
+    EXPECT_EQ(renderer->world().trianglesDrawn(), 4u);
+}
+
+TEST_F(WorldTest, FacesAwayFromTheLightShowTheAmbientShare) {
+    harness.OpenFixture("World", kWorldScreen);
+    AddQuad(TwoSlotQuad(), {0, 0, 5});
+    harness.engine.Find("Sun")->transform.localRotation = Euler({0, 180, 0});
+    harness.Step();
+    Draw();
+    int shade = static_cast<int>(255 * WorldRenderer::kAmbient + 0.5f);
+    EXPECT_TRUE(Near(At(50, 200), shade, 0, 0)) << At(50, 200);
+}
+
+TEST_F(WorldTest, AMeshSharedByPartsIsUploadedOnceAndNearerPartsHideFartherOnes) {
+    harness.OpenFixture("World", kWorldScreen);
+    auto mesh = TwoSlotQuad();
+    MeshRenderer* far = AddQuad(mesh, {0, 0, 8});
+    MeshRenderer* near = AddQuad(mesh, {1, 0, 5});
+    far->materials = {Material("A", {1, 1, 0, 1})};
+    near->materials = {Material("B", {0, 1, 1, 1})}; // one material: every slot
+    harness.Step();
+    Draw();
+    EXPECT_EQ(renderer->world().cachedMeshCount(), 1u);
+    EXPECT_TRUE(Near(At(150, 200), 0, 255, 255)) << At(150, 200);
+    EXPECT_TRUE(Near(At(20, 200), 255, 255, 0)) << At(20, 200);
+}
+
+TEST_F(WorldTest, ParticlesShowAsRoundDotsOfTheirColour) {
+    harness.OpenFixture("Particles", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [
+         {"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Burst", "position": [0, 0, 5], "components": [
+         {"type": "ParticleSystem", "startSpeed": 0, "gravity": 0, "startSize": 0.3,
+          "count": 5, "startColor": [1, 1, 0, 1], "startColor2": [1, 1, 0, 1],
+          "playOnAwake": true}]}
+    ]})");
+    harness.Step();
+    ASSERT_GT(harness.engine.Find("Burst")->Get<ParticleSystem>()->particles().size(), 0u);
+    Draw();
+    EXPECT_GT(renderer->particles().particlesDrawn(), 0u);
+    EXPECT_TRUE(Near(At(100, 200), 255, 255, 0, 8)) << At(100, 200);
+    // 0.3 units at 5 units away: dots of about 21 pixels, round, so the
+    // corners of their squares stay dark.
+    EXPECT_TRUE(Near(At(105, 200), 255, 255, 0, 8)) << At(105, 200);
+    EXPECT_TRUE(Near(At(109, 209), 0, 0, 0, 8)) << At(109, 209);
+}
+
+// 200 × 400 pixels: the canvas is 1080 × 2160 units.
+constexpr const char* kUiScreen = R"({"objects": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "A", "components": [
+       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 0.5]},
+       {"type": "Image", "color": [1, 0, 0, 1]}]},
+    {"name": "B", "components": [
+       {"type": "RectTransform", "anchorMin": [0.25, 0.25], "anchorMax": [0.75, 0.75]},
+       {"type": "Image", "color": [0, 1, 0, 1]}]},
+    {"name": "Press", "components": [
+       {"type": "RectTransform", "anchorMin": [0.5, 0.75], "anchorMax": [1, 1]},
+       {"type": "Image"}, {"type": "Button"}]},
+    {"name": "Faded", "components": [
+       {"type": "RectTransform", "anchorMin": [0, 0.75], "anchorMax": [0.5, 1]},
+       {"type": "Image"}]},
+    {"name": "View", "components": [
+       {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [1, 0.25]},
+       {"type": "ScrollRect", "content": {"ref": "./Content"}}],
+     "children": [
+       {"name": "Content", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+           "offsetMin": [0, -2000], "offsetMax": [0, 2000]},
+          {"type": "Image", "color": [0, 0, 1, 1]}]}]}
+  ]}
+]})";
+
+TEST_F(GlTest, ImagesDrawBackToFrontWithPressedLooksFadesAndClipping) {
+    harness.OpenFixture("Ui", kUiScreen);
+    harness.Step();
+    harness.engine.Find("Faded")->Get<Image>()->CrossFadeAlpha(0, 0, true);
+    harness.engine.Find("Press")->Get<Button>()->pressedVisual = true;
+    Draw();
+    EXPECT_TRUE(Near(At(25, 50), 255, 0, 0)) << At(25, 50);
+    EXPECT_TRUE(Near(At(75, 150), 0, 255, 0)) << "later sibling on top: " << At(75, 150);
+    int pressed = static_cast<int>(255 * UiRenderer::kPressedShade + 0.5f);
+    EXPECT_TRUE(Near(At(150, 350), pressed, pressed, pressed)) << At(150, 350);
+    EXPECT_TRUE(Near(At(50, 350), 0, 0, 0)) << "faded out: " << At(50, 350);
+    EXPECT_TRUE(Near(At(150, 50), 0, 0, 255)) << "inside the viewport: " << At(150, 50);
+    EXPECT_TRUE(Near(At(175, 150), 0, 0, 0)) << "clipped above the viewport: " << At(175, 150);
+
+    harness.engine.Find("Press")->Get<Button>()->pressedVisual = false;
+    Draw();
+    EXPECT_TRUE(Near(At(150, 350), 255, 255, 255)) << At(150, 350);
+}
+
+TEST_F(GlTest, FillAmountsDrawTheirShare) {
+    harness.OpenFixture("Fill", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Bar", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.5]},
+           {"type": "Image", "fillAmount": 0.25}]},
+        {"name": "Dial", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [1, 1]},
+           {"type": "Image", "fillAmount": 0.5}]}]}]})");
+    // Screen data cannot name the image type (its key is the component's
+    // "type"), so the tests set it.
+    auto* bar = harness.engine.Find("Bar")->Get<Image>();
+    bar->type = Image::Type::Filled;
+    auto* dial = harness.engine.Find("Dial")->Get<Image>();
+    dial->type = Image::Type::Filled;
+    dial->fillMethod = Image::FillMethod::Radial360;
+    dial->fillOrigin = 2; // from the top, clockwise: the right half
+    harness.Step();
+    Draw();
+    EXPECT_TRUE(Near(At(40, 100), 255, 255, 255)) << At(40, 100);
+    EXPECT_TRUE(Near(At(60, 100), 0, 0, 0)) << At(60, 100);
+    EXPECT_TRUE(Near(At(150, 300), 255, 255, 255)) << At(150, 300);
+    EXPECT_TRUE(Near(At(50, 300), 0, 0, 0)) << At(50, 300);
+}
+
+TEST_F(GlTest, LabelsDrawTheirGlyphsInsideTheirRectangle) {
+    if (!renderer->ui().font()) {
+        GTEST_SKIP() << "no font at " << PH_FONT_FILE;
+    }
+    harness.OpenFixture("Label", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Label", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [1, 0.75]},
+           {"type": "Text", "text": "已更新 Hi", "fontSize": 160, "color": [1, 1, 1, 1]}]}]}]})");
+    harness.Step();
+    Draw();
+    int inside = CountDifferent(0, 200, 200, 300, {0, 0, 0, 255});
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(CountDifferent(0, 0, 200, 190, {0, 0, 0, 255}), 0);
+    EXPECT_TRUE(renderer->ui().font()->Has(U'已'));
+    EXPECT_FALSE(renderer->ui().font()->Get(U'更').advance <= 0);
+}
+
+} // namespace
+} // namespace ph::test

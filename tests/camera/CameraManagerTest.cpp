@@ -1,0 +1,131 @@
+// One-finger orbit within the height band, two-finger pinch zoom and pan, and
+// fingers over the UI left alone.
+
+#include "camera/CameraManager.h"
+#include "platform/Camera.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace ph::test {
+namespace {
+
+constexpr const char* kScreen = R"({"objects": [
+  {"name": "Plane", "tag": "Plane"},
+  {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -20],
+   "components": [{"type": "Camera", "fieldOfView": 50}, {"type": "CameraManager"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Bar", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+       "offsetMin": [0, 0], "offsetMax": [0, 300]},
+      {"type": "Image"}]}]}
+]})";
+
+class CameraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.OpenFixture("Cam", kScreen);
+        h.Step();
+        cam = &h.engine.Find("Cam")->transform;
+        cam->LookAt({0, 0, 0});
+        camera = h.engine.Find("Cam")->Get<Camera>();
+    }
+    // One finger from `from`, moved by `step` on each of `frames` frames.
+    void Drag(Vec2 from, Vec2 step, int frames, float seconds = 0.1f) {
+        h.engine.input.PressFinger(0, from);
+        h.Step(1, seconds);
+        for (int i = 0; i < frames; ++i) {
+            from += step;
+            h.engine.input.MoveFinger(0, from);
+            h.Step(1, seconds);
+        }
+        h.engine.input.ReleaseFinger(0);
+        h.Step(1, seconds);
+    }
+    // Two fingers down together, then each moved by its step on each frame.
+    void TwoFingers(Vec2 a, Vec2 b, Vec2 stepA, Vec2 stepB, int frames, float seconds) {
+        h.engine.input.PressFinger(0, a);
+        h.engine.input.PressFinger(1, b);
+        h.Step(1, seconds);
+        for (int i = 0; i < frames; ++i) {
+            a += stepA;
+            b += stepB;
+            h.engine.input.MoveFinger(0, a);
+            h.engine.input.MoveFinger(1, b);
+            h.Step(1, seconds);
+        }
+        h.engine.input.ReleaseFinger(0);
+        h.engine.input.ReleaseFinger(1);
+        h.Step(1, seconds);
+    }
+    Harness h;
+    Transform* cam = nullptr;
+    Camera* camera = nullptr;
+};
+
+TEST_F(CameraTest, HorizontalDragTurnsAboutThePlaneAndKeepsHeight) {
+    Vec3 before = cam->position();
+    Drag({540, 1000}, {18, 0}, 1); // 5 degrees per pixel per second: 18 px in 0.1 s = 9 degrees
+    Vec3 after = cam->position();
+    EXPECT_NEAR(after.y, before.y, 1e-4);
+    EXPECT_NEAR(glm::length(after), glm::length(before), 1e-3);
+    float turned = glm::degrees(std::acos(glm::dot(glm::normalize(Vec2(after.x, after.z)),
+                                                   glm::normalize(Vec2(before.x, before.z)))));
+    EXPECT_NEAR(turned, 9.0f, 1e-2);
+    EXPECT_LT(after.x, 0); // from behind (z < 0) a positive yaw swings the camera to -x
+    EXPECT_EQ(h.engine.Find("Cam")->Get<CameraManager>()->deltaPos1, Vec2(18, 0));
+}
+
+TEST_F(CameraTest, VerticalDragPitchesWithinTheBand) {
+    float y0 = cam->position().y;
+    Drag({540, 1000}, {0, 10}, 1); // dy > 0 turns by -5 degrees: the camera goes down
+    float y1 = cam->position().y;
+    EXPECT_LT(y1, y0);
+    EXPECT_NEAR(cam->position().x, 0, 1e-4); // pitch alone, no yaw
+
+    struct Case {
+        float startHeight;
+        Vec2 step;
+    };
+    for (Case c : {Case{37.5f, {0, -40}}, Case{5.2f, {0, 40}}}) {
+        // Put the camera near a limit, then drag past it: the height stays put.
+        float r = 40.0f;
+        cam->SetPosition({0, c.startHeight, -std::sqrt(r * r - c.startHeight * c.startHeight)});
+        cam->LookAt({0, 0, 0});
+        float before = cam->position().y;
+        Drag({540, 1000}, c.step, 1);
+        EXPECT_NEAR(cam->position().y, before, 1e-3) << c.startHeight;
+    }
+}
+
+TEST_F(CameraTest, PinchMovesTheFieldOfViewTowardsItsLimitsAndNeverPast) {
+    float f0 = camera->fieldOfView;
+    TwoFingers({400, 1000}, {700, 1000}, {-10, 0}, {10, 0}, 1, 0.1f); // spread: zoom in
+    EXPECT_NEAR(camera->fieldOfView, f0 + (15 - f0) * 0.099f, 1e-3);
+    TwoFingers({400, 1000}, {700, 1000}, {-10, 0}, {10, 0}, 50, 2.0f);
+    EXPECT_GE(camera->fieldOfView, 15.0f);
+    EXPECT_NEAR(camera->fieldOfView, 15.0f, 1e-3);
+    TwoFingers({400, 1000}, {700, 1000}, {10, 0}, {-5, 0}, 5, 2.0f); // pinch: zoom out
+    EXPECT_LE(camera->fieldOfView, 80.0f);
+    EXPECT_NEAR(camera->fieldOfView, 80.0f, 1e-3);
+}
+
+TEST_F(CameraTest, TwoFingerPanMovesAgainstTheFingers) {
+    Vec3 before = cam->position();
+    TwoFingers({400, 1000}, {700, 1000}, {20, 0}, {20, 0}, 3, 0.1f);
+    Vec3 moved = cam->position() - before;
+    // Three frames at 12 units a second: 3.6 units, to the camera's left.
+    EXPECT_NEAR(glm::length(moved), 3.6f, 1e-3);
+    EXPECT_LT(glm::dot(moved, cam->right()), -3.5f);
+}
+
+TEST_F(CameraTest, AFingerOverTheUiDoesNothing) {
+    Vec3 before = cam->position();
+    Drag({540, 100}, {30, 0}, 3); // over the bar at the bottom
+    EXPECT_EQ(cam->position(), before);
+    TwoFingers({400, 100}, {700, 100}, {-10, 0}, {10, 0}, 3, 0.1f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 50.0f);
+}
+
+} // namespace
+} // namespace ph::test

@@ -1,0 +1,279 @@
+// The colouring screen end to end on the small model (Scene1): set-up and
+// restore, selection, painting and saving, completion and its reward.
+//
+// The small model's parts and slots, in part order:
+//   Body [PigPink, PigPink], Head [PigPink, Snout], Eyes [Eye], FrontLegs [Hoof],
+//   BackLegs [Hoof], O'Brien's tail [Tail]  -> 8 slots, palette PigPink Snout Eye Hoof Tail.
+
+#include "ColouringFixture.h"
+
+#include "platform/ParticleSystem.h"
+#include "platform/RectTransform.h"
+#include "platform/Slider.h"
+
+namespace ph::test {
+namespace {
+
+const std::vector<std::string> kPalette = {"PigPink", "Snout", "Eye", "Hoof", "Tail"};
+const char* kTail = "O'Brien's tail";
+
+class ColouringTest : public ColouringFixture {
+protected:
+    std::vector<std::string> PaletteNames() {
+        std::vector<std::string> names;
+        for (Material* m : gm->allMaterials) {
+            names.push_back(m->name);
+        }
+        return names;
+    }
+    Text* Label(SceneObject* button) { return button->GetFirstInChildren<Text>(); }
+    float Fill(SceneObject* button) { return button->GetInChildren<Image>().at(1)->fillAmount(); }
+    // Paints every slot of the colour by tapping its grey parts.
+    void PaintColour(const std::string& material) {
+        Select(material);
+        for (MeshRenderer* part : gm->allMeshRenderer) {
+            for (const Material& slot : part->materials) {
+                if (ColorMatch(slot.color, Color::Grey())) {
+                    TapPart(part->object().name);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+TEST_F(ColouringTest, AnEmptyTableRestoresNothing) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    EXPECT_EQ(PaletteNames(), kPalette);
+    EXPECT_EQ(gm->allColornumber, 8);
+    EXPECT_EQ(gm->id, 0);
+    EXPECT_EQ(gm->numcent, 0);
+    EXPECT_EQ(ProgressText(), "0.00%"); // as the screen data has it
+    auto buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 5u);
+    for (std::size_t k = 0; k < buttons.size(); ++k) {
+        EXPECT_EQ(Label(buttons[k])->text, std::to_string(k + 1));
+        EXPECT_TRUE(
+            ColorExactlyEqual(buttons[k]->GetInChildren<Image>()[2]->color, gm->allColors[k]));
+        EXPECT_FALSE(ColorMatch(gm->allColors[k], Color::White()));
+    }
+    for (MeshRenderer* part : gm->allMeshRenderer) {
+        for (const Material& slot : part->materials) {
+            EXPECT_TRUE(ColorMatch(slot.color, Color::White())) << part->object().name;
+        }
+    }
+    // 140 units a button, less one screen width.
+    auto* container = h.engine.FindWithTag("ButtonContent")->Get<RectTransform>();
+    EXPECT_FLOAT_EQ(container->offsetMax.x, 140.0f * 5 - 1080);
+}
+
+TEST_F(ColouringTest, SavedRowsRestoreSlotsProgressAndColliders) {
+    SeedDatabase(
+        "Scene1", 1000,
+        {{0, "Body", "PigPink", 1}, {1, "Body", "PigPink", 1}, {2, "FrontLegs", "Hoof", 1}});
+    Open("Scene1");
+    EXPECT_EQ(gm->id, 3);
+    EXPECT_EQ(ProgressText(), "37.50%");
+    EXPECT_FLOAT_EQ(h.engine.FindWithTag("ProgressBar")->Get<Slider>()->value(), 37.5f);
+    EXPECT_FALSE(ColorMatch(SlotColour("Body", 0), Color::White()));
+    EXPECT_FALSE(ColorMatch(SlotColour("Body", 1), Color::White()));
+    EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::White()));
+    EXPECT_FALSE(ColliderOn("Body"));
+    EXPECT_FALSE(ColliderOn("FrontLegs"));
+    EXPECT_TRUE(ColliderOn("Head"));
+    EXPECT_TRUE(ColliderOn("BackLegs"));
+    EXPECT_EQ(Buttons().size(), 5u); // every colour still has a white slot
+
+    // Hoof: two slots, one restored: the fill starts at a half and grows by a half.
+    Select("Hoof");
+    SceneObject* hoof = ButtonFor("Hoof");
+    EXPECT_FLOAT_EQ(hoof->Get<ButtonX>()->progressOfOneColor, 0.5f);
+    EXPECT_FLOAT_EQ(Fill(hoof), 0.5f);
+    ObjectRef hoofRef = hoof;
+    TapPart("BackLegs"); // the colour is finished: its button is removed with the frame
+    EXPECT_FALSE(hoofRef);
+    EXPECT_EQ(ProgressText(), "50.00%");
+}
+
+TEST_F(ColouringTest, SelectingAThenB) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    Select("PigPink");
+    SceneObject* a = ButtonFor("PigPink");
+    EXPECT_TRUE(ColorMatch(Label(a)->color, Color::White()));
+    EXPECT_FLOAT_EQ(a->transform.localScale.x, 1.3f);
+    EXPECT_FLOAT_EQ(a->GetInChildren<RectTransform>()[2]->object().transform.localScale.x, 0.9f);
+    EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::Grey()));
+    EXPECT_TRUE(ColorMatch(SlotColour("Head", 1), Color::White()));
+    EXPECT_FLOAT_EQ(Fill(a), 0.0f);
+
+    Select("Hoof");
+    SceneObject* b = ButtonFor("Hoof");
+    EXPECT_TRUE(ColorMatch(Label(a)->color, Color::Black()));
+    EXPECT_FLOAT_EQ(a->transform.localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(a->GetInChildren<RectTransform>()[2]->object().transform.localScale.x, 1.0f);
+    EXPECT_TRUE(ColorMatch(Label(b)->color, Color::White()));
+    for (const char* part : {"Body", "Head"}) {
+        EXPECT_TRUE(ColorMatch(SlotColour(part, 0), Color::White())) << part;
+    }
+    EXPECT_TRUE(ColorMatch(SlotColour("FrontLegs", 0), Color::Grey()));
+    EXPECT_TRUE(ColorMatch(SlotColour("BackLegs", 0), Color::Grey()));
+
+    // Re-tapping keeps the selection.
+    Select("Hoof");
+    EXPECT_TRUE(ColorMatch(Label(b)->color, Color::White()));
+}
+
+TEST_F(ColouringTest, TapsPaintOnlyGreySlotsAndSaveEachOne) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    Select("Snout");
+    TapPart("Body"); // white: nothing happens
+    EXPECT_TRUE(ColorMatch(SlotColour("Body", 0), Color::White()));
+    EXPECT_TRUE(ColliderOn("Body"));
+    EXPECT_TRUE(Rows("Scene1").empty());
+
+    TapPart("Head"); // its Snout slot is painted, its PigPink slot stays white
+    EXPECT_TRUE(ColorExactlyEqual(SlotColour("Head", 1), gm->allColors[1]));
+    EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::White()));
+    EXPECT_TRUE(ColliderOn("Head"));
+    EXPECT_EQ(ProgressText(), "12.50%");
+    ASSERT_EQ(Rows("Scene1").size(), 1u);
+    EXPECT_EQ(Rows("Scene1")[0].object, "Head");
+    EXPECT_EQ(Rows("Scene1")[0].material, "Snout");
+    EXPECT_EQ(gm->aud->playCount(), 1);
+
+    // Snout is finished: its button goes at the end of the frame, none is selected.
+    EXPECT_EQ(ButtonFor("Snout"), nullptr);
+    EXPECT_EQ(Buttons().size(), 4u);
+
+    Select("PigPink");
+    SceneObject* pink = ButtonFor("PigPink");
+    TapPart("Body"); // both slots of Body: two thirds of the colour
+    EXPECT_NEAR(Fill(pink), 2.0f / 3.0f, 1e-6);
+    TapPart("Head"); // Head's last white slot: now its collider goes off
+    EXPECT_FALSE(ColliderOn("Head"));
+    auto rows = Rows("Scene1");
+    ASSERT_EQ(rows.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].id, i);
+        EXPECT_EQ(rows[i].state, 1);
+    }
+}
+
+TEST_F(ColouringTest, AQuotedPartNameIsSavedAndRestored) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    PaintColour("Tail");
+    auto rows = Rows("Scene1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].object, kTail);
+    h.engine.LoadScreen("Scene1");
+    h.Step(2);
+    gm = h.engine.FindComponent<GameManager>();
+    EXPECT_TRUE(ColorExactlyEqual(SlotColour(kTail, 0), gm->allColors[4]));
+    EXPECT_EQ(ButtonFor("Tail"), nullptr);
+    EXPECT_FALSE(ColliderOn(kTail));
+}
+
+TEST_F(ColouringTest, PaintingRemovesTheHintMarkerAboveThePart) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    SceneObject* canvas = h.engine.FindWithTag("PointCanvas");
+    auto marker = [&](const std::string& part) {
+        MeshRenderer* r = Part(part);
+        SceneObject* m = h.engine.CreateObject("Marker " + part, canvas);
+        m->transform.SetPosition(r->object().transform.position() +
+                                 Vec3(0, r->bounds().size.y + 1, 0));
+        return ObjectRef(m);
+    };
+    ObjectRef front = marker("FrontLegs");
+    ObjectRef back = marker("BackLegs");
+    Select("Hoof");
+    TapPart("FrontLegs");
+    EXPECT_FALSE(front);
+    EXPECT_TRUE(back);
+}
+
+TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
+    SeedDatabase("Scene1", 1000);
+    Open("Scene1");
+    auto* first = h.engine.FindWithTag("CompleteFirst")->Get<RectTransform>();
+    Vec2 firstMin = first->offsetMin, firstMax = first->offsetMax;
+    for (std::size_t i = 0; i + 1 < kPalette.size(); ++i) {
+        PaintColour(kPalette[i]);
+    }
+    Select("Tail");
+    Vec2 p;
+    ASSERT_TRUE(PointOnPart(kTail, p));
+    h.engine.input.PressFinger(0, p);
+    h.Step(); // the last slot is painted; its button is removed at the end of the frame
+    EXPECT_EQ(ProgressText(), "100.00%");
+    EXPECT_FALSE(gm->celeParticlesOrNot);
+    h.engine.input.ReleaseFinger(0);
+    h.Step(); // the frame after the removal celebrates
+    EXPECT_TRUE(gm->celeParticlesOrNot);
+
+    auto rows = Rows("Scene1");
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows.back().id, 8);
+    EXPECT_EQ(rows.back().object, "finish");
+    EXPECT_EQ(rows.back().material, "finish");
+    EXPECT_EQ(rows.back().state, 2);
+    EXPECT_EQ(Gold(), 1300);
+    EXPECT_EQ(first->offsetMin, firstMin + Vec2(1080, 0));
+    EXPECT_EQ(first->offsetMax, firstMax + Vec2(1080, 0));
+    int played = 0;
+    for (SceneObject* o : h.engine.FindObjectsWithTag("CelebrationParticle")) {
+        played += o->Get<ParticleSystem>()->playCount();
+    }
+    EXPECT_EQ(played, 5);
+    EXPECT_FALSE(h.engine.FindWithTag("AnimalsNoColor"));
+    EXPECT_TRUE(h.engine.FindWithTag("AnimalsAnimation"));
+    EXPECT_FALSE(h.engine.Find("HomeButton"));
+    EXPECT_FALSE(h.engine.Find("Scrollview"));
+
+    // The model root turns at 5 degrees a second.
+    Vec3 before = gm->allObject->transform.forward();
+    h.Step(1, 2.0f);
+    Vec3 after = gm->allObject->transform.forward();
+    EXPECT_NEAR(glm::degrees(std::acos(glm::dot(before, after))), 10.0f, 1e-2);
+
+    // A later visit celebrates again but writes and pays nothing.
+    h.engine.LoadScreen("Scene1");
+    h.Step(2); // the switch, then the start, whose restore removes every button
+    gm = h.engine.FindComponent<GameManager>();
+    EXPECT_FALSE(gm->celeParticlesOrNot);
+    auto* notFirst = h.engine.FindWithTag("CompleteNotFirst")->Get<RectTransform>();
+    Vec2 notFirstMin = notFirst->offsetMin;
+    EXPECT_TRUE(Buttons().empty());
+    h.Step();
+    EXPECT_TRUE(gm->celeParticlesOrNot);
+    EXPECT_EQ(notFirst->offsetMin, notFirstMin - Vec2(1080, 0));
+    EXPECT_EQ(Rows("Scene1").size(), 9u);
+    EXPECT_EQ(Gold(), 1300);
+}
+
+TEST_F(ColouringTest, AFailedCoinCreditLeavesNoCompletionRow) {
+    SeedDatabase("Scene1", 1000);
+    Open("Scene1");
+    for (std::size_t i = 0; i + 1 < kPalette.size(); ++i) {
+        PaintColour(kPalette[i]);
+    }
+    {
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        db->DeleteContents("Score"); // the wallet row is gone: the credit fails
+        db->CloseSqlConnection();
+    }
+    PaintColour("Tail");
+    h.Step();
+    EXPECT_TRUE(gm->celeParticlesOrNot);
+    EXPECT_EQ(Rows("Scene1").size(), 8u); // the completion row was rolled back
+    EXPECT_FALSE(h.errors().empty());
+}
+
+} // namespace
+} // namespace ph::test
