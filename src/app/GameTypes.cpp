@@ -7,6 +7,7 @@
 #include "camera/CameraManager.h"
 #include "colouring/ButtonX.h"
 #include "colouring/GameManager.h"
+#include "devtools/ClickCounter.h"
 #include "devtools/DBTest.h"
 #include "guide/NewUserGuilde.h"
 #include "platform/EngineTypes.h"
@@ -38,6 +39,9 @@ void RegisterGameTypes() {
         .Field("guildeUITemplateStepTwo", &NewUserGuilde::guildeUITemplateStepTwo);
 
     // [SECTION] Developer tools
+    TypeRegistry::Register<ClickCounter>("ClickCounter")
+        .Field("count", &ClickCounter::count)
+        .Action("Increment", &ClickCounter::Increment);
     TypeRegistry::Register<DBTest>("DBTest")
         .Action("CreateDataBase", &DBTest::CreateDataBase)
         .Action("CreateTable", &DBTest::CreateTable)
