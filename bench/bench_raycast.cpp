@@ -1,4 +1,4 @@
-// Tap ray casts against the large model (over 20,000 triangles in 25 parts):
+// Tap ray casts against the large model (24,966 triangles in 43 parts):
 // Physics::Raycast with each mesh's hierarchy against the brute-force test of
 // every triangle, on the same rays through the model from random directions.
 // RaycastSpeedup runs both in one loop and reports their ratio as "speedup";

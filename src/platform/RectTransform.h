@@ -86,7 +86,7 @@ private:
     struct LayoutCache {
         bool valid = false;
         Vec2 written{0, 0}; // localPosition x, y written (before the first layout: (0, 0))
-        Vec2 anchorMin, anchorMax, pivot, offsetMin, offsetMax;
+        Vec2 anchorMin{0, 0}, anchorMax{0, 0}, pivot{0, 0}, offsetMin{0, 0}, offsetMax{0, 0};
         Rect parentRect;
     };
     LayoutCache cache_;

@@ -48,8 +48,8 @@ struct Rect {
 struct UiDrawItem {
     Graphic* graphic = nullptr;
     Rect rect;               // the graphic's rectangle in its object's local space (canvas units)
-    Mat4 localToWorld;       // its object's local space to world space
-    Vec3 corners[4];         // world: lower-left, upper-left, upper-right, lower-right
+    Mat4 localToWorld{1.0f}; // its object's local space to world space
+    Vec3 corners[4]{};       // world: lower-left, upper-left, upper-right, lower-right
     bool clipped = false;    // draw only inside clipRect (inside a scroll view's viewport)
     Rect clipRect;           // world units (screen pixels for an overlay canvas)
     int sortingOrder = 0;    // of the canvas that draws it

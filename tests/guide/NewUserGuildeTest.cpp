@@ -21,16 +21,15 @@ TEST_F(GuideTest, WalksFromStepOneToTheEnd) {
     SceneObject* one = Guide().guildeStepOne.get();
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->parent(), h.engine.FindWithTag("Canvas"));
+    ObjectRef stepOne = one;
     h.Step(3);
     EXPECT_EQ(Stage(), 1); // waits for a colour
 
     Select(gm->allMaterials[0]->name);
     h.Step();
     EXPECT_EQ(Stage(), 2);
-    EXPECT_TRUE(one->pendingDestroy() || !Guide().guildeStepOne);
+    EXPECT_FALSE(stepOne); // removed at the end of that frame
     ASSERT_TRUE(Guide().guildeStepTwo);
-    h.Step();
-    EXPECT_FALSE(Guide().guildeStepOne);
 
     // A press where the ray meets nothing leaves step two in place.
     h.Tap({540, 1650});
