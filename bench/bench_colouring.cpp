@@ -124,6 +124,20 @@ void RawSqliteInsert(benchmark::State& state) {
 }
 BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMicrosecond);
 
+// The database use of one tap alone, as the controller makes it.
+void GameDatabaseInsert(benchmark::State& state) {
+    BenchData data;
+    int id = 0;
+    std::string path;
+    std::unique_ptr<DbAccess> db;
+    for (auto _ : state) {
+        GameDatabase::CreateDataBase(path, db);
+        db->InsertInto(kScene, {std::to_string(id++), "'Body'", "'PigPink'", "1"});
+        db->CloseSqlConnection();
+    }
+}
+BENCHMARK(GameDatabaseInsert)->Unit(benchmark::kMicrosecond);
+
 void OpenLargeScreen(benchmark::State& state) {
     BenchData data;
     int rows = static_cast<int>(state.range(0));
@@ -156,6 +170,24 @@ void OpenLargeScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenLargeScreen)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ph
+
+namespace ph {
+namespace {
+
+// One frame of the large screen with nobody touching it: the floor under a tap.
+void IdleFrame(benchmark::State& state) {
+    BenchData data;
+    Engine engine;
+    engine.OpenScreen(kScene);
+    engine.Step(1.0f / 60);
+    for (auto _ : state) {
+        engine.Step(1.0f / 60);
+    }
+}
+BENCHMARK(IdleFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ph

@@ -7,15 +7,15 @@
 
 namespace ph {
 
-AudioMixer::AudioMixer(int sampleRate, int channels) : sampleRate_(sampleRate), channels_(channels) {
+AudioMixer::AudioMixer(int sampleRate, int channels)
+    : sampleRate_(sampleRate), channels_(channels) {
     if (sampleRate < 1 || channels < 1 || channels > 2) {
         throw std::invalid_argument("audio mixer: " + std::to_string(sampleRate) + " Hz, " +
                                     std::to_string(channels) + " channels");
     }
 }
 
-void AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume,
-                      std::uint64_t voiceId) {
+void AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, std::uint64_t voiceId) {
     Stop(voiceId);
     if (!clip || clip->frameCount() == 0) {
         return;
@@ -69,8 +69,8 @@ void AudioMixer::Mix(std::int16_t* out, int frameCount) {
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) {
-                                     return v.position > static_cast<double>(
-                                                             v.clip->frameCount() - 1);
+                                     return v.position >
+                                            static_cast<double>(v.clip->frameCount() - 1);
                                  }),
                   voices_.end());
     for (std::size_t i = 0; i < sampleCount; ++i) {

@@ -70,9 +70,8 @@ void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
     stbtt_GetGlyphHMetrics(info_.get(), index, &advance, &bearing);
     glyph.advance = advance * scale_;
     int width = 0, height = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf =
-        stbtt_GetGlyphSDF(info_.get(), scale_, index, kPadding, 128,
-                          128.0f / kPadding, &width, &height, &xoff, &yoff);
+    unsigned char* sdf = stbtt_GetGlyphSDF(info_.get(), scale_, index, kPadding, 128,
+                                           128.0f / kPadding, &width, &height, &xoff, &yoff);
     if (!sdf || width <= 0 || height <= 0) {
         if (sdf) {
             stbtt_FreeSDF(sdf, nullptr);

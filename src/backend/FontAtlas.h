@@ -19,12 +19,12 @@ namespace ph {
 class FontAtlas {
 public:
     struct Glyph {
-        float advance = 0;       // pen advance
-        float x0 = 0, y0 = 0;    // quad offset from the pen on the baseline (y down)
+        float advance = 0;    // pen advance
+        float x0 = 0, y0 = 0; // quad offset from the pen on the baseline (y down)
         float x1 = 0, y1 = 0;
-        float u0 = 0, v0 = 0;    // atlas coordinates (v down)
+        float u0 = 0, v0 = 0; // atlas coordinates (v down)
         float u1 = 0, v1 = 0;
-        bool visible = false;    // has pixels (a space has none)
+        bool visible = false; // has pixels (a space has none)
     };
 
     // Reads the font file; throws std::runtime_error naming it when it is

@@ -19,8 +19,8 @@ double FrameStats::Percentile(double share) const {
 
 std::string FrameStats::Summary() const {
     char text[128];
-    std::snprintf(text, sizeof text, "frames %zu, median %.2f ms, 95th percentile %.2f ms",
-                  count(), median(), Percentile(0.95));
+    std::snprintf(text, sizeof text, "frames %zu, median %.2f ms, 95th percentile %.2f ms", count(),
+                  median(), Percentile(0.95));
     return text;
 }
 

@@ -14,8 +14,8 @@ void GestureEmulator::Wheel(float notches, Vec2 at, Vec2 screenSize) {
         pinch_.active = true;
         pinch_.fresh = true;
         pinch_.centre = at;
-        pinch_.separation = std::max(kPinchStart * std::min(screenSize.x, screenSize.y),
-                                     4.0f * kMinSeparation);
+        pinch_.separation =
+            std::max(kPinchStart * std::min(screenSize.x, screenSize.y), 4.0f * kMinSeparation);
         pinch_.target = pinch_.separation;
         pinch_.fingers[0] = ids_.Acquire();
         pinch_.fingers[1] = ids_.Acquire();

@@ -53,8 +53,8 @@ bool InputFeed::Handle(const SDL_Event& event) {
         if (event.button.which == SDL_TOUCH_MOUSEID) {
             return true; // SDL's copy of a touch, which arrived as a touch already
         }
-        mouse_ = FromWindowPoint(static_cast<float>(event.button.x),
-                                 static_cast<float>(event.button.y));
+        mouse_ =
+            FromWindowPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
         if (event.button.button == SDL_BUTTON_RIGHT ||
             (event.button.button == SDL_BUTTON_LEFT && ctrlHeld_)) {
             leftPans_ = event.button.button == SDL_BUTTON_LEFT;
@@ -74,8 +74,8 @@ bool InputFeed::Handle(const SDL_Event& event) {
         if (event.motion.which == SDL_TOUCH_MOUSEID) {
             return true;
         }
-        mouse_ = FromWindowPoint(static_cast<float>(event.motion.x),
-                                 static_cast<float>(event.motion.y));
+        mouse_ =
+            FromWindowPoint(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
         input_.SetMouse(mouse_, false);
         if (mouseFinger_ >= 0) {
             input_.MoveFinger(mouseFinger_, mouse_);
@@ -87,8 +87,8 @@ bool InputFeed::Handle(const SDL_Event& event) {
         if (event.button.which == SDL_TOUCH_MOUSEID) {
             return true;
         }
-        mouse_ = FromWindowPoint(static_cast<float>(event.button.x),
-                                 static_cast<float>(event.button.y));
+        mouse_ =
+            FromWindowPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
         if (event.button.button == SDL_BUTTON_RIGHT ||
             (event.button.button == SDL_BUTTON_LEFT && leftPans_)) {
             gestures_.MovePan(mouse_);

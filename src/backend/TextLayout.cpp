@@ -91,8 +91,7 @@ std::vector<std::u32string> TextLayout::BreakLines(const std::u32string& text, f
 }
 
 std::vector<PlacedGlyph> TextLayout::Layout(const std::u32string& text, const Rect& rect,
-                                            Text::Alignment alignment,
-                                            const TextMetrics& metrics) {
+                                            Text::Alignment alignment, const TextMetrics& metrics) {
     std::vector<PlacedGlyph> placed;
     if (text.empty()) {
         return placed;
@@ -102,7 +101,7 @@ std::vector<PlacedGlyph> TextLayout::Layout(const std::u32string& text, const Re
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     int column = static_cast<int>(alignment) % 3; // 0 left, 1 centre, 2 right
     int row = static_cast<int>(alignment) / 3;    // 0 upper, 1 middle, 2 lower
-    float top = rect.y + rect.height; // upper edge of the block
+    float top = rect.y + rect.height;             // upper edge of the block
     if (row == 1) {
         top = rect.y + (rect.height + blockHeight) * 0.5f;
     } else if (row == 2) {

@@ -19,10 +19,10 @@
 namespace ph {
 
 struct TextMetrics {
-    std::function<float(char32_t)> advance; // pen advance of a code point
+    std::function<float(char32_t)> advance;           // pen advance of a code point
     std::function<float(char32_t, char32_t)> kerning; // may be empty
-    float ascent = 0;  // above the baseline, positive
-    float descent = 0; // below the baseline, negative
+    float ascent = 0;                                 // above the baseline, positive
+    float descent = 0;                                // below the baseline, negative
     float lineGap = 0;
     float lineHeight() const { return ascent - descent + lineGap; }
 };

@@ -96,8 +96,8 @@ void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, K
     vertices_.insert(vertices_.end(), vertices, vertices + count);
 }
 
-void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color,
-                      GLuint texture, Kind kind) {
+void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color, GLuint texture,
+                      Kind kind) {
     UiVertex v[6];
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) {

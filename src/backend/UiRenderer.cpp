@@ -96,8 +96,8 @@ void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Col
     // aspect is preserved) → the world corners.
     Vec2 lo(0), hi(1);
     if (image.preserveAspect && sprite) {
-        ImageGeometry::PreserveAspect(item.rect.size(),
-                                      Vec2(sprite->width(), sprite->height()), lo, hi);
+        ImageGeometry::PreserveAspect(item.rect.size(), Vec2(sprite->width(), sprite->height()), lo,
+                                      hi);
     }
     const Vec3& origin = item.corners[0];
     const Vec3 across = item.corners[3] - item.corners[0];
@@ -139,8 +139,7 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
         Vec2 lo(placed.pen.x + g.x0 * scale, placed.pen.y - g.y1 * scale);
         Vec2 hi(placed.pen.x + g.x1 * scale, placed.pen.y - g.y0 * scale);
         const Vec2 local[4] = {lo, Vec2(lo.x, hi.y), hi, Vec2(hi.x, lo.y)};
-        const Vec2 uv[4] = {Vec2(g.u0, g.v1), Vec2(g.u0, g.v0), Vec2(g.u1, g.v0),
-                            Vec2(g.u1, g.v1)};
+        const Vec2 uv[4] = {Vec2(g.u0, g.v1), Vec2(g.u0, g.v0), Vec2(g.u1, g.v0), Vec2(g.u1, g.v1)};
         Vec2 screen[4];
         for (int i = 0; i < 4; ++i) {
             screen[i] = project(Vec3(item.localToWorld * Vec4(local[i], 0.0f, 1.0f)));

@@ -35,8 +35,8 @@ std::u32string Utf8::Decode(std::string_view text) {
             ++taken;
         }
         i += static_cast<std::size_t>(taken);
-        bool valid = taken == length && cp >= minimum && cp <= 0x10FFFF &&
-                     !(cp >= 0xD800 && cp <= 0xDFFF);
+        bool valid =
+            taken == length && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
         out.push_back(valid ? cp : kReplacement);
     }
     return out;

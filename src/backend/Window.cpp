@@ -79,8 +79,8 @@ void Window::Open(const WindowSettings& settings) {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        throw std::runtime_error(SdlError("cannot make an OpenGL 3.3 core context (" + driver +
-                                          ")"));
+        throw std::runtime_error(
+            SdlError("cannot make an OpenGL 3.3 core context (" + driver + ")"));
     }
     if (SDL_GL_MakeCurrent(window_, context_) != 0) {
         throw std::runtime_error(SdlError("cannot use the OpenGL context"));
@@ -127,6 +127,16 @@ std::string Window::glRenderer() const {
     const GLubyte* version = glGetString(GL_VERSION);
     return std::string(renderer ? reinterpret_cast<const char*>(renderer) : "?") + ", " +
            (version ? reinterpret_cast<const char*>(version) : "?");
+}
+
+void Window::SetDrawableSize(int width, int height) {
+    int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
+    windowSize(windowWidth, windowHeight);
+    drawableSize(drawableWidth, drawableHeight);
+    float scaleX = drawableWidth > 0 ? static_cast<float>(windowWidth) / drawableWidth : 1.0f;
+    float scaleY = drawableHeight > 0 ? static_cast<float>(windowHeight) / drawableHeight : 1.0f;
+    SDL_SetWindowSize(window_, static_cast<int>(width * scaleX + 0.5f),
+                      static_cast<int>(height * scaleY + 0.5f));
 }
 
 void Window::Swap() {

@@ -15,8 +15,8 @@ namespace ph {
 
 struct WindowSettings {
     std::string title = "Painted Herd";
-    int width = 540;  // = 540 points
-    int height = 960; // = 960 points
+    int width = 540;     // = 540 points
+    int height = 960;    // = 960 points
     bool hidden = false; // = false; true for offscreen runs
     bool vsync = true;   // = true
 };
@@ -40,6 +40,9 @@ public:
     std::string videoDriver() const;
     std::string glRenderer() const;
     void Swap();
+    // Resizes the window so that its drawable gets this size in pixels (as far
+    // as the display allows).
+    void SetDrawableSize(int width, int height);
 
     // Whether SDL finds no display to open windows on.
     static bool NoDisplay();

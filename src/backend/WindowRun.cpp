@@ -1,6 +1,7 @@
 #include "backend/WindowRun.h"
 
-#include "app/Runner.h"
+#include "app/FrameDriver.h"
+#include "app/TouchRecording.h"
 #include "backend/AudioDevice.h"
 #include "backend/FrameStats.h"
 #include "backend/GlRenderer.h"
@@ -17,9 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <iostream>
 #include <memory>
+#include <optional>
 
 #ifndef PH_FONT_FILE
 #define PH_FONT_FILE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
@@ -32,6 +32,7 @@ namespace {
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f; // a stall is not a leap in game time
 constexpr int kDefaultOffscreenFrames = 600;
+constexpr int kMaxAutoplayFrames = 60 * 60 * 20; // twenty minutes of play, as headless
 
 bool EnvFlag(const char* name) {
     const char* value = std::getenv(name);
@@ -46,26 +47,57 @@ struct AudioOutputScope {
     AudioOutputScope& operator=(const AudioOutputScope&) = delete;
 };
 
-struct SdlScope {
-    ~SdlScope() { SDL_Quit(); }
-};
+int RunFrames(Window* window, const RunOptions& options, const TouchRecording* replay);
 
 } // namespace
 
 int RunInWindow(const RunOptions& options) {
-    SdlScope sdl;
-    const bool offscreen = !options.screenshot.empty();
-    const bool measure = EnvFlag("PAINTEDHERD_FRAME_STATS");
-
+    std::optional<TouchRecording> replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = TouchRecording::Load(options.replay);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "paintedherd: %s\n", e.what());
+            return 1;
+        }
+    }
     WindowSettings settings;
-    settings.hidden = offscreen;
+    settings.hidden = !options.screenshot.empty();
+    if (replay && settings.hidden) {
+        // Offscreen the drawable is the window: the recorded screen exactly.
+        settings.width = static_cast<int>(replay->screenSize.x);
+        settings.height = static_cast<int>(replay->screenSize.y);
+    }
     std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(settings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "paintedherd: cannot open a window: %s\n", e.what());
+        SDL_Quit();
         return 1;
     }
+    if (replay && !settings.hidden) {
+        window->SetDrawableSize(static_cast<int>(replay->screenSize.x),
+                                static_cast<int>(replay->screenSize.y));
+    }
+    int status = RunFrames(window.get(), options, replay ? &*replay : nullptr);
+    // Mesa does not free all of its driver when a context is destroyed; the
+    // process is ending, so the hidden window and its context are left for the
+    // exit to reclaim (everything of ours on the GL side is gone by now).
+    SDL_HideWindow(window->handle());
+    static Window* const leftToExit = window.release();
+    (void)leftToExit;
+    return status;
+}
+
+namespace {
+
+int RunFrames(Window* window, const RunOptions& options, const TouchRecording* replay) {
+    const bool offscreen = !options.screenshot.empty();
+    const bool measure = EnvFlag("PAINTEDHERD_FRAME_STATS");
+    // Runs that must repeat exactly step 1/60 s a frame, as headless runs do;
+    // a person's run follows the clock.
+    const bool fixedSteps = offscreen || options.autoplay || replay || !options.record.empty();
 
     AudioDevice audio(offscreen || EnvFlag("PAINTEDHERD_SILENT"));
     AudioOutputScope audioScope(&audio);
@@ -102,10 +134,16 @@ int RunInWindow(const RunOptions& options) {
         std::fprintf(stderr, "paintedherd: %s\n", e.what());
         return 1;
     }
-    Debug::Log("window: " + std::to_string(drawableWidth) + " x " +
-               std::to_string(drawableHeight) + " pixels (SDL video " + window->videoDriver() +
+    Debug::Log("window: " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
+               " pixels (SDL video " + window->videoDriver() +
                (offscreen ? ", drawn offscreen" : "") + "), OpenGL: " + window->glRenderer() +
                ", sound: " + audio.description());
+    if (replay && engine.screenSize != replay->screenSize) {
+        Debug::LogWarning("replay: recorded on a " + std::to_string(int(replay->screenSize.x)) +
+                          " x " + std::to_string(int(replay->screenSize.y)) + " screen, shown on " +
+                          std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
+                          ": touches land elsewhere");
+    }
 
     try {
         engine.OpenScreen(options.screen);
@@ -115,14 +153,17 @@ int RunInWindow(const RunOptions& options) {
         return 2;
     }
 
+    FrameDriver driver(engine, options);
     const int frames = options.frames >= 0 ? options.frames
-                                           : (offscreen ? kDefaultOffscreenFrames : -1);
-    std::deque<std::string> presses(options.presses.begin(), options.presses.end());
+                       : options.autoplay  ? kMaxAutoplayFrames
+                       : replay            ? static_cast<int>(replay->lastFrame()) + 1
+                       : offscreen         ? kDefaultOffscreenFrames
+                                           : -1;
     FrameStats stats;
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     bool running = true;
-    for (int frame = 1; running && (frames < 0 || frame <= frames); ++frame) {
+    for (int frame = 1; running && (frames < 0 || frame <= frames) && !driver.Finished(); ++frame) {
         Clock::time_point frameStart = Clock::now();
         // [SECTION] Events
         SDL_Event event;
@@ -145,27 +186,25 @@ int RunInWindow(const RunOptions& options) {
         if (!running) {
             break;
         }
+
+        // [SECTION] Step (as the headless runner: replay, presses, autoplay, recording)
         feed.Tick();
-
-        // [SECTION] Presses (as in the headless runner: one a frame from frame 2)
-        if (frame >= 2 && !presses.empty()) {
-            if (!Runner::Press(engine, presses.front())) {
-                Debug::LogWarning("--press " + presses.front() + ": no such button");
-            }
-            presses.pop_front();
+        if (replay) {
+            replay->Feed(engine, frame);
         }
-
-        // [SECTION] Step and draw
+        driver.BeforeFrame(frame);
         Clock::time_point now = Clock::now();
         float seconds = std::chrono::duration<float>(now - last).count();
         last = now;
-        if (offscreen) {
+        if (fixedSteps) {
             seconds = kFixedFrameSeconds;
         } else if (seconds > kLongestFrameSeconds) {
             seconds = kLongestFrameSeconds;
         }
         engine.Step(seconds);
+        driver.AfterFrame();
 
+        // [SECTION] Draw
         GLuint framebuffer = offscreen ? target.framebuffer() : 0;
         renderer->Draw(engine, framebuffer, drawableWidth, drawableHeight);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -177,9 +216,6 @@ int RunInWindow(const RunOptions& options) {
         if (!offscreen) {
             window->Swap();
         }
-    }
-    for (const std::string& press : presses) {
-        Debug::LogWarning("--press " + press + ": not reached");
     }
 
     int status = 0;
@@ -197,11 +233,10 @@ int RunInWindow(const RunOptions& options) {
         std::fprintf(stderr, "paintedherd: %s, %zu triangles in the last frame\n",
                      stats.Summary().c_str(), renderer->world().trianglesDrawn());
     }
-    for (const std::string& label : gui.labels()) {
-        std::cout << label << "\n";
-    }
-    std::cout.flush();
-    return status;
+    int driverStatus = driver.Finish();
+    return status != 0 ? status : driverStatus;
 }
+
+} // namespace
 
 } // namespace ph

@@ -102,8 +102,8 @@ void WorldRenderer::Draw(Engine& engine, int width, int height) {
     if (!camera || width < 1 || height < 1) {
         return;
     }
-    viewProjection_ = camera->ProjectionMatrix(static_cast<float>(width) / height) *
-                      camera->ViewMatrix();
+    viewProjection_ =
+        camera->ProjectionMatrix(static_cast<float>(width) / height) * camera->ViewMatrix();
     Vec3 cameraPosition = camera->object().transform.position();
 
     Vec3 toLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
@@ -132,7 +132,8 @@ void WorldRenderer::Draw(Engine& engine, int width, int height) {
             Color color = Color::White();
             bool unlit = false;
             if (!renderer->materials.empty()) {
-                const Material& m = renderer->materials[std::min(slot, renderer->materials.size() - 1)];
+                const Material& m =
+                    renderer->materials[std::min(slot, renderer->materials.size() - 1)];
                 color = m.color;
                 unlit = m.shader == "Unlit";
             }

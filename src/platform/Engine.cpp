@@ -30,7 +30,28 @@ void Engine::SetGui(ImmediateGui* gui) {
 
 // [SECTION] Objects
 
+const std::vector<Component*>& Engine::CachedKind(const std::type_info& kind,
+                                                  bool (*isKind)(Component*)) const {
+    KindCache& cache = kinds_[std::type_index(kind)];
+    if (cache.generation != generation_) {
+        cache.components.clear();
+        for (auto& o : objects_) {
+            if (!IsSceneObject(*o)) {
+                continue;
+            }
+            for (auto& c : o->components()) {
+                if (isKind(c.get())) {
+                    cache.components.push_back(c.get());
+                }
+            }
+        }
+        cache.generation = generation_;
+    }
+    return cache.components;
+}
+
 void Engine::RegisterObject(std::unique_ptr<SceneObject> object, SceneObject* parent) {
+    Changed();
     SceneObject* raw = object.get();
     objects_.push_back(std::move(object));
     if (parent) {
@@ -267,6 +288,7 @@ void Engine::OnActivated(SceneObject& object) {
 }
 
 void Engine::OnComponentAdded(Component& component) {
+    Changed();
     auto* behaviour = dynamic_cast<Behaviour*>(&component);
     SceneObject& o = component.object();
     if (behaviour && IsSceneObject(o) && o.activeInHierarchy()) {
@@ -275,22 +297,9 @@ void Engine::OnComponentAdded(Component& component) {
     }
 }
 
-namespace {
-std::vector<Behaviour*> ActiveBehaviours(const std::vector<SceneObject*>& objects) {
-    std::vector<Behaviour*> list;
-    for (SceneObject* o : objects) {
-        for (auto& c : o->components()) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                list.push_back(b);
-            }
-        }
-    }
-    return list;
-}
-} // namespace
 
 void Engine::RunStarts() {
-    for (Behaviour* b : ActiveBehaviours(AllObjects())) {
+    for (Behaviour* b : FindComponents<Behaviour>()) {
         if (b->loaded_ && !b->started_ && b->enabled && b->object().activeInHierarchy()) {
             b->started_ = true;
             RunGuarded(*b, "OnStart", [b] { b->OnStart(); });
@@ -318,7 +327,7 @@ void Engine::Step(float realSeconds) {
     }
 
     RunStarts();
-    for (Behaviour* b : ActiveBehaviours(AllObjects())) {
+    for (Behaviour* b : FindComponents<Behaviour>()) {
         if (b->started_ && b->enabled && b->object().activeInHierarchy()) {
             RunGuarded(*b, "OnUpdate", [b] { b->OnUpdate(); });
         }
@@ -326,7 +335,7 @@ void Engine::Step(float realSeconds) {
     RunRoutines();
 
     gui_->BeginPass();
-    for (Behaviour* b : ActiveBehaviours(AllObjects())) {
+    for (Behaviour* b : FindComponents<Behaviour>()) {
         if (b->started_ && b->enabled && b->object().activeInHierarchy()) {
             RunGuarded(*b, "OnGui", [b] { b->OnGui(); });
         }
@@ -464,6 +473,7 @@ void Engine::RemoveObjects(const std::function<bool(const SceneObject&)>& which)
     if (doomed.empty()) {
         return;
     }
+    Changed();
     routines_.remove_if([&doomed](const RoutineEntry& e) {
         return doomed.count(SceneObject::FindById(e.ownerObject)) > 0;
     });
@@ -515,6 +525,7 @@ void Engine::OpenScreen(const std::string& name) {
     }
     // The new screen is complete: close the old one, keeping the survivors.
     RemoveObjects([](const SceneObject& o) { return !o.staged_ && !RootOf(o).survives_; });
+    Changed();
     std::vector<SceneObject*> newRoots;
     for (auto& o : objects_) {
         if (o->staged_) {

@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace ph {
@@ -66,14 +69,26 @@ public:
     }
     template <class T> std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> found;
-        for (SceneObject* o : AllObjects(includeInactive)) {
-            for (auto& c : o->components()) {
-                if (T* t = dynamic_cast<T*>(c.get())) {
-                    found.push_back(t);
-                }
+        for (T* t : ComponentsOfType<T>()) {
+            if (includeInactive || t->object().activeInHierarchy()) {
+                found.push_back(t);
             }
         }
         return found;
+    }
+    // Every component of kind T on the scene's objects, active or not, in the
+    // order of their objects' creation. The per-kind lists are kept until an
+    // object or component is added or removed, so per-frame queries cost no casts.
+    template <class T> std::vector<T*> ComponentsOfType() const {
+        static_assert(std::is_base_of_v<Component, T>, "ComponentsOfType needs a component kind");
+        const std::vector<Component*>& all =
+            CachedKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        std::vector<T*> typed;
+        typed.reserve(all.size());
+        for (Component* c : all) {
+            typed.push_back(static_cast<T*>(c));
+        }
+        return typed;
     }
 
     // [SECTION] Screens
@@ -116,6 +131,17 @@ public:
     SceneObject* FindTemplate(const std::string& name) const;
 
 private:
+    const std::vector<Component*>& CachedKind(const std::type_info& kind,
+                                              bool (*isKind)(Component*)) const;
+    void Changed() { ++generation_; }
+
+    struct KindCache {
+        std::uint64_t generation = 0;
+        std::vector<Component*> components;
+    };
+    mutable std::unordered_map<std::type_index, KindCache> kinds_;
+    std::uint64_t generation_ = 1; // bumped whenever objects or components come or go
+
     struct RoutineEntry {
         Behaviour* owner;
         std::uint64_t ownerObject;

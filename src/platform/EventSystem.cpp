@@ -53,16 +53,10 @@ Slider* SliderOf(const ObjectRef& ref) {
 
 void EventSystem::Process(Engine& engine) {
     frameSeconds_ = engine.time.unscaledDeltaTime;
-    std::vector<ScrollRect*> scrolls;
-    for (SceneObject* o : engine.AllObjects()) {
-        for (auto& c : o->components()) {
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) {
-                g->TickFade(engine.time.deltaTime, engine.time.unscaledDeltaTime);
-            } else if (auto* s = dynamic_cast<ScrollRect*>(c.get())) {
-                scrolls.push_back(s);
-            }
-        }
+    for (Graphic* g : engine.FindComponents<Graphic>()) {
+        g->TickFade(engine.time.deltaTime, engine.time.unscaledDeltaTime);
     }
+    std::vector<ScrollRect*> scrolls = engine.FindComponents<ScrollRect>();
     RefreshHits(engine);
 
     fingersOverUI_.clear();

@@ -75,13 +75,18 @@ void CornersOf(const Rect& r, const Mat4& toWorld, Vec3 corners[4]) {
 class Walk {
 public:
     Walk(Engine& engine, bool collect) : collect_(collect) {
-        for (SceneObject* o : engine.AllObjects()) {
-            for (auto& c : o->components()) {
-                if (auto* scroll = dynamic_cast<ScrollRect*>(c.get()); scroll && scroll->enabled) {
-                    viewports_.insert(scroll->viewportObject()->id());
-                } else if (auto* slider = dynamic_cast<Slider*>(c.get())) {
-                    slider->UpdateVisuals();
-                }
+        for (ScrollRect* scroll : engine.FindComponents<ScrollRect>()) {
+            if (scroll->enabled) {
+                viewports_.insert(scroll->viewportObject()->id());
+            }
+        }
+        for (Slider* slider : engine.FindComponents<Slider>()) {
+            slider->UpdateVisuals();
+        }
+        for (Canvas* canvas : engine.FindComponents<Canvas>()) {
+            // Subtrees without a canvas (the 3D models) are not walked.
+            for (SceneObject* at = &canvas->object(); at && uiPaths_.insert(at->id()).second;
+                 at = at->parent()) {
             }
         }
         for (SceneObject* root : engine.roots()) {
@@ -108,7 +113,7 @@ private:
 
     void Visit(SceneObject& o, const Placed& parent, const Mat4& parentWorld, int group,
                bool clipped, Rect clip) {
-        if (!o.activeSelf() || o.pendingDestroy()) {
+        if (!o.activeSelf() || o.pendingDestroy() || (group < 0 && !uiPaths_.count(o.id()))) {
             return;
         }
         Placed self = LayoutNode(o, parent);
@@ -160,6 +165,7 @@ private:
 
     bool collect_;
     std::unordered_set<std::uint64_t> viewports_;
+    std::unordered_set<std::uint64_t> uiPaths_; // canvases and their ancestors
     std::vector<Group> groups_; // in hierarchy order of their canvases
 };
 

@@ -1,7 +1,7 @@
 // Mouse, touch and emulated two-finger gestures as the engine's input sees them.
 
-#include "backend/GestureEmulator.h"
 #include "backend/InputFeed.h"
+#include "backend/GestureEmulator.h"
 #include "platform/Button.h"
 #include "platform/EventSystem.h"
 #include "support/Harness.h"
@@ -173,8 +173,8 @@ TEST_F(InputFeedTest, WheelIsAShortPinchAroundThePointer) {
     for (int i = 0; i < GestureEmulator::kPinchFrames; ++i) {
         Frame();
     }
-    EXPECT_NEAR(Separation(), start / (GestureEmulator::kPinchStepFactor *
-                                       GestureEmulator::kPinchStepFactor),
+    EXPECT_NEAR(Separation(),
+                start / (GestureEmulator::kPinchStepFactor * GestureEmulator::kPinchStepFactor),
                 1e-2f);
 }
 

@@ -19,7 +19,10 @@ TEST(Utf8Test, DecodesAndReplacesMalformedSequences) {
         {"ascii", "ab", U"ab"},
         {"chinese", "已更新", U"已更新"},
         {"four bytes", "\xF0\x9F\x8E\xA8", U"\U0001F3A8"},
-        {"stray continuation", "a\x80" "b", {U'a', bad, U'b'}},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         {U'a', bad, U'b'}},
         {"truncated at the end", "a\xE5\xB7", {U'a', bad}},
         {"truncated before ascii", "\xE5z", {bad, U'z'}},
         {"overlong", "\xC0\xAF", {bad}},
@@ -50,7 +53,8 @@ TEST_F(TextLayoutTest, WrapsBetweenWordsAndAnywhereInCjk) {
     EXPECT_EQ(Lines(U"one two three", 75), (std::vector<std::u32string>{U"one two", U"three"}));
     EXPECT_EQ(Lines(U"one two three", 1000), (std::vector<std::u32string>{U"one two three"}));
     EXPECT_EQ(Lines(U"a\nb\n", 1000), (std::vector<std::u32string>{U"a", U"b", U""}));
-    EXPECT_EQ(Lines(U"已更新多种查询", 30), (std::vector<std::u32string>{U"已更新", U"多种查", U"询"}));
+    EXPECT_EQ(Lines(U"已更新多种查询", 30),
+              (std::vector<std::u32string>{U"已更新", U"多种查", U"询"}));
     EXPECT_EQ(Lines(U"Data多种", 45), (std::vector<std::u32string>{U"Data", U"多种"}));
     // A word wider than the line breaks where it overflows.
     EXPECT_EQ(Lines(U"abcdefgh", 30), (std::vector<std::u32string>{U"abc", U"def", U"gh"}));
@@ -85,8 +89,8 @@ TEST_F(TextLayoutTest, AlignsLinesAndTheBlockInTheRectangle) {
 
 TEST_F(TextLayoutTest, KerningMovesThePen) {
     metrics.kerning = [](char32_t a, char32_t b) { return a == U'A' && b == U'V' ? -3.0f : 0.0f; };
-    auto glyphs = TextLayout::Layout(U"AVA", Rect{0, 0, 100, 30}, Text::Alignment::UpperLeft,
-                                     metrics);
+    auto glyphs =
+        TextLayout::Layout(U"AVA", Rect{0, 0, 100, 30}, Text::Alignment::UpperLeft, metrics);
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_FLOAT_EQ(glyphs[1].pen.x, 7);
     EXPECT_FLOAT_EQ(glyphs[2].pen.x, 17);
