@@ -297,7 +297,6 @@ void Engine::OnComponentAdded(Component& component) {
     }
 }
 
-
 void Engine::RunStarts() {
     for (Behaviour* b : FindComponents<Behaviour>()) {
         if (b->loaded_ && !b->started_ && b->enabled && b->object().activeInHierarchy()) {

@@ -135,6 +135,7 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     component->owner_ = this;
     components_.push_back(std::move(component));
+    kinds_.clear();
     Component* added = components_.back().get();
     engine_->OnComponentAdded(*added);
     return added;

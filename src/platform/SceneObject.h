@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace ph {
@@ -56,14 +57,24 @@ public:
     template <class T, class... Args> T* Add(Args&&... args) {
         return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
     }
-    // First component of kind T on this object, or null.
+    // First component of kind T on this object, or null. Answers are remembered
+    // per kind until a component is added, so frame-by-frame lookups cost no casts.
     template <class T> T* Get() const {
-        for (auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
-                return t;
+        const std::type_info* kind = &typeid(T);
+        for (const KindAnswer& answer : kinds_) {
+            if (answer.kind == kind) {
+                return static_cast<T*>(answer.component);
             }
         }
-        return nullptr;
+        T* found = nullptr;
+        for (auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+        }
+        kinds_.push_back({kind, found});
+        return found;
     }
     // Components of kind T on this object and its descendants, depth-first (the
     // object first, then each child's subtree in order). Inactive objects are
@@ -118,6 +129,11 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct KindAnswer {
+        const std::type_info* kind;
+        void* component; // the T* found, or null
+    };
+    mutable std::vector<KindAnswer> kinds_; // cleared when a component is added
 };
 
 } // namespace ph

@@ -166,7 +166,7 @@ private:
     bool collect_;
     std::unordered_set<std::uint64_t> viewports_;
     std::unordered_set<std::uint64_t> uiPaths_; // canvases and their ancestors
-    std::vector<Group> groups_; // in hierarchy order of their canvases
+    std::vector<Group> groups_;                 // in hierarchy order of their canvases
 };
 
 } // namespace
