@@ -40,7 +40,7 @@ void RegisterEngineTypes() {
         .Field("backgroundColor", &Camera::backgroundColor);
     TypeRegistry::Register<Light>("Light")
         .Field("enabled", &Light::enabled)
-        .Field("type", &Light::type)
+        .Field("lightType", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity);
     // "clips" only carries the imported clips through cloning; screen data cannot set it.

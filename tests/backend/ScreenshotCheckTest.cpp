@@ -2,10 +2,22 @@
 // offscreen and writes PNG screenshots whose pixels are checked here, so a
 // broken renderer fails the build's tests.
 
+#include "colouring/ButtonX.h"
+#include "platform/Camera.h"
+#include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RectTransform.h"
+#include "platform/SceneObject.h"
+#include "platform/Slider.h"
+#include "support/Harness.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +64,7 @@ std::string ReadFile(const std::string& path) {
 // to look at.
 ProgramRun Paintedherd(const TempDir& dir, const std::string& name, const std::string& arguments) {
     std::string png = dir / (name + ".png");
+    std::filesystem::remove(png);
     std::string command = std::string("'") + PH_PAINTEDHERD_EXE + "' --data-dir '" +
                           (dir / "data") + "' --screenshot '" + png + "' " + arguments + " > '" +
                           (dir / "out") + "' 2> '" + (dir / "err") + "'";
@@ -104,6 +117,172 @@ TEST(ScreenshotCheck, DatabaseConsoleShowsItsButtonsAndTheChineseRowItFound) {
     EXPECT_GT(Count(run.picture, 0, 0, 540, 260, light), 500);
     EXPECT_GT(Count(run.picture, 0, 245, 270, 320, light), 150);
     EXPECT_EQ(Count(run.picture, 0, 400, 540, 960, light), 0);
+}
+
+// [SECTION] Colouring screen: before painting and after autoplay
+
+// The game database of a player who opened the scene from the home screen.
+void SeedDatabase(const std::string& dataDir, const std::string& screen) {
+    std::filesystem::create_directories(dataDir);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir + "/Scene.db").c_str(), &db), SQLITE_OK);
+    std::string sql = "CREATE TABLE Score (id int, gold int, diamond int, tips int, state int);"
+                      "INSERT INTO Score VALUES (0, 1200, 0, 0, 0);"
+                      "CREATE TABLE " + screen + " (id int, object text, material text, state int);";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // pixels, upper-left origin, x1 and y1 outside
+};
+
+// Where a colouring screen puts its model and its progress bar on a 540 × 960
+// screen, and its palette, read from the screen itself (headless).
+struct SceneLayout {
+    Box model;
+    Box progressTrack;
+    Color progressFill;
+    std::vector<Color> palette;
+};
+
+SceneLayout MeasureScene(const std::string& screen) {
+    Harness h;
+    SeedDatabase(h.data.path(), screen);
+    h.engine.screenSize = Vec2(540, 960);
+    h.Open(screen);
+    h.Step(2);
+    SceneLayout layout;
+    Camera* camera = Camera::Main(h.engine);
+    SceneObject* model = h.engine.FindWithTag("AnimalsNoColor");
+    EXPECT_TRUE(camera && model);
+    if (!camera || !model) {
+        return layout;
+    }
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (MeshRenderer* r : model->GetInChildren<MeshRenderer>()) {
+        Bounds b = r->bounds();
+        for (int i = 0; i < 8; ++i) {
+            Vec3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                        i & 4 ? b.max().z : b.min().z);
+            Vec3 s = camera->WorldToScreenPoint(corner);
+            lo = glm::min(lo, Vec2(s));
+            hi = glm::max(hi, Vec2(s));
+        }
+    }
+    auto toBox = [](Vec2 lo, Vec2 hi) {
+        Box box;
+        box.x0 = std::clamp(static_cast<int>(std::floor(lo.x)), 0, 540);
+        box.x1 = std::clamp(static_cast<int>(std::ceil(hi.x)), 0, 540);
+        box.y0 = std::clamp(960 - static_cast<int>(std::ceil(hi.y)), 0, 960);
+        box.y1 = std::clamp(960 - static_cast<int>(std::floor(lo.y)), 0, 960);
+        return box;
+    };
+    layout.model = toBox(lo, hi);
+    Slider* progress = h.engine.FindWithTag("ProgressBar")->Get<Slider>();
+    SceneObject* fill = progress ? progress->fillRect.get() : nullptr;
+    EXPECT_TRUE(fill && fill->parent());
+    if (fill && fill->parent()) {
+        Vec3 corners[4];
+        fill->parent()->Get<RectTransform>()->GetWorldCorners(corners);
+        // Inside the track, clear of its rounded ends.
+        Vec2 a(corners[0]), b(corners[2]);
+        float inset = (b.y - a.y) * 0.5f;
+        layout.progressTrack = toBox(a + Vec2(inset, inset * 0.6f), b - Vec2(inset, inset * 0.6f));
+        layout.progressFill = fill->Get<Image>()->color;
+    }
+    for (ButtonX* button : h.engine.FindComponents<ButtonX>()) {
+        layout.palette.push_back(button->colorOfButton);
+    }
+    return layout;
+}
+
+bool IsBackground(const unsigned char* c, const Color& background) {
+    return std::abs(c[0] - background.r * 255) < 12 && std::abs(c[1] - background.g * 255) < 12 &&
+           std::abs(c[2] - background.b * 255) < 12;
+}
+
+bool IsNeutral(const unsigned char* c) {
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 24;
+}
+
+// A palette colour under the flat shading: the colour times a light factor.
+bool IsShadeOf(const unsigned char* c, const Color& colour) {
+    Vec3 p(c[0], c[1], c[2]);
+    Vec3 q = Vec3(colour.r, colour.g, colour.b) * 255.0f;
+    float k = glm::dot(p, q) / std::max(glm::dot(q, q), 1.0f);
+    return k > 0.4f && k < 1.1f && glm::length(p - q * k) < 14.0f;
+}
+
+bool IsFill(const unsigned char* c, const Color& fill) {
+    return std::abs(c[0] - fill.r * 255) < 20 && std::abs(c[1] - fill.g * 255) < 20 &&
+           std::abs(c[2] - fill.b * 255) < 20;
+}
+
+struct ModelPixels {
+    int model = 0;   // not the background
+    int neutral = 0; // white and greys
+    int palette = 0; // shades of palette colours (not neutral)
+};
+
+ModelPixels CountModel(const Picture& p, const SceneLayout& layout, const Color& background) {
+    ModelPixels n;
+    for (int y = layout.model.y0; y < layout.model.y1; ++y) {
+        for (int x = layout.model.x0; x < layout.model.x1; ++x) {
+            const unsigned char* c = p.At(x, y);
+            if (IsBackground(c, background)) {
+                continue;
+            }
+            ++n.model;
+            if (IsNeutral(c)) {
+                ++n.neutral;
+            } else if (std::any_of(layout.palette.begin(), layout.palette.end(),
+                                   [c](const Color& colour) { return IsShadeOf(c, colour); })) {
+                ++n.palette;
+            }
+        }
+    }
+    return n;
+}
+
+TEST(ScreenshotCheck, ColouringSceneIsWhiteBeforePaintingAndInItsPaletteAfterAutoplay) {
+    const std::string screen = "Scene1";
+    SceneLayout layout = MeasureScene(screen);
+    ASSERT_FALSE(layout.palette.empty());
+    ASSERT_GT(layout.model.x1 - layout.model.x0, 50);
+    ASSERT_GT(layout.progressTrack.x1 - layout.progressTrack.x0, 50);
+    const Color background = Camera().backgroundColor;
+    auto fillPixels = [&](const Picture& p) {
+        const Box& t = layout.progressTrack;
+        return Count(p, t.x0, t.y0, t.x1, t.y1,
+                     [&](int r, int g, int b) {
+                         const unsigned char c[3] = {static_cast<unsigned char>(r),
+                                                     static_cast<unsigned char>(g),
+                                                     static_cast<unsigned char>(b)};
+                         return IsFill(c, layout.progressFill);
+                     });
+    };
+    const Box& t = layout.progressTrack;
+    const int trackArea = (t.x1 - t.x0) * (t.y1 - t.y0);
+
+    TempDir dir;
+    SeedDatabase(dir / "data", screen);
+    ProgramRun before = Paintedherd(dir, screen + "-before", "--screen " + screen + " --frames 30");
+    ASSERT_EQ(before.status, 0) << before.log;
+    ASSERT_EQ(before.picture.width, 540);
+    ModelPixels white = CountModel(before.picture, layout, background);
+    EXPECT_GT(white.model, 5000);
+    EXPECT_GT(white.neutral, white.model * 95 / 100)
+        << white.neutral << " of " << white.model << " model pixels white or grey";
+    EXPECT_EQ(fillPixels(before.picture), 0) << "the progress bar starts empty";
+
+    ProgramRun after = Paintedherd(dir, screen + "-after", "--screen " + screen + " --autoplay");
+    ASSERT_EQ(after.status, 0) << after.log;
+    EXPECT_NE(after.output.find("progress 100.00%"), std::string::npos) << after.output;
+    ModelPixels painted = CountModel(after.picture, layout, background);
+    EXPECT_GT(painted.palette, painted.model / 2)
+        << painted.palette << " of " << painted.model << " model pixels in palette colours";
+    EXPECT_GT(fillPixels(after.picture), trackArea * 95 / 100) << "the progress bar is full";
 }
 
 TEST(ScreenshotCheck, AScreenThatCannotOpenExitsWithTwo) {
