@@ -144,6 +144,7 @@ struct SceneLayout {
     Box progressTrack;
     Color progressFill;
     std::vector<Color> palette;
+    Color background;
 };
 
 SceneLayout MeasureScene(const std::string& screen) {
@@ -191,9 +192,14 @@ SceneLayout MeasureScene(const std::string& screen) {
         layout.progressTrack = toBox(a + Vec2(inset, inset * 0.6f), b - Vec2(inset, inset * 0.6f));
         layout.progressFill = fill->Get<Image>()->color;
     }
+    // Each palette button shows its colour in its third image (as ButtonX reads it).
     for (ButtonX* button : h.engine.FindComponents<ButtonX>()) {
-        layout.palette.push_back(button->colorOfButton);
+        auto images = button->object().GetInChildren<Image>();
+        if (images.size() > 2) {
+            layout.palette.push_back(images[2]->color);
+        }
     }
+    layout.background = camera->backgroundColor;
     return layout;
 }
 
@@ -251,7 +257,7 @@ TEST(ScreenshotCheck, ColouringSceneIsWhiteBeforePaintingAndInItsPaletteAfterAut
     ASSERT_FALSE(layout.palette.empty());
     ASSERT_GT(layout.model.x1 - layout.model.x0, 50);
     ASSERT_GT(layout.progressTrack.x1 - layout.progressTrack.x0, 50);
-    const Color background = Camera().backgroundColor;
+    const Color background = layout.background;
     auto fillPixels = [&](const Picture& p) {
         const Box& t = layout.progressTrack;
         return Count(p, t.x0, t.y0, t.x1, t.y1,
