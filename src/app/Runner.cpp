@@ -3,6 +3,7 @@
 #include "app/FrameDriver.h"
 #include "app/GameTypes.h"
 #include "app/TouchRecording.h"
+#include "database/GameDatabase.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Debug.h"
@@ -74,6 +75,25 @@ bool Runner::Press(Engine& engine, const std::string& name) {
     return false;
 }
 
+void Runner::PrepareFirstScreen(const std::string& screen) {
+    bool isScene = screen.size() > 5 && screen.rfind("Scene", 0) == 0 &&
+                   screen.find_first_not_of("0123456789", 5) == std::string::npos;
+    if (!isScene) {
+        return;
+    }
+    try {
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        GameDatabase::CreateScoreTable(*db);
+        GameDatabase::EnsureWalletRow(*db);
+        GameDatabase::CreateSceneTable(*db, screen);
+        db->CloseSqlConnection();
+    } catch (const std::exception& e) {
+        Debug::LogError("cannot prepare the game database for " + screen + ": " + e.what());
+    }
+}
+
 int Runner::RunHeadless(const RunOptions& options) {
     Engine engine;
     std::optional<TouchRecording> replay;
@@ -86,6 +106,7 @@ int Runner::RunHeadless(const RunOptions& options) {
             return 1;
         }
     }
+    PrepareFirstScreen(options.screen);
     try {
         engine.OpenScreen(options.screen);
     } catch (const std::exception& e) {

@@ -27,6 +27,11 @@ public:
     // Clicks the button of the active object `name`, else queues a click on the
     // immediate-mode GUI button with that caption. Returns false when neither exists.
     static bool Press(Engine& engine, const std::string& name);
+
+    // A colouring scene ("Scene<N>") opened directly, not from the home
+    // screen's gallery, gets what the gallery gives it first: the wallet row
+    // and its own table in the game database, when they are missing.
+    static void PrepareFirstScreen(const std::string& screen);
 };
 
 } // namespace ph
