@@ -4,6 +4,7 @@
 #include "colouring/GameManager.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/EventSystem.h"
 #include "platform/Graphic.h"
@@ -11,6 +12,7 @@
 #include "platform/MeshRenderer.h"
 #include "platform/Physics.h"
 #include "platform/RectTransform.h"
+#include "platform/ScrollRect.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@ constexpr int kDragFrames = 4;
 constexpr float kDragPixels = 90.0f; // per frame: 7.5 degrees of yaw at 60 frames a second
 constexpr int kMaxTurns = 48;        // a full turn at three heights, then give up
 constexpr long kMaxIdleFrames = 240; // frames without anything to do before giving up
+constexpr int kMaxScrolls = 24;      // palette scrolls towards one button before giving up
+constexpr int kScrollHoldFrames = 3;
 } // namespace
 
 GameManager* Autoplay::Controller() const {
@@ -127,15 +131,52 @@ bool Autoplay::TapButton(SceneObject& button) {
         if (onTop && onScreen) {
             engine_.input.PressFinger(kFinger, centre);
             phase_ = Phase::Releasing;
+            scrolls_ = 0;
+            return true;
+        }
+        if (scrolls_ < kMaxScrolls && StartScroll(button, centre)) {
+            ++scrolls_;
             return true;
         }
     }
-    // Scrolled out of view or covered: as the player scrolling to it and tapping.
+    // Out of reach of any scroll: click it as the hint code does, untouched by the recording.
+    Debug::LogWarning("autoplay: palette button '" + button.name +
+                      "' cannot be reached by a touch; it is clicked directly");
     if (auto* b = button.Get<Button>()) {
         b->Click();
         return true;
     }
     return false;
+}
+
+bool Autoplay::StartScroll(SceneObject& button, Vec2 buttonCentre) {
+    ScrollRect* scroll = nullptr;
+    for (SceneObject* at = button.parent(); at && !scroll; at = at->parent()) {
+        scroll = at->Get<ScrollRect>();
+    }
+    RectTransform* viewport = scroll ? scroll->viewportObject()->Get<RectTransform>() : nullptr;
+    if (!viewport) {
+        return false;
+    }
+    Vec3 corners[4];
+    viewport->GetWorldCorners(corners);
+    Vec2 lo(std::min(corners[0].x, corners[2].x), std::min(corners[0].y, corners[2].y));
+    Vec2 hi(std::max(corners[0].x, corners[2].x), std::max(corners[0].y, corners[2].y));
+    Vec2 centre = (lo + hi) * 0.5f;
+    float reach = (hi.x - lo.x) * 0.4f;
+    Vec2 delta(std::clamp(centre.x - buttonCentre.x, -reach, reach),
+               scroll->vertical ? std::clamp(centre.y - buttonCentre.y, -reach, reach) : 0.0f);
+    if (glm::length(delta) < 1.0f) {
+        return false;
+    }
+    // Drag across the view, then hold still a moment so that it does not fling on.
+    dragAt_ = centre - delta * 0.5f;
+    dragStep_ = delta / static_cast<float>(kDragFrames);
+    dragFrames_ = kDragFrames;
+    holdFrames_ = kScrollHoldFrames;
+    engine_.input.PressFinger(kFinger, dragAt_);
+    phase_ = Phase::Dragging;
+    return true;
 }
 
 bool Autoplay::StartTurn() {
@@ -160,6 +201,7 @@ bool Autoplay::StartTurn() {
             dragStep_ = pitch ? Vec2(0, turnsWithoutPaint_ < 32 ? kDragPixels : -kDragPixels)
                               : Vec2(kDragPixels, 0);
             dragFrames_ = kDragFrames;
+            holdFrames_ = 0;
             engine_.input.PressFinger(kFinger, dragAt_);
             phase_ = Phase::Dragging;
             return true;
@@ -185,9 +227,12 @@ void Autoplay::BeforeFrame() {
         phase_ = Phase::Idle;
         return;
     case Phase::Dragging:
-        if (dragFrames_-- > 0) {
+        if (dragFrames_ > 0) {
+            --dragFrames_;
             dragAt_ += dragStep_;
             engine_.input.MoveFinger(kFinger, dragAt_);
+        } else if (holdFrames_ > 0) {
+            --holdFrames_;
         } else {
             engine_.input.ReleaseFinger(kFinger);
             phase_ = Phase::Idle;

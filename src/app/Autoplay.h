@@ -42,6 +42,7 @@ private:
     bool TapButton(SceneObject& button);
     bool TapGreyPart();
     bool StartTurn();
+    bool StartScroll(SceneObject& button, Vec2 buttonCentre);
     static bool IsFreeForPainting(Engine& engine, const Vec2& screenPoint);
     int ColouredSlots() const;
 
@@ -50,6 +51,8 @@ private:
     std::string failure_;
     int startColoured_ = -1;
     int dragFrames_ = 0;
+    int holdFrames_ = 0;
+    int scrolls_ = 0;
     int turnsWithoutPaint_ = 0;
     Vec2 dragAt_{0, 0};
     Vec2 dragStep_{0, 0};

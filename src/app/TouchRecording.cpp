@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <sstream>
+
 #include <stdexcept>
 
 namespace ph {
@@ -45,6 +46,7 @@ void TouchRecording::Capture(const Engine& engine) {
 
 void TouchRecording::Save(const std::string& path) const {
     std::ostringstream out;
+    out.precision(9); // enough digits for every float to read back exactly
     out << "paintedherd-touches 1\n";
     out << "screen " << screenSize.x << " " << screenSize.y << "\n";
     for (auto& [frame, touches] : frames_) {

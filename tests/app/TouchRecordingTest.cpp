@@ -1,0 +1,71 @@
+// Touch recordings read back exactly what was written, and a damaged file is
+// refused with its name and line.
+
+#include "app/TouchRecording.h"
+#include "platform/Engine.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace ph::test {
+namespace {
+
+TEST(TouchRecordingTest, ReadsBackTheTouchesOfEachFrameExactly) {
+    TempDir dir;
+    Engine engine;
+    engine.screenSize = {540, 960};
+    TouchRecording recording;
+    const Vec2 odd(306.939361f, 1055.6875f); // not representable in six digits
+    engine.input.PressFinger(4, odd);
+    engine.Step(0.016f);
+    recording.Capture(engine);
+    engine.input.ReleaseFinger(4);
+    engine.Step(0.016f);
+    recording.Capture(engine);
+    engine.Step(0.016f);
+    recording.Capture(engine); // no touches: nothing recorded
+    recording.Save(dir / "touches.txt");
+
+    TouchRecording loaded = TouchRecording::Load(dir / "touches.txt");
+    EXPECT_EQ(loaded.screenSize, Vec2(540, 960));
+    EXPECT_EQ(loaded.lastFrame(), 2);
+    Engine replay;
+    loaded.Feed(replay, 1);
+    replay.Step(0.016f);
+    ASSERT_EQ(replay.input.touchCount(), 1);
+    EXPECT_EQ(replay.input.GetTouch(0).fingerId, 4);
+    EXPECT_EQ(replay.input.GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(replay.input.GetTouch(0).position, odd);
+    loaded.Feed(replay, 2);
+    replay.Step(0.016f);
+    EXPECT_EQ(replay.input.GetTouch(0).phase, TouchPhase::Ended);
+    loaded.Feed(replay, 3);
+    replay.Step(0.016f);
+    EXPECT_EQ(replay.input.touchCount(), 0);
+}
+
+TEST(TouchRecordingTest, ADamagedFileNamesItsLine) {
+    TempDir dir;
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"", "empty touch recording"}, Case{"hello\n", "line 1: not a touch recording"},
+          Case{"paintedherd-touches 1\nframe 3 0 sideways 1 2 0 0\n",
+               "line 2: expected \"frame N FINGER PHASE X Y DX DY\""},
+          Case{"paintedherd-touches 1\nwobble\n", "line 2: unknown line"}}) {
+        dir.Write("bad.txt", c.text);
+        try {
+            TouchRecording::Load(dir / "bad.txt");
+            ADD_FAILURE() << "loaded: " << c.text;
+        } catch (const std::runtime_error& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("bad.txt"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
+} // namespace
+} // namespace ph::test
