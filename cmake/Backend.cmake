@@ -6,7 +6,7 @@
 # ph_backend (linked into paintedherd) and, with the tests, backend_tests (label
 # "gl"): GL tests run on Mesa. Where no display is set, SDL's offscreen video
 # driver gives an EGL context on Mesa's software renderer, so no X server is
-# needed; PH_GL_TESTS_XVFB=ON wraps the gl tests in xvfb-run instead.
+# needed (with one, hidden windows on it serve).
 
 find_package(SDL2 REQUIRED CONFIG)
 find_package(PkgConfig REQUIRED)
@@ -31,8 +31,6 @@ target_link_libraries(ph_backend
           ph_warnings)
 target_compile_definitions(ph_backend PRIVATE PH_FONT_FILE="${PH_FONT_FILE}")
 
-option(PH_GL_TESTS_XVFB "Run the gl tests under xvfb-run when no DISPLAY is set" OFF)
-
 # Deferred to the end of the top-level directory: the tests need ph_test_support,
 # GoogleTest and the paintedherd target, which come after this file.
 function(ph_add_backend_tests)
@@ -49,20 +47,13 @@ function(ph_add_backend_tests)
   target_link_libraries(backend_tests PRIVATE ph_backend ph_test_support GTest::gtest_main
                         SDL2::SDL2 PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
   target_compile_definitions(backend_tests PRIVATE
+    PH_FONT_FILE="${PH_FONT_FILE}"
     PH_PAINTEDHERD_EXE="$<TARGET_FILE:paintedherd>"
     PH_BACKEND_TEST_OUTPUT="${CMAKE_BINARY_DIR}/backend_test_output")
   # The screenshot checks run the executable.
   add_dependencies(backend_tests paintedherd)
 
-  set(launcher "")
-  if(PH_GL_TESTS_XVFB)
-    find_program(PH_XVFB_RUN xvfb-run REQUIRED)
-    set(launcher sh -c "if [ -z \"$DISPLAY\" ]; then exec ${PH_XVFB_RUN} -a \"$@\"; else exec \"$@\"; fi" --)
-  endif()
   gtest_discover_tests(backend_tests DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS gl TIMEOUT 300)
-  if(launcher)
-    set_property(TARGET backend_tests PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
-  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ph_add_backend_tests)

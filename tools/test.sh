@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
 
+echo "== formatting (clang-format)"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
 echo "== release build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"

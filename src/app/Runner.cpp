@@ -94,6 +94,18 @@ void Runner::PrepareFirstScreen(const std::string& screen) {
     }
 }
 
+bool Runner::OpenFirstScreen(Engine& engine, const std::string& screen) {
+    PrepareFirstScreen(screen);
+    try {
+        engine.OpenScreen(screen);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "paintedherd: cannot open screen '%s': %s\n", screen.c_str(),
+                     e.what());
+        return false;
+    }
+}
+
 int Runner::RunHeadless(const RunOptions& options) {
     Engine engine;
     std::optional<TouchRecording> replay;
@@ -106,12 +118,7 @@ int Runner::RunHeadless(const RunOptions& options) {
             return 1;
         }
     }
-    PrepareFirstScreen(options.screen);
-    try {
-        engine.OpenScreen(options.screen);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "paintedherd: cannot open screen '%s': %s\n", options.screen.c_str(),
-                     e.what());
+    if (!OpenFirstScreen(engine, options.screen)) {
         return 2;
     }
     FrameDriver driver(engine, options);

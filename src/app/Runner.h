@@ -32,6 +32,9 @@ public:
     // screen's gallery, gets what the gallery gives it first: the wallet row
     // and its own table in the game database, when they are missing.
     static void PrepareFirstScreen(const std::string& screen);
+    // Prepares and opens the first screen; false (the error printed) when it
+    // cannot be loaded, which ends the run with status 2.
+    static bool OpenFirstScreen(Engine& engine, const std::string& screen);
 };
 
 } // namespace ph

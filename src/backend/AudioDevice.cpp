@@ -83,6 +83,16 @@ void AudioDevice::Stop(std::uint64_t voiceId) {
     SDL_UnlockAudioDevice(device_);
 }
 
+std::size_t AudioDevice::soundingVoices() const {
+    if (!device_) {
+        return 0;
+    }
+    SDL_LockAudioDevice(device_);
+    std::size_t count = mixer_->voiceCount();
+    SDL_UnlockAudioDevice(device_);
+    return count;
+}
+
 std::string AudioDevice::description() const {
     if (!device_) {
         return "silent";

@@ -26,6 +26,8 @@ public:
     void Stop(std::uint64_t voiceId) override;
 
     bool silent() const { return device_ == 0; }
+    // Voices still sounding (0 when silent).
+    std::size_t soundingVoices() const;
     // "44100 Hz, 2 channels (pulseaudio)", or "silent".
     std::string description() const;
 

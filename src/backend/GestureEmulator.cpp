@@ -9,7 +9,10 @@ void GestureEmulator::Wheel(float notches, Vec2 at, Vec2 screenSize) {
     if (pan_.active || notches == 0.0f) {
         return;
     }
-    float factor = std::pow(kPinchStepFactor, notches);
+    bool outwards = notches > 0.0f;
+    if (pinch_.active && outwards != (pinch_.target >= pinch_.separation)) {
+        EndPinch(); // turned the other way: a fresh pinch, so the camera sees the new direction
+    }
     if (!pinch_.active) {
         pinch_.active = true;
         pinch_.fresh = true;
@@ -23,9 +26,11 @@ void GestureEmulator::Wheel(float notches, Vec2 at, Vec2 screenSize) {
         input_.PressFinger(pinch_.fingers[0], at - half);
         input_.PressFinger(pinch_.fingers[1], at + half);
     }
-    pinch_.target = std::max(pinch_.target * factor, kMinSeparation);
-    pinch_.framesLeft = kPinchFrames;
-    pinch_.step = (pinch_.target - pinch_.separation) / kPinchFrames;
+    // Each notch (or part of one, from touchpads) moves the fingers a few frames more.
+    pinch_.target = std::max(pinch_.target * std::pow(kPinchStepFactor, notches), kMinSeparation);
+    int frames = kPinchFrames * static_cast<int>(std::ceil(std::abs(notches)));
+    pinch_.framesLeft = std::min(pinch_.framesLeft + frames, kMaxPinchFrames);
+    pinch_.step = (pinch_.target - pinch_.separation) / static_cast<float>(pinch_.framesLeft);
 }
 
 void GestureEmulator::PlacePinch() {

@@ -17,7 +17,8 @@ public:
     GestureEmulator(Input& input, FingerIds& ids) : input_(input), ids_(ids) {}
 
     // A wheel turn of `notches` (positive: away from the player) at `at`. Starts a
-    // pinch, or extends the one under way; ignored while a pan is held.
+    // pinch, or extends the one under way in the same direction (a turn the other
+    // way starts afresh); ignored while a pan is held.
     void Wheel(float notches, Vec2 at, Vec2 screenSize);
     // Ends a pinch under way at once.
     void BeginPan(Vec2 at, Vec2 screenSize);
@@ -32,7 +33,8 @@ public:
     bool pinching() const { return pinch_.active; }
     bool panning() const { return pan_.active; }
 
-    static constexpr int kPinchFrames = 6;           // frames a pinch moves
+    static constexpr int kPinchFrames = 6;           // frames a pinch moves per notch
+    static constexpr int kMaxPinchFrames = 30;       // frames a pinch moves at most
     static constexpr float kPinchStepFactor = 1.25f; // separation factor per notch
     static constexpr float kPinchStart = 0.25f;      // start separation: share of the short side
     static constexpr float kPanSpacing = 0.15f;      // pan fingers apart: share of the short side

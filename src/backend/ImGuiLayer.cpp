@@ -42,7 +42,6 @@ ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, const std::str
         io.Fonts->AddFontDefault(&config);
     }
     io.FontGlobalScale = 1.0f / fontScale_;
-    ImGui::GetStyle().ScaleAllSizes(1.0f);
 
     if (!ImGui_ImplSDL2_InitForOpenGL(window, context)) {
         ImGui::DestroyContext();

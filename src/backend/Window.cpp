@@ -72,12 +72,23 @@ void Window::Open(const WindowSettings& settings) {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    // A shown window asks for 4x multisampling (smooth model edges) and does
+    // without where the display has none; offscreen frames never use it.
+    for (int samples : {settings.hidden ? 0 : kSamples, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+        context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+        if (context_ || samples == 0) {
+            break;
+        }
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
     if (!window_) {
         throw std::runtime_error(SdlError("cannot open a window (" + driver + ")"));
     }
-    context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         throw std::runtime_error(
             SdlError("cannot make an OpenGL 3.3 core context (" + driver + ")"));
@@ -91,7 +102,11 @@ void Window::Open(const WindowSettings& settings) {
                                  std::to_string(epoxy_gl_version() % 10));
     }
     // Offscreen runs render as fast as they can; a missing vsync is no error.
-    SDL_GL_SetSwapInterval(settings.vsync && !settings.hidden ? 1 : 0);
+    vsync_ = settings.vsync && !settings.hidden && SDL_GL_SetSwapInterval(1) == 0 &&
+             SDL_GL_GetSwapInterval() != 0;
+    if (!vsync_) {
+        SDL_GL_SetSwapInterval(0);
+    }
 }
 
 void Window::Close() {
@@ -137,6 +152,13 @@ void Window::SetDrawableSize(int width, int height) {
     float scaleY = drawableHeight > 0 ? static_cast<float>(windowHeight) / drawableHeight : 1.0f;
     SDL_SetWindowSize(window_, static_cast<int>(width * scaleX + 0.5f),
                       static_cast<int>(height * scaleY + 0.5f));
+}
+
+int Window::samples() const {
+    int buffers = 0, samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    return buffers > 0 ? samples : 0;
 }
 
 void Window::Swap() {

@@ -40,9 +40,15 @@ public:
     std::string videoDriver() const;
     std::string glRenderer() const;
     void Swap();
+    // Whether swaps wait for the display's refresh.
+    bool vsync() const { return vsync_; }
+    // Multisamples of the window's framebuffer (0: none).
+    int samples() const;
     // Resizes the window so that its drawable gets this size in pixels (as far
     // as the display allows).
     void SetDrawableSize(int width, int height);
+
+    static constexpr int kSamples = 4; // multisampling of a shown window
 
     // Whether SDL finds no display to open windows on.
     static bool NoDisplay();
@@ -54,6 +60,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool videoInitialised_ = false;
+    bool vsync_ = false;
 };
 
 } // namespace ph

@@ -1,6 +1,7 @@
 #include "backend/WindowRun.h"
 
 #include "app/FrameDriver.h"
+#include "app/Runner.h"
 #include "app/TouchRecording.h"
 #include "backend/AudioDevice.h"
 #include "backend/FrameStats.h"
@@ -24,6 +25,12 @@
 #ifndef PH_FONT_FILE
 #define PH_FONT_FILE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 #endif
+
+// Sanitizer builds: what the system libraries behind a real window keep at exit
+// (D-Bus, which SDL uses on X11 and Wayland) is theirs, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 
 namespace ph {
 
@@ -136,8 +143,9 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
     }
     Debug::Log("window: " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
                " pixels (SDL video " + window->videoDriver() +
-               (offscreen ? ", drawn offscreen" : "") + "), OpenGL: " + window->glRenderer() +
-               ", sound: " + audio.description());
+               (offscreen ? ", drawn offscreen"
+                          : ", " + std::to_string(window->samples()) + "x multisampling") +
+               "), OpenGL: " + window->glRenderer() + ", sound: " + audio.description());
     if (replay && engine.screenSize != replay->screenSize) {
         Debug::LogWarning("replay: recorded on a " + std::to_string(int(replay->screenSize.x)) +
                           " x " + std::to_string(int(replay->screenSize.y)) + " screen, shown on " +
@@ -145,11 +153,7 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
                           ": touches land elsewhere");
     }
 
-    try {
-        engine.OpenScreen(options.screen);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "paintedherd: cannot open screen '%s': %s\n", options.screen.c_str(),
-                     e.what());
+    if (!Runner::OpenFirstScreen(engine, options.screen)) {
         return 2;
     }
 
@@ -215,6 +219,13 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
         }
         if (!offscreen) {
             window->Swap();
+            if (!window->vsync()) {
+                // No refresh to wait for: hold the pace of a 60 Hz display.
+                double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+                if (spent < kFixedFrameSeconds) {
+                    SDL_Delay(static_cast<Uint32>((kFixedFrameSeconds - spent) * 1000.0));
+                }
+            }
         }
     }
 

@@ -152,20 +152,14 @@ TEST_F(GlTest, FillAmountsDrawTheirShare) {
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Bar", "components": [
            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.5]},
-           {"type": "Image", "fillAmount": 0.25}]},
+           {"type": "Image", "imageType": "Filled", "fillAmount": 0.25}]},
         {"name": "Dial", "components": [
            {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [1, 1]},
-           {"type": "Image", "fillAmount": 0.5}]}]}]})");
-    // Screen data cannot name the image type (its key is the component's
-    // "type"), so the tests set it.
-    auto* bar = harness.engine.Find("Bar")->Get<Image>();
-    bar->type = Image::Type::Filled;
-    auto* dial = harness.engine.Find("Dial")->Get<Image>();
-    dial->type = Image::Type::Filled;
-    dial->fillMethod = Image::FillMethod::Radial360;
-    dial->fillOrigin = 2; // from the top, clockwise: the right half
+           {"type": "Image", "imageType": "Filled", "fillMethod": "Radial360", "fillOrigin": 2,
+            "fillAmount": 0.5}]}]}]})");
     harness.Step();
     Draw();
+    // A quarter from the left; half a turn clockwise from the top: the right half.
     EXPECT_TRUE(Near(At(40, 100), 255, 255, 255)) << At(40, 100);
     EXPECT_TRUE(Near(At(60, 100), 0, 0, 0)) << At(60, 100);
     EXPECT_TRUE(Near(At(150, 300), 255, 255, 255)) << At(150, 300);

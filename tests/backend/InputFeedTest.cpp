@@ -3,6 +3,7 @@
 #include "backend/InputFeed.h"
 #include "backend/GestureEmulator.h"
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/EventSystem.h"
 #include "support/Harness.h"
 
@@ -166,16 +167,28 @@ TEST_F(InputFeedTest, WheelIsAShortPinchAroundThePointer) {
     EXPECT_EQ(input.touchCount(), 0);
     EXPECT_FALSE(feed.gestures().pinching());
 
-    // Towards the player: the fingers close.
+    // Two notches towards the player: the fingers close, over twice the frames.
     feed.Handle(Wheel(-2));
     Frame();
     start = Separation();
-    for (int i = 0; i < GestureEmulator::kPinchFrames; ++i) {
+    for (int i = 0; i < 2 * GestureEmulator::kPinchFrames; ++i) {
         Frame();
+        ASSERT_EQ(input.GetTouch(0).phase, TouchPhase::Moved) << i;
     }
     EXPECT_NEAR(Separation(),
                 start / (GestureEmulator::kPinchStepFactor * GestureEmulator::kPinchStepFactor),
                 1e-2f);
+
+    // Turning the wheel back during a pinch starts a fresh one.
+    Frame();
+    Frame();
+    feed.Handle(Wheel(1));
+    Frame();
+    Frame();
+    feed.Handle(Wheel(-1));
+    Frame();
+    ASSERT_EQ(input.touchCount(), 2);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
 }
 
 TEST_F(InputFeedTest, RightDragAndCtrlDragAreTwoFingerPans) {
@@ -228,6 +241,56 @@ TEST_F(InputFeedTest, ReleaseAllEndsEveryFingerAndGesture) {
     feed.Handle(Finger(SDL_FINGERDOWN, 6, 0.5f, 0.5f));
     Frame();
     EXPECT_EQ(input.GetTouch(0).fingerId, 0);
+}
+
+// The colouring screen's camera, driven by the desktop stand-ins for touches.
+TEST(InputFeedCameraTest, MouseDragTurnsWheelZoomsAndRightDragPansTheColouringCamera) {
+    test::Harness h;
+    h.engine.screenSize = Vec2(540, 960);
+    h.Open("Scene1");
+    InputFeed feed(h.engine.input);
+    feed.SetViewport(540, 960, 540, 960);
+    auto frame = [&](int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            feed.Tick();
+            h.Step();
+        }
+    };
+    frame();
+    Camera* camera = Camera::Main(h.engine);
+    ASSERT_TRUE(camera);
+    Transform& view = camera->object().transform;
+
+    // Left drag over the scene: the view turns about the model.
+    Quat turned = view.rotation();
+    feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 270, 480));
+    frame();
+    for (int x = 280; x <= 340; x += 10) {
+        feed.Handle(MouseMotion(x, 480));
+        frame();
+    }
+    feed.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 340, 480));
+    frame(2);
+    EXPECT_LT(std::abs(glm::dot(turned, view.rotation())), 0.99999f) << "the view turned";
+
+    // Wheel away from the player: a pinch outwards narrows the field of view.
+    float fov = camera->fieldOfView;
+    feed.Handle(MouseMotion(270, 480));
+    feed.Handle(Wheel(2));
+    frame(GestureEmulator::kPinchFrames + 3);
+    EXPECT_LT(camera->fieldOfView, fov - 1.0f);
+
+    // Right drag: both fingers the same way, the camera moves.
+    Vec3 before = view.position();
+    feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 270, 480));
+    frame();
+    for (int y = 470; y >= 400; y -= 10) {
+        feed.Handle(MouseMotion(270, y));
+        frame();
+    }
+    feed.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 270, 400));
+    frame(2);
+    EXPECT_GT(glm::distance(before, view.position()), 0.1f);
 }
 
 } // namespace

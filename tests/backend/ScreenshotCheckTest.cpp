@@ -2,6 +2,7 @@
 // offscreen and writes PNG screenshots whose pixels are checked here, so a
 // broken renderer fails the build's tests.
 
+#include "app/Runner.h"
 #include "colouring/ButtonX.h"
 #include "platform/Camera.h"
 #include "platform/Image.h"
@@ -13,7 +14,6 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -121,18 +121,6 @@ TEST(ScreenshotCheck, DatabaseConsoleShowsItsButtonsAndTheChineseRowItFound) {
 
 // [SECTION] Colouring screen: before painting and after autoplay
 
-// The game database of a player who opened the scene from the home screen.
-void SeedDatabase(const std::string& dataDir, const std::string& screen) {
-    std::filesystem::create_directories(dataDir);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dataDir + "/Scene.db").c_str(), &db), SQLITE_OK);
-    std::string sql = "CREATE TABLE Score (id int, gold int, diamond int, tips int, state int);"
-                      "INSERT INTO Score VALUES (0, 1200, 0, 0, 0);"
-                      "CREATE TABLE " + screen + " (id int, object text, material text, state int);";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-}
-
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // pixels, upper-left origin, x1 and y1 outside
 };
@@ -149,7 +137,7 @@ struct SceneLayout {
 
 SceneLayout MeasureScene(const std::string& screen) {
     Harness h;
-    SeedDatabase(h.data.path(), screen);
+    Runner::PrepareFirstScreen(screen);
     h.engine.screenSize = Vec2(540, 960);
     h.Open(screen);
     h.Step(2);
@@ -260,19 +248,17 @@ TEST(ScreenshotCheck, ColouringSceneIsWhiteBeforePaintingAndInItsPaletteAfterAut
     const Color background = layout.background;
     auto fillPixels = [&](const Picture& p) {
         const Box& t = layout.progressTrack;
-        return Count(p, t.x0, t.y0, t.x1, t.y1,
-                     [&](int r, int g, int b) {
-                         const unsigned char c[3] = {static_cast<unsigned char>(r),
-                                                     static_cast<unsigned char>(g),
-                                                     static_cast<unsigned char>(b)};
-                         return IsFill(c, layout.progressFill);
-                     });
+        return Count(p, t.x0, t.y0, t.x1, t.y1, [&](int r, int g, int b) {
+            const unsigned char c[3] = {static_cast<unsigned char>(r),
+                                        static_cast<unsigned char>(g),
+                                        static_cast<unsigned char>(b)};
+            return IsFill(c, layout.progressFill);
+        });
     };
     const Box& t = layout.progressTrack;
     const int trackArea = (t.x1 - t.x0) * (t.y1 - t.y0);
 
     TempDir dir;
-    SeedDatabase(dir / "data", screen);
     ProgramRun before = Paintedherd(dir, screen + "-before", "--screen " + screen + " --frames 30");
     ASSERT_EQ(before.status, 0) << before.log;
     ASSERT_EQ(before.picture.width, 540);
