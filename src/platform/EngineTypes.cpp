@@ -13,13 +13,13 @@
 #include "platform/Light.h"
 #include "platform/MeshCollider.h"
 #include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/RectTransform.h"
 #include "platform/ScrollRect.h"
 #include "platform/Slider.h"
 #include "platform/Text.h"
-#include "platform/UiFields.h"
-#include "platform/ParticleSystem.h"
 #include "platform/TypeRegistry.h"
+#include "platform/UiFields.h"
 
 namespace ph {
 
