@@ -25,6 +25,24 @@ void FieldCodec<ButtonBinding>::Parse(const nlohmann::json& v, ButtonBinding& ou
         out.component = v["component"].get<std::string>();
     }
     ctx.DeferReference(v["target"], out.target);
+    // Once the target is known, its behaviours must offer the action.
+    ctx.DeferCheck([&out](const LoadContext& at) {
+        SceneObject* target = out.target.get();
+        if (!target) {
+            return; // a null target is allowed in data; the click logs it
+        }
+        for (auto& c : target->components()) {
+            if (!out.component.empty() && out.component != c->TypeName()) {
+                continue;
+            }
+            const TypeInfo* info = TypeRegistry::FindFor(*c);
+            if (info && info->FindAction(out.action)) {
+                return;
+            }
+        }
+        at.Fail("no " + (out.component.empty() ? std::string("component") : out.component) +
+                " on '" + target->name + "' has the action '" + out.action + "'");
+    });
 }
 
 void Button::Click() {

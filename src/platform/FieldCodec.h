@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -39,6 +40,9 @@ struct LoadContext {
     // Resolves a reference ({"ref": path} / {"template": name} / null) once the
     // whole screen is built.
     void DeferReference(const nlohmann::json& value, ObjectRef& target);
+    // Runs `check` once every reference of the screen is resolved; it reports a
+    // problem with Fail() on the context it is given.
+    void DeferCheck(std::function<void(const LoadContext&)> check);
 };
 
 template <class T, class Enable = void> struct FieldCodec; // unknown field type: no codec

@@ -87,7 +87,18 @@ void LoadContext::DeferReference(const json& value, ObjectRef& target) {
     loader->Defer(*this, value, target);
 }
 
+void LoadContext::DeferCheck(std::function<void(const LoadContext&)> check) {
+    if (loader) {
+        loader->DeferCheck(*this, std::move(check));
+    }
+}
+
 // [SECTION] Building
+
+void ScreenLoader::DeferCheck(const LoadContext& ctx,
+                              std::function<void(const LoadContext&)> check) {
+    checks_.push_back({ctx, std::move(check)});
+}
 
 void ScreenLoader::Defer(const LoadContext& ctx, const json& value, ObjectRef& target) {
     pending_.push_back({ctx, value, &target});
@@ -392,6 +403,10 @@ void ScreenLoader::ResolveReferences() {
         *ref.target = ObjectRef(target);
     }
     pending_.clear();
+    for (auto& [ctx, check] : checks_) {
+        check(ctx);
+    }
+    checks_.clear();
 }
 
 } // namespace ph

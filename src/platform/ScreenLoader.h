@@ -28,6 +28,7 @@ public:
 
     // Queued by LoadContext::DeferReference.
     void Defer(const LoadContext& ctx, const nlohmann::json& value, ObjectRef& target);
+    void DeferCheck(const LoadContext& ctx, std::function<void(const LoadContext&)> check);
 
 private:
     struct PendingRef {
@@ -47,6 +48,7 @@ private:
 
     Engine& engine_;
     std::vector<PendingRef> pending_;
+    std::vector<std::pair<LoadContext, std::function<void(const LoadContext&)>>> checks_;
     std::vector<SceneObject*> roots_;     // staged top-level objects, in order
     std::vector<SceneObject*> templates_; // staged template roots
     std::vector<std::string> includeStack_;
