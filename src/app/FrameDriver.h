@@ -16,6 +16,9 @@ class TouchRecording;
 
 class FrameDriver {
 public:
+    // The frame limit of an autoplay run without --frames: twenty minutes of play.
+    static constexpr int kMaxAutoplayFrames = 60 * 60 * 20;
+
     FrameDriver(Engine& engine, const RunOptions& options);
     ~FrameDriver();
 

@@ -28,7 +28,6 @@ Runner::WindowedRun& WindowedRunStorage() {
 }
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr int kDefaultHeadlessFrames = 600;
-constexpr int kMaxAutoplayFrames = 60 * 60 * 20; // twenty minutes of play
 } // namespace
 
 void Runner::SetWindowedRun(WindowedRun run) {
@@ -123,7 +122,7 @@ int Runner::RunHeadless(const RunOptions& options) {
     }
     FrameDriver driver(engine, options);
     int frames = options.frames >= 0 ? options.frames
-                 : options.autoplay  ? kMaxAutoplayFrames
+                 : options.autoplay  ? FrameDriver::kMaxAutoplayFrames
                  : replay            ? static_cast<int>(replay->lastFrame()) + 1
                                      : kDefaultHeadlessFrames;
     for (int frame = 1; frame <= frames && !driver.Finished(); ++frame) {

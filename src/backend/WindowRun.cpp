@@ -39,7 +39,6 @@ namespace {
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f; // a stall is not a leap in game time
 constexpr int kDefaultOffscreenFrames = 600;
-constexpr int kMaxAutoplayFrames = 60 * 60 * 20; // twenty minutes of play, as headless
 
 bool EnvFlag(const char* name) {
     const char* value = std::getenv(name);
@@ -159,7 +158,7 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
 
     FrameDriver driver(engine, options);
     const int frames = options.frames >= 0 ? options.frames
-                       : options.autoplay  ? kMaxAutoplayFrames
+                       : options.autoplay  ? FrameDriver::kMaxAutoplayFrames
                        : replay            ? static_cast<int>(replay->lastFrame()) + 1
                        : offscreen         ? kDefaultOffscreenFrames
                                            : -1;
