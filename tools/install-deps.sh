@@ -27,7 +27,7 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Installing from the Debian archive: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get install -y -qq "${missing[@]}"
 else
   echo "Painted Herd needs these Debian packages. Run:"
   echo "  sudo apt-get install -y ${missing[*]}"

@@ -7,7 +7,11 @@ bash tools/install-deps.sh
 jobs=$(nproc)
 
 echo "== formatting (clang-format)"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+else
+  find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
+fi
 
 echo "== release build"
 cmake --preset release >/dev/null
