@@ -163,23 +163,23 @@ void ScreenLoader::BuildLayout(const std::string& file, const json& doc) {
         if (!list.is_array()) {
             Fail(file, "", section, "expected an array of objects");
         }
-        for (const json& spec : list) {
-            BuildObject(file, spec, nullptr, std::string(section) == "templates");
+        for (const json& entry : list) {
+            BuildObject(file, entry, nullptr, std::string(section) == "templates");
         }
     }
     includeStack_.pop_back();
 }
 
-void ScreenLoader::BuildObject(const std::string& file, const json& spec, SceneObject* parent,
+void ScreenLoader::BuildObject(const std::string& file, const json& entry, SceneObject* parent,
                                bool asTemplate) {
     std::string parentPath = parent ? parent->Path() : "";
-    if (!spec.is_object()) {
+    if (!entry.is_object()) {
         Fail(file, parentPath, "", "an object entry must be a JSON object");
     }
-    for (auto& [key, value] : spec.items()) {
+    for (auto& [key, value] : entry.items()) {
         if (!IsComment(key) && !kObjectKeys.count(key)) {
-            std::string name = spec.contains("name") && spec["name"].is_string()
-                                   ? spec["name"].get<std::string>()
+            std::string name = entry.contains("name") && entry["name"].is_string()
+                                   ? entry["name"].get<std::string>()
                                    : "?";
             Fail(file, parentPath.empty() ? name : parentPath + "/" + name, key,
                  "unknown key; an object has name, tag, layer, active, survives, position, "
@@ -188,14 +188,14 @@ void ScreenLoader::BuildObject(const std::string& file, const json& spec, SceneO
         }
     }
 
-    const json* prefabSpec = nullptr;
+    const json* prefabEntry = nullptr;
     json prefabDoc;
     std::string prefabFile;
-    if (spec.contains("prefab")) {
-        if (!spec["prefab"].is_string()) {
+    if (entry.contains("prefab")) {
+        if (!entry["prefab"].is_string()) {
             Fail(file, parentPath, "prefab", "expected a prefab file name");
         }
-        prefabFile = spec["prefab"].get<std::string>();
+        prefabFile = entry["prefab"].get<std::string>();
         if (std::find(includeStack_.begin(), includeStack_.end(), prefabFile) !=
             includeStack_.end()) {
             Fail(file, parentPath, "prefab", prefabFile + " contains itself");
@@ -205,17 +205,17 @@ void ScreenLoader::BuildObject(const std::string& file, const json& spec, SceneO
             !prefabDoc["object"].is_object()) {
             Fail(prefabFile, "", "object", "a prefab file holds {\"object\": {...}}");
         }
-        prefabSpec = &prefabDoc["object"];
-    } else if (!spec.contains("name") || !spec["name"].is_string() ||
-               spec["name"].get<std::string>().empty()) {
+        prefabEntry = &prefabDoc["object"];
+    } else if (!entry.contains("name") || !entry["name"].is_string() ||
+               entry["name"].get<std::string>().empty()) {
         Fail(file, parentPath, "name", "every object needs a non-empty name");
     }
 
     std::string name =
-        spec.contains("name") && spec["name"].is_string()
-            ? spec["name"].get<std::string>()
-            : (prefabSpec && prefabSpec->contains("name") && (*prefabSpec)["name"].is_string()
-                   ? (*prefabSpec)["name"].get<std::string>()
+        entry.contains("name") && entry["name"].is_string()
+            ? entry["name"].get<std::string>()
+            : (prefabEntry && prefabEntry->contains("name") && (*prefabEntry)["name"].is_string()
+                   ? (*prefabEntry)["name"].get<std::string>()
                    : std::string());
     if (name.empty()) {
         Fail(prefabFile, parentPath, "name", "every object needs a non-empty name");
@@ -224,83 +224,83 @@ void ScreenLoader::BuildObject(const std::string& file, const json& spec, SceneO
     if (!parent) {
         (asTemplate ? templates_ : roots_).push_back(object);
     }
-    if (prefabSpec) {
+    if (prefabEntry) {
         includeStack_.push_back(prefabFile);
-        ApplyObjectKeys(prefabFile, *prefabSpec, *object, true);
+        ApplyObjectKeys(prefabFile, *prefabEntry, *object, true);
         includeStack_.pop_back();
     }
-    ApplyObjectKeys(file, spec, *object, false);
+    ApplyObjectKeys(file, entry, *object, false);
 }
 
-void ScreenLoader::ApplyObjectKeys(const std::string& file, const json& spec, SceneObject& object,
+void ScreenLoader::ApplyObjectKeys(const std::string& file, const json& entry, SceneObject& object,
                                    bool isPrefabRoot) {
     std::string path = object.Path();
     auto vec3 = [&](const char* key, Vec3& out) {
         LoadContext ctx{file, path, key, &object, this};
-        FieldCodec<Vec3>::Parse(spec[key], out, ctx);
+        FieldCodec<Vec3>::Parse(entry[key], out, ctx);
     };
     if (isPrefabRoot) {
-        for (auto& [key, value] : spec.items()) {
+        for (auto& [key, value] : entry.items()) {
             if (!IsComment(key) && (!kObjectKeys.count(key) || key == "prefab")) {
                 Fail(file, path, key, "unknown key in a prefab object");
             }
         }
     }
-    if (spec.contains("tag")) {
-        if (!spec["tag"].is_string()) {
+    if (entry.contains("tag")) {
+        if (!entry["tag"].is_string()) {
             Fail(file, path, "tag", "expected a string");
         }
-        object.tag = spec["tag"].get<std::string>();
+        object.tag = entry["tag"].get<std::string>();
     }
-    if (spec.contains("layer")) {
-        if (!spec["layer"].is_number_integer() || spec["layer"].get<int>() < 0 ||
-            spec["layer"].get<int>() > 31) {
+    if (entry.contains("layer")) {
+        if (!entry["layer"].is_number_integer() || entry["layer"].get<int>() < 0 ||
+            entry["layer"].get<int>() > 31) {
             Fail(file, path, "layer", "expected a layer number 0..31");
         }
-        object.layer = spec["layer"].get<int>();
+        object.layer = entry["layer"].get<int>();
     }
-    if (spec.contains("active")) {
-        if (!spec["active"].is_boolean()) {
+    if (entry.contains("active")) {
+        if (!entry["active"].is_boolean()) {
             Fail(file, path, "active", "expected true or false");
         }
-        object.active_ = spec["active"].get<bool>();
+        object.active_ = entry["active"].get<bool>();
     }
-    if (spec.contains("survives")) {
-        if (!spec["survives"].is_boolean()) {
+    if (entry.contains("survives")) {
+        if (!entry["survives"].is_boolean()) {
             Fail(file, path, "survives", "expected true or false");
         }
         if (object.parent()) {
             Fail(file, path, "survives", "only a top-level object can survive screen switches");
         }
-        object.survives_ = spec["survives"].get<bool>();
+        object.survives_ = entry["survives"].get<bool>();
     }
-    if (spec.contains("position")) {
+    if (entry.contains("position")) {
         vec3("position", object.transform.localPosition);
     }
-    if (spec.contains("rotation")) {
+    if (entry.contains("rotation")) {
         LoadContext ctx{file, path, "rotation", &object, this};
-        FieldCodec<Quat>::Parse(spec["rotation"], object.transform.localRotation, ctx);
+        FieldCodec<Quat>::Parse(entry["rotation"], object.transform.localRotation, ctx);
     }
-    if (spec.contains("scale")) {
+    if (entry.contains("scale")) {
         vec3("scale", object.transform.localScale);
     }
-    if (spec.contains("model")) {
-        if (!spec["model"].is_string()) {
+    if (entry.contains("model")) {
+        if (!entry["model"].is_string()) {
             Fail(file, path, "model", "expected a model file name");
         }
         try {
-            ImportModel(engine_, object, spec["model"].get<std::string>());
+            ImportModel(engine_, object, entry["model"].get<std::string>());
         } catch (const ScreenDataError&) {
             throw;
         } catch (const std::exception& e) {
             Fail(file, path, "model", e.what());
         }
     }
-    if (spec.contains("components")) {
-        AddComponents(file, spec["components"], object);
+    if (entry.contains("components")) {
+        AddComponents(file, entry["components"], object);
     }
-    if (spec.contains("children")) {
-        const json& children = spec["children"];
+    if (entry.contains("children")) {
+        const json& children = entry["children"];
         if (!children.is_array()) {
             Fail(file, path, "children", "expected an array of objects");
         }
@@ -315,11 +315,11 @@ void ScreenLoader::AddComponents(const std::string& file, const json& list, Scen
     if (!list.is_array()) {
         Fail(file, path, "components", "expected an array of components");
     }
-    for (const json& spec : list) {
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+    for (const json& entry : list) {
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
             Fail(file, path, "components", "each component needs a \"type\"");
         }
-        std::string type = spec["type"].get<std::string>();
+        std::string type = entry["type"].get<std::string>();
         const TypeInfo* info = TypeRegistry::Find(type);
         if (!info) {
             Fail(file, path, "type",
@@ -329,7 +329,7 @@ void ScreenLoader::AddComponents(const std::string& file, const json& list, Scen
         }
         std::unique_ptr<Component> component = info->create();
         Component* added = object.AddComponent(std::move(component));
-        for (auto& [key, value] : spec.items()) {
+        for (auto& [key, value] : entry.items()) {
             if (key == "type" || IsComment(key)) {
                 continue;
             }

@@ -37,9 +37,9 @@ private:
         ObjectRef* target;
     };
     void BuildLayout(const std::string& file, const nlohmann::json& doc);
-    void BuildObject(const std::string& file, const nlohmann::json& spec, SceneObject* parent,
+    void BuildObject(const std::string& file, const nlohmann::json& entry, SceneObject* parent,
                      bool asTemplate);
-    void ApplyObjectKeys(const std::string& file, const nlohmann::json& spec, SceneObject& object,
+    void ApplyObjectKeys(const std::string& file, const nlohmann::json& entry, SceneObject& object,
                          bool isPrefabRoot);
     void AddComponents(const std::string& file, const nlohmann::json& list, SceneObject& object);
     nlohmann::json ReadJson(const std::string& file);
