@@ -4,6 +4,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameTypes.h"
+#include "app/Runner.h"
 #include "colouring/ButtonX.h"
 #include "colouring/GameManager.h"
 #include "database/GameDatabase.h"
@@ -38,25 +39,12 @@ struct BenchData {
         Application::SetAssetsPath(PH_SOURCE_ASSETS);
         RegisterGameTypes();
         KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
-        std::string path;
-        std::unique_ptr<DbAccess> db;
-        GameDatabase::CreateDataBase(path, db);
-        GameDatabase::CreateScoreTable(*db);
-        GameDatabase::EnsureWalletRow(*db);
-        GameDatabase::CreateSceneTable(*db, kScene);
-        db->CloseSqlConnection();
+        Runner::PrepareFirstScreen(kScene); // the wallet row and the scene's table
     }
     ~BenchData() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
         Debug::SetEcho(true);
-    }
-    void ClearRows() {
-        std::string path;
-        std::unique_ptr<DbAccess> db;
-        GameDatabase::CreateDataBase(path, db);
-        db->DeleteContents(kScene);
-        db->CloseSqlConnection();
     }
 };
 

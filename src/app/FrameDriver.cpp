@@ -12,8 +12,9 @@
 
 namespace ph {
 
-FrameDriver::FrameDriver(Engine& engine, const RunOptions& options)
-    : engine_(engine), options_(options), presses_(options.presses.begin(), options.presses.end()) {
+FrameDriver::FrameDriver(Engine& engine, const RunOptions& options, const TouchRecording* replay)
+    : engine_(engine), options_(options), presses_(options.presses.begin(), options.presses.end()),
+      replay_(replay) {
     if (options.autoplay) {
         autoplay_ = std::make_unique<Autoplay>(engine);
     }
@@ -24,7 +25,20 @@ FrameDriver::FrameDriver(Engine& engine, const RunOptions& options)
 
 FrameDriver::~FrameDriver() = default;
 
+int FrameDriver::FrameLimit(int otherwise) const {
+    if (options_.frames >= 0) {
+        return options_.frames;
+    }
+    if (autoplay_) {
+        return kMaxAutoplayFrames;
+    }
+    return replay_ ? static_cast<int>(replay_->lastFrame()) + 1 : otherwise;
+}
+
 void FrameDriver::BeforeFrame(int frame) {
+    if (replay_) {
+        replay_->Feed(engine_, frame);
+    }
     // Frame 1 starts the screen; presses follow, one a frame.
     if (frame >= 2 && !presses_.empty()) {
         if (!Runner::Press(engine_, presses_.front())) {

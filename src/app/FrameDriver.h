@@ -19,10 +19,15 @@ public:
     // The frame limit of an autoplay run without --frames: twenty minutes of play.
     static constexpr int kMaxAutoplayFrames = 60 * 60 * 20;
 
-    FrameDriver(Engine& engine, const RunOptions& options);
+    // `replay` (or none) feeds recorded touches before each frame.
+    FrameDriver(Engine& engine, const RunOptions& options, const TouchRecording* replay);
     ~FrameDriver();
 
-    // Before engine frame `frame` (1 for the first): a pending press, autoplay's touches.
+    // How many frames the run lasts: --frames, else autoplay's limit, else to the
+    // end of the replay, else `otherwise` (-1: until the window closes).
+    int FrameLimit(int otherwise) const;
+    // Before engine frame `frame` (1 for the first): the replayed touches, a
+    // pending press, autoplay's touches.
     void BeforeFrame(int frame);
     // After the frame: records its touches.
     void AfterFrame();
@@ -38,6 +43,7 @@ private:
     std::deque<std::string> presses_;
     std::unique_ptr<Autoplay> autoplay_;
     std::unique_ptr<TouchRecording> recording_;
+    const TouchRecording* replay_;
 };
 
 } // namespace ph

@@ -120,15 +120,9 @@ int Runner::RunHeadless(const RunOptions& options) {
     if (!OpenFirstScreen(engine, options.screen)) {
         return 2;
     }
-    FrameDriver driver(engine, options);
-    int frames = options.frames >= 0 ? options.frames
-                 : options.autoplay  ? FrameDriver::kMaxAutoplayFrames
-                 : replay            ? static_cast<int>(replay->lastFrame()) + 1
-                                     : kDefaultHeadlessFrames;
+    FrameDriver driver(engine, options, replay ? &*replay : nullptr);
+    int frames = driver.FrameLimit(kDefaultHeadlessFrames);
     for (int frame = 1; frame <= frames && !driver.Finished(); ++frame) {
-        if (replay) {
-            replay->Feed(engine, frame);
-        }
         driver.BeforeFrame(frame);
         engine.Step(kHeadlessFrameSeconds);
         driver.AfterFrame();

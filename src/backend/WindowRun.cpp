@@ -156,12 +156,8 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
         return 2;
     }
 
-    FrameDriver driver(engine, options);
-    const int frames = options.frames >= 0 ? options.frames
-                       : options.autoplay  ? FrameDriver::kMaxAutoplayFrames
-                       : replay            ? static_cast<int>(replay->lastFrame()) + 1
-                       : offscreen         ? kDefaultOffscreenFrames
-                                           : -1;
+    FrameDriver driver(engine, options, replay);
+    const int frames = driver.FrameLimit(offscreen ? kDefaultOffscreenFrames : -1);
     FrameStats stats;
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -192,9 +188,6 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
 
         // [SECTION] Step (as the headless runner: replay, presses, autoplay, recording)
         feed.Tick();
-        if (replay) {
-            replay->Feed(engine, frame);
-        }
         driver.BeforeFrame(frame);
         Clock::time_point now = Clock::now();
         float seconds = std::chrono::duration<float>(now - last).count();
