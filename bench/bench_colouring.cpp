@@ -4,18 +4,19 @@
 
 #include "app/Autoplay.h"
 #include "app/GameTypes.h"
-#include "app/Runner.h"
+#include "app/Launcher.h"
 #include "colouring/ButtonX.h"
 #include "colouring/GameManager.h"
 #include "database/GameDatabase.h"
 #include "database/SqlQuote.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/MeshCollider.h"
-#include "platform/MeshRenderer.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/EngineTypes.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/storage/Paths.h"
+#include "platform/ui/Button.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -34,23 +35,24 @@ struct BenchData {
     BenchData() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ph-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
-        Debug::SetEcho(false);
-        Application::SetDataPath(dir);
-        Application::SetAssetsPath(PH_SOURCE_ASSETS);
+        Log::SetEcho(false);
+        Paths::SetDataPath(dir);
+        Paths::SetAssetsPath(PH_SOURCE_ASSETS);
         RegisterGameTypes();
         KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
-        Runner::PrepareFirstScreen(kScene); // the wallet row and the scene's table
+        Launcher::PrepareFirstScreen(kScene); // the wallet row and the scene's table
     }
     ~BenchData() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
-        Debug::SetEcho(true);
+        Log::SetEcho(true);
     }
 };
 
 void PaintTap(benchmark::State& state) {
     BenchData data;
     Engine engine;
+    AddEnginePasses(engine);
     engine.OpenScreen(kScene);
     engine.Step(1.0f / 60);
     auto* gm = engine.FindComponent<GameManager>();
@@ -58,7 +60,7 @@ void PaintTap(benchmark::State& state) {
     // and over, the other stays grey so the colour never finishes.
     MeshRenderer* target = nullptr;
     Material* slot = nullptr;
-    for (SceneObject* button : engine.FindObjectsWithTag("ColorButton")) {
+    for (SceneObject* button : engine.FindAllByTag("ColorButton")) {
         button->Get<Button>()->Click();
         for (MeshRenderer* part : gm->allMeshRenderer) {
             Vec2 p;
@@ -80,7 +82,7 @@ void PaintTap(benchmark::State& state) {
     }
     Vec2 point;
     Autoplay::ScreenPointOnPart(engine, *target, point);
-    auto* collider = target->object().Get<MeshCollider>();
+    auto* collider = target->object().Get<Collider>();
     for (auto _ : state) {
         state.PauseTiming();
         slot->color = Color::Grey();
@@ -131,6 +133,7 @@ void OpenLargeScreen(benchmark::State& state) {
     int rows = static_cast<int>(state.range(0));
     {
         Engine probe;
+        AddEnginePasses(probe);
         probe.OpenScreen(kScene);
         probe.Step(1.0f / 60);
         auto* gm = probe.FindComponent<GameManager>();
@@ -152,6 +155,7 @@ void OpenLargeScreen(benchmark::State& state) {
     }
     for (auto _ : state) {
         Engine engine;
+        AddEnginePasses(engine);
         engine.OpenScreen(kScene);
         engine.Step(1.0f / 60); // the start: palette, whitening, restore
         benchmark::DoNotOptimize(engine.FindComponent<GameManager>()->numcent);
@@ -169,6 +173,7 @@ namespace {
 void IdleFrame(benchmark::State& state) {
     BenchData data;
     Engine engine;
+    AddEnginePasses(engine);
     engine.OpenScreen(kScene);
     engine.Step(1.0f / 60);
     for (auto _ : state) {

@@ -7,8 +7,8 @@
 #include "database/DbAccess.h"
 #include "database/GameDatabase.h"
 #include "database/SqlQuote.h"
-#include "platform/Application.h"
-#include "platform/Debug.h"
+#include "platform/base/Log.h"
+#include "platform/storage/Paths.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -53,8 +53,8 @@ std::string InsertText(std::int64_t id) {
 }
 
 void GameDatabaseUse(benchmark::State& state) {
-    ph::Debug::SetEcho(false);
-    ph::Application::SetDataPath(Dir().path + "/game");
+    ph::Log::SetEcho(false);
+    ph::Paths::SetDataPath(Dir().path + "/game");
     std::string chapterDBPath;
     std::unique_ptr<ph::DbAccess> chapterDB;
     ph::GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
@@ -70,7 +70,7 @@ void GameDatabaseUse(benchmark::State& state) {
         ++id;
     }
     state.SetItemsProcessed(state.iterations());
-    ph::Debug::SetEcho(true);
+    ph::Log::SetEcho(true);
 }
 BENCHMARK(GameDatabaseUse)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,14 +1,14 @@
 // Tap ray casts against the large model (24,966 triangles in 43 parts):
-// Physics::Raycast with each mesh's hierarchy against the brute-force test of
+// CastRay with each mesh's hierarchy against the brute-force test of
 // every triangle, on the same rays through the model from random directions.
-// RaycastSpeedup runs both in one loop and reports their ratio as "speedup";
+// RayCastSpeedup runs both in one loop and reports their ratio as "speedup";
 // BvhBuildLargeModel is the one-off cost the first tap on each part pays.
 
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/GltfImporter.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Physics.h"
+#include "platform/3d/GltfImporter.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/3d/RayCast.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/Paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 struct LargeModel {
     LargeModel() {
-        ph::Application::SetAssetsPath(PH_SOURCE_ASSETS);
+        ph::Paths::SetAssetsPath(PH_SOURCE_ASSETS);
         ph::SceneObject* root = engine.CreateObject("Scene");
         ph::GltfImporter::Import(engine, *root, "models/large.glb");
         for (ph::MeshRenderer* part : root->GetInChildren<ph::MeshRenderer>()) {
@@ -50,44 +50,44 @@ LargeModel& Model() {
     return model;
 }
 
-void RaycastHierarchy(benchmark::State& state) {
+void RayCastHierarchy(benchmark::State& state) {
     LargeModel& m = Model();
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
-        ph::RaycastHit hit;
-        hits += ph::Physics::Raycast(m.engine, m.rays[i++ % m.rays.size()], hit);
+        ph::RayHit hit;
+        hits += ph::CastRay(m.engine, m.rays[i++ % m.rays.size()], hit);
         benchmark::DoNotOptimize(hit);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(i);
     state.counters["triangles"] = static_cast<double>(m.triangles);
 }
-BENCHMARK(RaycastHierarchy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RayCastHierarchy)->Unit(benchmark::kMicrosecond);
 
-void RaycastBruteForce(benchmark::State& state) {
+void CastRayBruteForce(benchmark::State& state) {
     LargeModel& m = Model();
     std::size_t i = 0;
     for (auto _ : state) {
-        ph::RaycastHit hit;
-        ph::Physics::RaycastBruteForce(m.engine, m.rays[i++ % m.rays.size()], hit);
+        ph::RayHit hit;
+        ph::CastRayBruteForce(m.engine, m.rays[i++ % m.rays.size()], hit);
         benchmark::DoNotOptimize(hit);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(RaycastBruteForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CastRayBruteForce)->Unit(benchmark::kMicrosecond);
 
 // Both on every ray of the set; the reported time is for the pair.
-void RaycastSpeedup(benchmark::State& state) {
+void RayCastSpeedup(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     LargeModel& m = Model();
     Clock::duration withHierarchy{}, bruteForce{};
     for (auto _ : state) {
         for (const ph::Ray& ray : m.rays) {
-            ph::RaycastHit hit;
+            ph::RayHit hit;
             auto t0 = Clock::now();
-            ph::Physics::Raycast(m.engine, ray, hit);
+            ph::CastRay(m.engine, ray, hit);
             auto t1 = Clock::now();
-            ph::Physics::RaycastBruteForce(m.engine, ray, hit);
+            ph::CastRayBruteForce(m.engine, ray, hit);
             auto t2 = Clock::now();
             benchmark::DoNotOptimize(hit);
             withHierarchy += t1 - t0;
@@ -102,7 +102,7 @@ void RaycastSpeedup(benchmark::State& state) {
     state.counters["brute_force_us"] = perRay(bruteForce);
     state.counters["speedup"] = perRay(bruteForce) / perRay(withHierarchy);
 }
-BENCHMARK(RaycastSpeedup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RayCastSpeedup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BvhBuildLargeModel(benchmark::State& state) {
     LargeModel& m = Model();

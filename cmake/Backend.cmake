@@ -3,8 +3,8 @@
 # from the Debian archive; nothing here is vendored.
 #
 # Included by the root CMakeLists.txt when PH_BUILD_BACKEND is ON. Defines
-# ph_backend (linked into paintedherd) and, with the tests, backend_tests (label
-# "gl"): GL tests run on Mesa. Where no display is set, SDL's offscreen video
+# ph_backend (linked into paintedherd) and, with the tests, backend_tests and
+# app_gl_tests (label "gl"): GL tests run on Mesa. Where no display is set, SDL's offscreen video
 # driver gives an EGL context on Mesa's software renderer, so no X server is
 # needed (with one, hidden windows on it serve).
 
@@ -23,37 +23,43 @@ if(NOT EXISTS "${PH_FONT_FILE}")
                   "text will not be drawn")
 endif()
 
-file(GLOB PH_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backend/*.cpp)
-add_library(ph_backend STATIC ${PH_BACKEND_SOURCES})
+# The backend knows the engine layer only; the executable drives it (src/app/WindowedRun.cpp).
+ph_add_layer(ph_backend backend PUBLIC ph_platform)
 target_link_libraries(ph_backend
-  PUBLIC ph_app
-  PRIVATE SDL2::SDL2 PkgConfig::PH_EPOXY PkgConfig::PH_IMGUI PkgConfig::PH_STB ${CMAKE_DL_LIBS}
-          ph_warnings)
+  PUBLIC SDL2::SDL2
+  PRIVATE PkgConfig::PH_EPOXY PkgConfig::PH_IMGUI PkgConfig::PH_STB ${CMAKE_DL_LIBS})
 target_compile_definitions(ph_backend PRIVATE PH_FONT_FILE="${PH_FONT_FILE}")
 
-# Deferred to the end of the top-level directory: the tests need ph_test_support,
-# GoogleTest and the paintedherd target, which come after this file.
+# Deferred to the end of the top-level directory: the tests need the test
+# support libraries, GoogleTest and the paintedherd target, which come after this file.
 function(ph_add_backend_tests)
   if(NOT PH_BUILD_TESTS)
     return()
   endif()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The backend's own tests see the engine layer and the backend only.
   file(GLOB PH_BACKEND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/backend/*.cpp)
-  if(NOT PH_BACKEND_TESTS)
-    return()
-  endif()
   add_executable(backend_tests ${PH_BACKEND_TESTS})
-  target_link_libraries(backend_tests PRIVATE ph_backend ph_test_support GTest::gtest_main
-                        SDL2::SDL2 PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
+  target_link_libraries(backend_tests PRIVATE ph_backend ph_engine_test_support GTest::gtest_main
+                        PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
   target_compile_definitions(backend_tests PRIVATE
     PH_FONT_FILE="${PH_FONT_FILE}"
+    PH_BACKEND_TEST_OUTPUT="${CMAKE_BINARY_DIR}/backend_test_output")
+  gtest_discover_tests(backend_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gl TIMEOUT 300)
+
+  # Whole-game checks that need a GL context (files named *GLTest.cpp under tests/app/).
+  file(GLOB PH_APP_GL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/app/*GLTest.cpp)
+  add_executable(app_gl_tests ${PH_APP_GL_TESTS})
+  target_link_libraries(app_gl_tests PRIVATE ph_test_support ph_backend GTest::gtest_main
+                        PkgConfig::PH_STB ph_warnings)
+  target_compile_definitions(app_gl_tests PRIVATE
     PH_PAINTEDHERD_EXE="$<TARGET_FILE:paintedherd>"
     PH_BACKEND_TEST_OUTPUT="${CMAKE_BINARY_DIR}/backend_test_output")
   # The screenshot checks run the executable.
-  add_dependencies(backend_tests paintedherd)
-
-  gtest_discover_tests(backend_tests DISCOVERY_TIMEOUT 60
+  add_dependencies(app_gl_tests paintedherd)
+  gtest_discover_tests(app_gl_tests DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS gl TIMEOUT 300)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ph_add_backend_tests)

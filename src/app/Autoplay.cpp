@@ -2,18 +2,18 @@
 
 #include "colouring/ButtonX.h"
 #include "colouring/GameManager.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/EventSystem.h"
-#include "platform/Graphic.h"
-#include "platform/MeshCollider.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Physics.h"
-#include "platform/RectTransform.h"
-#include "platform/ScrollRect.h"
-#include "platform/Text.h"
+#include "platform/3d/Camera.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/3d/RayCast.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiPointerEvents.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiVisual.h"
 
 #include <algorithm>
 
@@ -53,7 +53,7 @@ int Autoplay::slotsPainted() const {
 
 std::string Autoplay::Summary() const {
     std::string progress = "?";
-    if (SceneObject* text = engine_.FindWithTag("ProgressText")) {
+    if (SceneObject* text = engine_.FindByTag("ProgressText")) {
         if (Text* label = text->Get<Text>()) {
             progress = label->text;
         }
@@ -63,13 +63,13 @@ std::string Autoplay::Summary() const {
 
 bool Autoplay::IsFreeForPainting(Engine& engine, const Vec2& p) {
     return p.x >= 1 && p.y >= 1 && p.x <= engine.screenSize.x - 1 &&
-           p.y <= engine.screenSize.y - 1 && engine.eventSystem().RaycastAll(engine, p).empty();
+           p.y <= engine.screenSize.y - 1 && UiPointerEvents::Of(engine).HitAll(engine, p).empty();
 }
 
 bool Autoplay::ScreenPointOnPart(Engine& engine, MeshRenderer& part, Vec2& screenPoint,
                                  bool greyOnly) {
     Camera* camera = Camera::Main(engine);
-    auto* collider = part.object().Get<MeshCollider>();
+    auto* collider = part.object().Get<Collider>();
     if (!camera || !collider || !collider->enabled || !part.mesh) {
         return false;
     }
@@ -94,8 +94,8 @@ bool Autoplay::ScreenPointOnPart(Engine& engine, MeshRenderer& part, Vec2& scree
             if (!IsFreeForPainting(engine, p)) {
                 continue;
             }
-            RaycastHit hit;
-            if (Physics::Raycast(engine, camera->ScreenPointToRay(p), hit) &&
+            RayHit hit;
+            if (CastRay(engine, camera->ScreenPointToRay(p), hit) &&
                 &hit.collider->object() == &part.object()) {
                 screenPoint = p;
                 return true;
@@ -119,12 +119,12 @@ bool Autoplay::TapGreyPart() {
 }
 
 bool Autoplay::TapButton(SceneObject& button) {
-    auto* rect = button.Get<RectTransform>();
+    auto* rect = button.Get<UiRect>();
     if (rect) {
         Vec3 corners[4];
         rect->GetWorldCorners(corners);
         Vec2 centre((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
-        auto hits = engine_.eventSystem().RaycastAll(engine_, centre);
+        auto hits = UiPointerEvents::Of(engine_).HitAll(engine_, centre);
         bool onTop = !hits.empty() && hits.front()->object().IsDescendantOf(button);
         bool onScreen = centre.x >= 0 && centre.y >= 0 && centre.x <= engine_.screenSize.x &&
                         centre.y <= engine_.screenSize.y;
@@ -140,8 +140,8 @@ bool Autoplay::TapButton(SceneObject& button) {
         }
     }
     // Out of reach of any scroll: click it as the hint code does, untouched by the recording.
-    Debug::LogWarning("autoplay: palette button '" + button.name +
-                      "' cannot be reached by a touch; it is clicked directly");
+    Log::Warning("autoplay: palette button '" + button.name +
+                 "' cannot be reached by a touch; it is clicked directly");
     if (auto* b = button.Get<Button>()) {
         b->Click();
         return true;
@@ -150,11 +150,11 @@ bool Autoplay::TapButton(SceneObject& button) {
 }
 
 bool Autoplay::StartScroll(SceneObject& button, Vec2 buttonCentre) {
-    ScrollRect* scroll = nullptr;
+    ScrollView* scroll = nullptr;
     for (SceneObject* at = button.parent(); at && !scroll; at = at->parent()) {
-        scroll = at->Get<ScrollRect>();
+        scroll = at->Get<ScrollView>();
     }
-    RectTransform* viewport = scroll ? scroll->viewportObject()->Get<RectTransform>() : nullptr;
+    UiRect* viewport = scroll ? scroll->viewportObject()->Get<UiRect>() : nullptr;
     if (!viewport) {
         return false;
     }
@@ -189,9 +189,9 @@ bool Autoplay::StartTurn() {
     for (float fy : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
         for (float fx : {0.08f, 0.92f, 0.5f, 0.25f, 0.75f}) {
             Vec2 p(size.x * fx, size.y * fy);
-            RaycastHit hit;
+            RayHit hit;
             if (!IsFreeForPainting(engine_, p) ||
-                (camera && Physics::Raycast(engine_, camera->ScreenPointToRay(p), hit))) {
+                (camera && CastRay(engine_, camera->ScreenPointToRay(p), hit))) {
                 continue;
             }
             ++turnsWithoutPaint_;
@@ -253,7 +253,7 @@ void Autoplay::BeforeFrame() {
         return;
     }
     std::vector<SceneObject*> alive;
-    for (SceneObject* b : engine_.FindObjectsWithTag("ColorButton")) {
+    for (SceneObject* b : engine_.FindAllByTag("ColorButton")) {
         if (!b->pendingDestroy()) {
             alive.push_back(b);
         }

@@ -5,7 +5,7 @@
 // no grey part can be reached from where the camera stands; until the scene
 // celebrates. Call BeforeFrame() before each engine step.
 
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "devtools/DBTest.h"
 #include "guide/NewUserGuilde.h"
 #include "platform/EngineTypes.h"
-#include "platform/TypeRegistry.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace ph {
 

@@ -10,7 +10,7 @@ namespace ph {
 struct RunOptions {
     bool help = false;
     bool headless = false;
-    std::string dataDir;   // = Application::DefaultDataPath()
+    std::string dataDir;   // = Paths::DefaultDataPath()
     std::string assetsDir; // = assets/ next to the executable, else the source tree's
     std::string screen = "Start";
     bool screenGiven = false; // --screen was on the command line

@@ -1,7 +1,7 @@
 #include "app/TouchRecording.h"
 
-#include "platform/Engine.h"
-#include "platform/Files.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/Files.h"
 
 #include <sstream>
 

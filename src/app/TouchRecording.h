@@ -7,7 +7,7 @@
 //     screen 1080 1920
 //     frame 12 0 began 540 960 0 0      (frame, finger id, phase, x, y, dx, dy)
 
-#include "platform/Input.h"
+#include "platform/core/Input.h"
 
 #include <map>
 #include <string>

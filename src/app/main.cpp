@@ -1,12 +1,12 @@
-#include "app/Runner.h"
+#include "app/Launcher.h"
 
 #ifdef PH_HAVE_BACKEND
-#include "backend/WindowRun.h"
+#include "app/WindowedRun.h"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef PH_HAVE_BACKEND
-    ph::Runner::SetWindowedRun(ph::RunInWindow);
+    ph::Launcher::SetWindowedRun(ph::RunInWindow);
 #endif
-    return ph::Runner::Main(argc, argv);
+    return ph::Launcher::Main(argc, argv);
 }

@@ -1,7 +1,8 @@
 #include "backend/AudioDevice.h"
 
-#include "platform/Debug.h"
-#include "platform/Resources.h"
+#include "platform/base/Log.h"
+#include "platform/storage/BuiltInResources.h"
+#include "platform/audio/AudioClip.h"
 
 namespace ph {
 
@@ -10,7 +11,7 @@ AudioDevice::AudioDevice(bool silent) {
         return;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Debug::LogWarning(std::string("no sound: ") + SDL_GetError());
+        Log::Warning(std::string("no sound: ") + SDL_GetError());
         return;
     }
     audioInitialised_ = true;
@@ -26,7 +27,7 @@ AudioDevice::AudioDevice(bool silent) {
         SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
-        Debug::LogWarning(std::string("no sound device: ") + SDL_GetError());
+        Log::Warning(std::string("no sound device: ") + SDL_GetError());
         return;
     }
     if (have.channels < 1 || have.channels > 2) {
@@ -34,7 +35,7 @@ AudioDevice::AudioDevice(bool silent) {
         SDL_CloseAudioDevice(device_);
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (device_ == 0) {
-            Debug::LogWarning(std::string("no sound device: ") + SDL_GetError());
+            Log::Warning(std::string("no sound device: ") + SDL_GetError());
             return;
         }
     }
@@ -65,7 +66,7 @@ void AudioDevice::Play(const AudioClip& clip, float volume, std::uint64_t voiceI
     }
     // Built-in clips are shared with the resource cache; any other is copied so
     // that it may go away while it sounds.
-    std::shared_ptr<const AudioClip> shared = Resources::LoadAudioClip(clip.name());
+    std::shared_ptr<const AudioClip> shared = BuiltInResources::Load<AudioClip>(clip.name());
     if (shared.get() != &clip) {
         shared = std::make_shared<AudioClip>(clip);
     }

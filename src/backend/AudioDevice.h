@@ -4,7 +4,7 @@
 // it is silent: requests are accepted and dropped.
 
 #include "backend/AudioMixer.h"
-#include "platform/AudioOutput.h"
+#include "platform/audio/AudioOutput.h"
 
 #include <SDL2/SDL.h>
 

@@ -6,7 +6,7 @@
 // Not synchronised: the audio device calls Mix on its own thread and guards
 // Play and Stop with its lock.
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 
 #include <cstdint>
 #include <memory>

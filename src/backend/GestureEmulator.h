@@ -8,7 +8,7 @@
 // Positions are screen pixels, origin lower-left, y up.
 
 #include "backend/FingerIds.h"
-#include "platform/Input.h"
+#include "platform/core/Input.h"
 
 namespace ph {
 

@@ -1,6 +1,6 @@
 #include "backend/GlRenderer.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace ph {
 

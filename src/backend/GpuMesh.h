@@ -3,7 +3,7 @@
 // carrying the triangle's face normal, submesh after submesh, so that each
 // material slot is one draw of a vertex range.
 
-#include "platform/Mesh.h"
+#include "platform/3d/Mesh.h"
 
 #include <epoxy/gl.h>
 

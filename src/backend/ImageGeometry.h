@@ -4,8 +4,8 @@
 // points each; the renderer maps them onto the image's corners and uses the
 // same points (v flipped) as texture coordinates. Headless.
 
-#include "platform/Image.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
+#include "platform/ui/Image.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 
 #include "backend/FingerIds.h"
 #include "backend/GestureEmulator.h"
-#include "platform/Input.h"
+#include "platform/core/Input.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,9 +1,9 @@
 #include "backend/ParticleRenderer.h"
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneObject.h"
+#include "platform/3d/Camera.h"
+#include "platform/3d/ParticleEffect.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -75,7 +75,7 @@ void ParticleRenderer::Draw(Engine& engine, const Mat4& viewProjection) {
     Vec3 right = camera->object().transform.right();
     Vec3 up = camera->object().transform.up();
     vertices_.clear();
-    for (ParticleSystem* system : engine.FindComponents<ParticleSystem>()) {
+    for (ParticleEffect* system : engine.FindComponents<ParticleEffect>()) {
         if (!system->enabled) {
             continue;
         }

@@ -4,7 +4,7 @@
 // scene (depth-tested, not depth-written).
 
 #include "backend/GlProgram.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 #include <vector>
 

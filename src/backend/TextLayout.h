@@ -8,9 +8,9 @@
 // Units are the rectangle's (canvas units); font metrics come in at the size
 // drawn. Headless: the renderer supplies the advances.
 
-#include "platform/Math.h"
-#include "platform/Text.h"
-#include "platform/UiGeometry.h"
+#include "platform/base/Math.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiGeometry.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // lives (keyed by Sprite::version). Also a 1 × 1 white texture for plain
 // colours.
 
-#include "platform/Sprite.h"
+#include "platform/ui/Sprite.h"
 
 #include <epoxy/gl.h>
 

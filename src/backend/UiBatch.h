@@ -4,7 +4,7 @@
 // texture, kind or clip rectangle ends a batch; Flush draws what is pending.
 
 #include "backend/GlProgram.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 #include <optional>
 #include <vector>

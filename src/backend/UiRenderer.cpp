@@ -4,13 +4,14 @@
 #include "backend/ImageGeometry.h"
 #include "backend/TextLayout.h"
 #include "backend/Utf8.h"
-#include "platform/Button.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Resources.h"
-#include "platform/Text.h"
-#include "platform/UiGeometry.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/BuiltInResources.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiGeometry.h"
 
 #include <cmath>
 
@@ -20,7 +21,7 @@ UiRenderer::UiRenderer(const std::string& fontFile) {
     try {
         font_ = std::make_unique<FontAtlas>(fontFile);
     } catch (const std::exception& e) {
-        Debug::LogWarning(std::string("labels will not be drawn: ") + e.what());
+        Log::Warning(std::string("labels will not be drawn: ") + e.what());
     }
 }
 
@@ -86,7 +87,7 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
 void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Color& color,
                            const Project& project) {
     std::shared_ptr<const Sprite> sprite =
-        image.sprite.empty() ? nullptr : Resources::LoadSprite(image.sprite);
+        image.sprite.empty() ? nullptr : BuiltInResources::Load<Sprite>(image.sprite);
     GLuint texture = textures_.Get(sprite);
     std::vector<Vec2> points = ImageGeometry::Triangles(image);
     if (points.empty()) {

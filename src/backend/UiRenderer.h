@@ -8,7 +8,7 @@
 
 #include "backend/TextureCache.h"
 #include "backend/UiBatch.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "backend/WorldRenderer.h"
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Light.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneObject.h"
+#include "platform/3d/Camera.h"
+#include "platform/3d/Light.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 #include <glm/gtc/type_ptr.hpp>
 

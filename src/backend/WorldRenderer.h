@@ -7,7 +7,7 @@
 
 #include "backend/GlProgram.h"
 #include "backend/GpuMesh.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 #include <memory>
 #include <unordered_map>

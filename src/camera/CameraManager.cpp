@@ -1,8 +1,8 @@
 #include "camera/CameraManager.h"
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/EventSystem.h"
+#include "platform/3d/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/UiPointerEvents.h"
 
 #include <algorithm>
 
@@ -11,22 +11,23 @@ namespace ph {
 void CameraManager::TouchControl() {
     Engine& e = engine();
     const Input& input = e.input;
-    float t = e.time.deltaTime;
+    float t = e.time.gameSeconds;
     if (input.touchCount() == 1) {
         const Touch& touch = input.GetTouch(0);
-        if (!e.eventSystem().IsPointerOverUI(touch.fingerId) && touch.phase == TouchPhase::Moved) {
+        if (!UiPointerEvents::Of(e).IsPointerOverUI(touch.fingerId) &&
+            touch.phase == TouchPhase::Moved) {
             deltaPos1 = touch.deltaPosition;
             Orbit(deltaPos1, t);
         }
     } else if (input.touchCount() == 2) {
-        if (!e.eventSystem().IsPointerOverUI(input.GetTouch(0).fingerId)) {
+        if (!UiPointerEvents::Of(e).IsPointerOverUI(input.GetTouch(0).fingerId)) {
             Pinch(t);
         }
     }
 }
 
 void CameraManager::Orbit(const Vec2& delta, float t) {
-    SceneObject* plane = engine().FindWithTag("Plane");
+    SceneObject* plane = engine().FindByTag("Plane");
     if (!plane) {
         return; // no pivot in this screen: the camera stays put
     }

@@ -4,8 +4,8 @@
 // two fingers zoom (pinch) or pan (both the same way). Only this camera's
 // position, orientation and field of view change.
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
+#include "platform/core/Behaviour.h"
 
 namespace ph {
 

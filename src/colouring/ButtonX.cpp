@@ -1,11 +1,11 @@
 #include "colouring/ButtonX.h"
 
 #include "colouring/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/MeshRenderer.h"
-#include "platform/RectTransform.h"
-#include "platform/Text.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 
 namespace ph {
 
@@ -13,7 +13,7 @@ namespace {
 
 // The inner rectangle is the third UI rectangle of the button's hierarchy.
 SceneObject* InnerRectangle(SceneObject& button) {
-    auto rects = button.GetInChildren<RectTransform>();
+    auto rects = button.GetInChildren<UiRect>();
     return rects.size() > 2 ? &rects[2]->object() : nullptr;
 }
 
@@ -31,7 +31,7 @@ void Show(SceneObject& button, const Color& label, float scale, float innerScale
 
 void ButtonX::ColorObjectButton() {
     Engine& e = engine();
-    gameManagerClass = e.FindWithTag("GameManager")->Get<GameManager>();
+    gameManagerClass = e.FindByTag("GameManager")->Get<GameManager>();
     SceneObject& self = object();
     auto images = self.GetInChildren<Image>();
     colorOfButton = images.at(2)->color;
@@ -68,7 +68,7 @@ void ButtonX::ColorObjectButton() {
     images.at(1)->SetFillAmount(1.0f -
                                 progressOfOneColor * static_cast<float>(countOfSameColorsleft));
 
-    for (SceneObject* button : e.FindObjectsWithTag("ColorButton")) {
+    for (SceneObject* button : e.FindAllByTag("ColorButton")) {
         Text* number = button->GetFirstInChildren<Text>();
         if (number && ColorMatch(number->color, Color::White())) {
             Show(*button, Color::Black(), 1.0f, 1.0f);

@@ -4,8 +4,8 @@
 // button is enlarged and its number label turns white (the mark of the one
 // selected button).
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
+#include "platform/core/Behaviour.h"
 
 #include <cstdint>
 #include <vector>

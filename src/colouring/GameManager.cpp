@@ -4,19 +4,20 @@
 #include "database/GameDatabase.h"
 #include "database/SqlQuote.h"
 #include "guide/NewUserGuilde.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/MeshCollider.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Physics.h"
-#include "platform/RectTransform.h"
-#include "platform/Resources.h"
-#include "platform/Slider.h"
-#include "platform/Text.h"
+#include "platform/3d/Camera.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/3d/ParticleEffect.h"
+#include "platform/3d/RayCast.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/BuiltInResources.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 
 #include <cstdio>
 #include <functional>
@@ -70,36 +71,36 @@ void GameManager::CreateDataBase() {
 void GameManager::OnLoad() {
     aud = object().Add<AudioSource>();
     aud->playOnAwake = false;
-    aud->clip = Resources::LoadAudioClip(kPaintSound);
+    aud->clip = BuiltInResources::Load<AudioClip>(kPaintSound);
     if (!aud->clip) {
-        Debug::LogWarning(std::string("the paint sound ") + kPaintSound + " is missing");
+        Log::Warning(std::string("the paint sound ") + kPaintSound + " is missing");
     }
-    if (!engine().FindWithTag("AdsObject") && adsObjectTemplate) {
-        SceneObject* ads = engine().Instantiate(*adsObjectTemplate);
-        engine().DontDestroyOnLoad(ads);
+    if (!engine().FindByTag("AdsObject") && adsObjectTemplate) {
+        SceneObject* ads = engine().Clone(*adsObjectTemplate);
+        engine().KeepAcrossScreens(ads);
     }
 }
 
 void GameManager::OnStart() {
     Engine& e = engine();
-    animalsNoColor = e.FindWithTag("AnimalsNoColor");
-    animalsAnimation = e.FindWithTag("AnimalsAnimation");
+    animalsNoColor = e.FindByTag("AnimalsNoColor");
+    animalsAnimation = e.FindByTag("AnimalsAnimation");
     if (animalsAnimation) {
         animalsAnimation->SetActive(false);
     }
-    allObject = e.FindWithTag("Scene");
+    allObject = e.FindByTag("Scene");
     allMeshRenderer = allObject->GetInChildren<MeshRenderer>();
     allMaterials.clear();
     allColors.clear();
     for (ObjectRef* t :
          {&mainCanvas, &directionalLight, &mainCamera, &tipsCanvas, &celebrationParticle}) {
         if (*t) {
-            e.Instantiate(**t);
+            e.Clone(**t);
         }
     }
     allColornumber = 0;
-    progressSlider = e.FindWithTag("ProgressBar");
-    progressText = e.FindWithTag("ProgressText");
+    progressSlider = e.FindByTag("ProgressBar");
+    progressText = e.FindByTag("ProgressText");
     numcent = 0;
     sceneName = e.activeScreenName();
     objectMeshNameOfDB.clear();
@@ -139,17 +140,18 @@ void GameManager::GetColor() {
 }
 
 void GameManager::CreateColorButtons() {
-    SceneObject* container = engine().FindWithTag("ButtonContent");
+    SceneObject* container = engine().FindByTag("ButtonContent");
     std::size_t n = allMaterials.size();
     for (std::size_t i = 0; i < n; ++i) {
-        engine().Instantiate(*buttonTemplate, container);
+        engine().Clone(*buttonTemplate, container);
     }
-    auto* rect = container->Get<RectTransform>();
-    rect->offsetMax = Vec2(kButtonPitch * static_cast<float>(n) - kScreenWidth, rect->offsetMax.y);
+    auto* rect = container->Get<UiRect>();
+    rect->upperRightOffset =
+        Vec2(kButtonPitch * static_cast<float>(n) - kScreenWidth, rect->upperRightOffset.y);
 }
 
 void GameManager::ButtonGetColor() {
-    std::vector<SceneObject*> found = engine().FindObjectsWithTag("ColorButton");
+    std::vector<SceneObject*> found = engine().FindAllByTag("ColorButton");
     buttons.assign(found.begin(), found.end());
     for (std::size_t k = 0; k < found.size(); ++k) {
         NumberLabel(*found[k])->text = std::to_string(k + 1);
@@ -209,7 +211,7 @@ void GameManager::LoadColorToObject() {
             allColoured = allColoured && !ColorMatch(slot.color, Color::White());
         }
         if (allColoured) {
-            if (auto* collider = part->object().Get<MeshCollider>()) {
+            if (auto* collider = part->object().Get<Collider>()) {
                 collider->enabled = false;
             }
         }
@@ -239,8 +241,8 @@ void GameManager::DeleteUsedButton() {
             ++i;
         }
         if (i == allColors.size()) {
-            Debug::LogError("palette button '" + button->name + "' has a colour " +
-                            ToString(swatch) + " that is not in the palette");
+            Log::Error("palette button '" + button->name + "' has a colour " + ToString(swatch) +
+                       " that is not in the palette");
             continue;
         }
         if (!AnySlotMatches(Color::White(), &allMaterials[i]->name)) {
@@ -280,8 +282,8 @@ void GameManager::GiveColorToObject() {
     if (!camera) {
         return;
     }
-    RaycastHit hit;
-    if (!Physics::Raycast(e, camera->ScreenPointToRay(input.pointerPosition()), hit)) {
+    RayHit hit;
+    if (!CastRay(e, camera->ScreenPointToRay(input.pointerPosition()), hit)) {
         return;
     }
     SceneObject& part = hit.collider->object();
@@ -294,7 +296,7 @@ void GameManager::GiveColorToObject() {
     for (std::size_t j = 0; j < renderer->materials.size(); ++j) {
         Material& slot = renderer->materials[j];
         if (ColorMatch(slot.color, Color::Grey())) {
-            std::vector<SceneObject*> alive = e.FindObjectsWithTag("ColorButton");
+            std::vector<SceneObject*> alive = e.FindAllByTag("ColorButton");
             buttons.assign(alive.begin(), alive.end());
             for (SceneObject* button : alive) {
                 auto* x = button->Get<ButtonX>();
@@ -303,7 +305,7 @@ void GameManager::GiveColorToObject() {
                 }
                 slot.color = x->colorOfButton;
                 // Hint markers stand at the part's position plus (0, h + 1, 0).
-                if (SceneObject* pointCanvas = e.FindWithTag("PointCanvas")) {
+                if (SceneObject* pointCanvas = e.FindByTag("PointCanvas")) {
                     float h = renderer->bounds().size.y;
                     Vec3 offset(0, h + 1, 0);
                     std::vector<SceneObject*> markers;
@@ -355,15 +357,15 @@ void GameManager::GiveColorToObject() {
 
 void GameManager::PlayCelebrate() {
     Engine& e = engine();
-    if (!e.FindObjectsWithTag("ColorButton").empty() || celeParticlesOrNot) {
+    if (!e.FindAllByTag("ColorButton").empty() || celeParticlesOrNot) {
         if (celeParticlesOrNot && allObject) {
-            allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.deltaTime);
+            allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.gameSeconds);
         }
         return;
     }
-    std::vector<SceneObject*> particles = e.FindObjectsWithTag("CelebrationParticle");
+    std::vector<SceneObject*> particles = e.FindAllByTag("CelebrationParticle");
     for (std::size_t i = 0; i < particles.size() && i < kCelebrationParticles; ++i) {
-        if (auto* effect = particles[i]->GetFirstInChildren<ParticleSystem>()) {
+        if (auto* effect = particles[i]->GetFirstInChildren<ParticleEffect>()) {
             effect->Play();
         }
     }
@@ -373,7 +375,7 @@ void GameManager::PlayCelebrate() {
     if (animalsAnimation) {
         animalsAnimation->SetActive(true);
     }
-    if (SceneObject* point = e.Find("Point")) {
+    if (SceneObject* point = e.FindByName("Point")) {
         if (auto* image = point->Get<Image>()) {
             image->enabled = false;
         }
@@ -382,7 +384,7 @@ void GameManager::PlayCelebrate() {
         }
     }
     for (const char* name : {"HomeButton", "Scrollview"}) {
-        if (SceneObject* o = e.Find(name)) {
+        if (SceneObject* o = e.FindByName(name)) {
             o->SetActive(false);
         }
     }
@@ -404,23 +406,22 @@ void GameManager::PlayCelebrate() {
             try {
                 chapterDB->ExecuteQuery("ROLLBACK");
             } catch (const std::exception& rollback) {
-                Debug::LogError(std::string("rollback of the completion failed: ") +
-                                rollback.what());
+                Log::Error(std::string("rollback of the completion failed: ") + rollback.what());
             }
             chapterDB->CloseSqlConnection();
             throw;
         }
         chapterDB->CloseSqlConnection();
-        auto* panel = e.FindWithTag("CompleteFirst")->Get<RectTransform>();
-        panel->offsetMin += Vec2(kScreenWidth, 0);
-        panel->offsetMax += Vec2(kScreenWidth, 0);
+        auto* panel = e.FindByTag("CompleteFirst")->Get<UiRect>();
+        panel->lowerLeftOffset += Vec2(kScreenWidth, 0);
+        panel->upperRightOffset += Vec2(kScreenWidth, 0);
     } else {
         chapterDB->CloseSqlConnection();
-        auto* panel = e.FindWithTag("CompleteNotFirst")->Get<RectTransform>();
-        panel->offsetMin -= Vec2(kScreenWidth, 0);
-        panel->offsetMax -= Vec2(kScreenWidth, 0);
+        auto* panel = e.FindByTag("CompleteNotFirst")->Get<UiRect>();
+        panel->lowerLeftOffset -= Vec2(kScreenWidth, 0);
+        panel->upperRightOffset -= Vec2(kScreenWidth, 0);
     }
-    allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.deltaTime);
+    allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.gameSeconds);
 }
 
 } // namespace ph

@@ -9,9 +9,9 @@
 // coloured and of the selected colour, anything else = coloured.
 
 #include "database/DbAccess.h"
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
-#include "platform/ObjectRef.h"
+#include "platform/base/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "database/DbError.h"
 #include "database/SqlQuote.h"
-#include "platform/Debug.h"
+#include "platform/base/Log.h"
 
 #include <climits>
 #include <sqlite3.h>
@@ -128,10 +128,10 @@ void DbAccess::OpenDB(std::string_view connectionString) {
         sqlite3_extended_result_codes(connection, 1);
         dbConnection = connection;
     } catch (const std::exception& e) {
-        Debug::LogError(std::string("DbError: cannot open the database: ") + e.what());
+        Log::Error(std::string("DbError: cannot open the database: ") + e.what());
         return;
     }
-    Debug::Log(kConnected);
+    Log::Info(kConnected);
 }
 
 void DbAccess::ReleaseStatement() {
@@ -148,8 +148,7 @@ void DbAccess::ReleaseConnection() {
     }
     if (sqlite3_close(dbConnection) != SQLITE_OK) {
         // Only a statement this object does not know of can keep the connection busy.
-        Debug::LogError(std::string("DbError: closing the database: ") +
-                        sqlite3_errmsg(dbConnection));
+        Log::Error(std::string("DbError: closing the database: ") + sqlite3_errmsg(dbConnection));
         sqlite3_close_v2(dbConnection);
     }
     dbConnection = nullptr;
@@ -159,7 +158,7 @@ void DbAccess::CloseSqlConnection() {
     // Statement first, then the reader reading it, then the connection.
     ReleaseStatement();
     ReleaseConnection();
-    Debug::Log(kDisconnected);
+    Log::Info(kDisconnected);
 }
 
 DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {

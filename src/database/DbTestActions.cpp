@@ -1,7 +1,7 @@
 #include "database/DbTestActions.h"
 
 #include "database/GameDatabase.h"
-#include "platform/Debug.h"
+#include "platform/base/Log.h"
 
 #include <cstdio>
 
@@ -59,9 +59,9 @@ void DbTestActions::SelectData(std::string& appDBPath, std::unique_ptr<DbAccess>
     CreateDataBase(appDBPath, db);
     DbReader& reader = db->SelectOrderDESC(kTable, "age");
     while (reader.Read()) {
-        Debug::Log(std::to_string(reader.GetInt32("id")) + " " + reader.GetString("name") + " " +
-                   std::to_string(reader.GetInt32("age")) + " " +
-                   std::to_string(reader.GetInt32("lv")) + " " + FloatText(reader.GetFloat("exp")));
+        Log::Info(std::to_string(reader.GetInt32("id")) + " " + reader.GetString("name") + " " +
+                  std::to_string(reader.GetInt32("age")) + " " +
+                  std::to_string(reader.GetInt32("lv")) + " " + FloatText(reader.GetFloat("exp")));
     }
     db->CloseSqlConnection();
 }

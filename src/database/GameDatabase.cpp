@@ -1,16 +1,16 @@
 #include "database/GameDatabase.h"
 
-#include "platform/Application.h"
-#include "platform/AssetReader.h"
-#include "platform/Debug.h"
-#include "platform/Files.h"
+#include "platform/base/Log.h"
+#include "platform/storage/AssetReader.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
 
 #include <stdexcept>
 
 namespace ph {
 
 std::string GameDatabase::DataFilePath(std::string_view fileName) {
-    return Application::DataPath() + std::string(fileName);
+    return Paths::DataPath() + std::string(fileName);
 }
 
 std::string GameDatabase::ConnectionString(std::string_view path) {
@@ -30,22 +30,22 @@ void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view file
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::string stale = dbPath + suffix;
         if (Files::Exists(stale)) {
-            Debug::LogWarning("Removing " + stale + ", left without its database");
+            Log::Warning("Removing " + stale + ", left without its database");
             Files::Remove(stale);
         }
     }
     AssetRequest request = AssetReader::Read(std::string(fileName));
     request.Wait();
     if (!request.Succeeded()) {
-        Debug::LogError("Cannot copy the shipped " + std::string(fileName) + " (" +
-                        request.Error() + "); an empty database will be created at " + dbPath);
+        Log::Error("Cannot copy the shipped " + std::string(fileName) + " (" + request.Error() +
+                   "); an empty database will be created at " + dbPath);
         return;
     }
     try {
         Files::WriteAllBytes(dbPath, request.Bytes());
     } catch (const std::runtime_error& e) {
-        Debug::LogError(std::string("Cannot copy the shipped ") + std::string(fileName) + ": " +
-                        e.what());
+        Log::Error(std::string("Cannot copy the shipped ") + std::string(fileName) + ": " +
+                   e.what());
     }
 }
 

@@ -1,8 +1,8 @@
 #include "devtools/ClickCounter.h"
 
-#include "platform/Debug.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
+#include "platform/base/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Text.h"
 
 #include <string>
 
@@ -13,8 +13,8 @@ void ClickCounter::Increment() {
     if (Text* label = object().Get<Text>()) {
         label->text = std::to_string(count);
     }
-    Debug::Log("ClickCounter: " + object().name + " pressed " + std::to_string(count) +
-               (count == 1 ? " time" : " times"));
+    Log::Info("ClickCounter: " + object().name + " pressed " + std::to_string(count) +
+              (count == 1 ? " time" : " times"));
 }
 
 } // namespace ph

@@ -2,7 +2,7 @@
 // The sample screen's counter: each press of its button adds one, shows the
 // count in the object's text label and logs it.
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace ph {
 

@@ -1,8 +1,8 @@
 #include "devtools/DBTest.h"
 
 #include "database/DbTestActions.h"
-#include "platform/Engine.h"
-#include "platform/ImmediateGui.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ImmediateGui.h"
 
 namespace ph {
 

@@ -4,7 +4,7 @@
 // each running one database action, then three labels with the row last found.
 
 #include "database/DbAccess.h"
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 #include <cstdint>
 #include <memory>

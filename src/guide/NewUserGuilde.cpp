@@ -2,10 +2,10 @@
 
 #include "colouring/ButtonX.h"
 #include "database/GameDatabase.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Physics.h"
+#include "platform/3d/Camera.h"
+#include "platform/3d/RayCast.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/KeyValueStore.h"
 
 namespace ph {
 
@@ -26,13 +26,13 @@ void NewUserGuilde::GuildeStepOneLoad() {
     if (Stage() != 0) {
         return;
     }
-    guildeStepOne = engine().Instantiate(*guildeUITemplateStepOne, engine().FindWithTag("Canvas"));
+    guildeStepOne = engine().Clone(*guildeUITemplateStepOne, engine().FindByTag("Canvas"));
     KeyValueStore::SetInt(kKey, 1);
 }
 
 void NewUserGuilde::GuildeStepTwoLoad() {
     Engine& e = engine();
-    for (SceneObject* button : e.FindObjectsWithTag("ColorButton")) {
+    for (SceneObject* button : e.FindAllByTag("ColorButton")) {
         if (auto* x = button->Get<ButtonX>(); x && x->progressOfOneColor != 0) {
             clickedOrNot = true;
         }
@@ -41,7 +41,7 @@ void NewUserGuilde::GuildeStepTwoLoad() {
         if (guildeStepOne) {
             e.Destroy(guildeStepOne.get());
         }
-        guildeStepTwo = e.Instantiate(*guildeUITemplateStepTwo, e.FindWithTag("Canvas"));
+        guildeStepTwo = e.Clone(*guildeUITemplateStepTwo, e.FindByTag("Canvas"));
         KeyValueStore::SetInt(kKey, 2);
     }
 }
@@ -52,8 +52,8 @@ void NewUserGuilde::EndGuilde() {
         return;
     }
     Camera* camera = Camera::Main(e);
-    RaycastHit hit;
-    if (camera && Physics::Raycast(e, camera->ScreenPointToRay(e.input.pointerPosition()), hit)) {
+    RayHit hit;
+    if (camera && CastRay(e, camera->ScreenPointToRay(e.input.pointerPosition()), hit)) {
         if (guildeStepTwo) {
             e.Destroy(guildeStepTwo.get());
         }

@@ -4,8 +4,8 @@
 // (pick a colour), 2 step two shown (tap the model), 3 finished. The key only
 // grows; each stage is shown once.
 
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
 
 namespace ph {
 

@@ -3,35 +3,43 @@
 
 #include "platform/EngineTypes.h"
 
-#include "platform/Animation.h"
-#include "platform/AudioSource.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/GridLayoutGroup.h"
-#include "platform/Image.h"
-#include "platform/Light.h"
-#include "platform/MeshCollider.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RectTransform.h"
-#include "platform/ScrollRect.h"
-#include "platform/Slider.h"
-#include "platform/Text.h"
-#include "platform/TypeRegistry.h"
-#include "platform/UiFields.h"
+#include "platform/3d/GltfImporter.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ModelImport.h"
+#include "platform/ui/UiFades.h"
+#include "platform/ui/UiPointerEvents.h"
+
+#include "platform/3d/Animation.h"
+#include "platform/3d/Camera.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/Light.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/3d/ParticleEffect.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiFields.h"
+#include "platform/ui/UiRect.h"
 
 namespace ph {
 
 void RegisterEngineTypes() {
+    SetModelImporter(&GltfImporter::Import);
+
     // [SECTION] Scene and 3D
     TypeRegistry::Register<MeshRenderer>("MeshRenderer")
         .Field("enabled", &MeshRenderer::enabled)
         .Field("mesh", &MeshRenderer::mesh)
         .Field("materials", &MeshRenderer::materials);
-    TypeRegistry::Register<MeshCollider>("MeshCollider")
-        .Field("enabled", &MeshCollider::enabled)
-        .Field("mesh", &MeshCollider::mesh);
+    TypeRegistry::Register<Collider>("Collider")
+        .Field("enabled", &Collider::enabled)
+        .Field("mesh", &Collider::mesh);
     TypeRegistry::Register<Camera>("Camera")
         .Field("enabled", &Camera::enabled)
         .Field("fieldOfView", &Camera::fieldOfView)
@@ -53,12 +61,12 @@ void RegisterEngineTypes() {
 
     // [SECTION] User interface
     // Enumerations take their names ("Filled") or their integer values.
-    TypeRegistry::Register<RectTransform>("RectTransform")
-        .Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("offsetMin", &RectTransform::offsetMin)
-        .Field("offsetMax", &RectTransform::offsetMax);
+    TypeRegistry::Register<UiRect>("UiRect")
+        .Field("lowerLeftAnchor", &UiRect::lowerLeftAnchor)
+        .Field("upperRightAnchor", &UiRect::upperRightAnchor)
+        .Field("pivot", &UiRect::pivot)
+        .Field("lowerLeftOffset", &UiRect::lowerLeftOffset)
+        .Field("upperRightOffset", &UiRect::upperRightOffset);
     TypeInfo& canvas = TypeRegistry::Register<Canvas>("Canvas")
                            .Field("enabled", &Canvas::enabled)
                            .Field("sortingOrder", &Canvas::sortingOrder);
@@ -68,7 +76,7 @@ void RegisterEngineTypes() {
     TypeInfo& image = TypeRegistry::Register<Image>("Image")
                           .Field("enabled", &Image::enabled)
                           .Field("color", &Image::color)
-                          .Field("raycastTarget", &Image::raycastTarget)
+                          .Field("catchesPointer", &Image::catchesPointer)
                           .Field("sprite", &Image::sprite)
                           .Field("fillOrigin", &Image::fillOrigin)
                           .Field("fillClockwise", &Image::fillClockwise)
@@ -92,7 +100,7 @@ void RegisterEngineTypes() {
     TypeInfo& text = TypeRegistry::Register<Text>("Text")
                          .Field("enabled", &Text::enabled)
                          .Field("color", &Text::color)
-                         .Field("raycastTarget", &Text::raycastTarget)
+                         .Field("catchesPointer", &Text::catchesPointer)
                          .Field("text", &Text::text)
                          .Field("fontSize", &Text::fontSize)
                          .Field("font", &Text::font);
@@ -122,28 +130,28 @@ void RegisterEngineTypes() {
     ui::AddField<Slider>(slider, "value", [](Slider& s, const nlohmann::json& v, LoadContext& ctx) {
         s.SetRawValue(detail::ReadFloat(v, ctx));
     });
-    TypeRegistry::Register<ScrollRect>("ScrollRect")
-        .Field("enabled", &ScrollRect::enabled)
-        .Field("content", &ScrollRect::content)
-        .Field("viewport", &ScrollRect::viewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("decelerationRate", &ScrollRect::decelerationRate);
-    TypeInfo& grid = TypeRegistry::Register<GridLayoutGroup>("GridLayoutGroup")
-                         .Field("enabled", &GridLayoutGroup::enabled)
-                         .Field("cellSize", &GridLayoutGroup::cellSize)
-                         .Field("spacing", &GridLayoutGroup::spacing)
-                         .Field("padding", &GridLayoutGroup::padding)
-                         .Field("constraintCount", &GridLayoutGroup::constraintCount);
-    ui::AddEnumField(grid, "startCorner", &GridLayoutGroup::startCorner,
-                     {{"UpperLeft", GridLayoutGroup::Corner::UpperLeft},
-                      {"UpperRight", GridLayoutGroup::Corner::UpperRight},
-                      {"LowerLeft", GridLayoutGroup::Corner::LowerLeft},
-                      {"LowerRight", GridLayoutGroup::Corner::LowerRight}});
-    ui::AddEnumField(grid, "constraint", &GridLayoutGroup::constraint,
-                     {{"Flexible", GridLayoutGroup::Constraint::Flexible},
-                      {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount}});
+    TypeRegistry::Register<ScrollView>("ScrollView")
+        .Field("enabled", &ScrollView::enabled)
+        .Field("content", &ScrollView::content)
+        .Field("viewport", &ScrollView::viewport)
+        .Field("horizontal", &ScrollView::horizontal)
+        .Field("vertical", &ScrollView::vertical)
+        .Field("inertia", &ScrollView::inertia)
+        .Field("decelerationRate", &ScrollView::decelerationRate);
+    TypeInfo& grid = TypeRegistry::Register<GridLayout>("GridLayout")
+                         .Field("enabled", &GridLayout::enabled)
+                         .Field("cellSize", &GridLayout::cellSize)
+                         .Field("spacing", &GridLayout::spacing)
+                         .Field("padding", &GridLayout::padding)
+                         .Field("constraintCount", &GridLayout::constraintCount);
+    ui::AddEnumField(grid, "startCorner", &GridLayout::startCorner,
+                     {{"UpperLeft", GridLayout::Corner::UpperLeft},
+                      {"UpperRight", GridLayout::Corner::UpperRight},
+                      {"LowerLeft", GridLayout::Corner::LowerLeft},
+                      {"LowerRight", GridLayout::Corner::LowerRight}});
+    ui::AddEnumField(grid, "constraint", &GridLayout::constraint,
+                     {{"Flexible", GridLayout::Constraint::Flexible},
+                      {"FixedColumnCount", GridLayout::Constraint::FixedColumnCount}});
 
     // [SECTION] Audio and effects
     TypeRegistry::Register<AudioSource>("AudioSource")
@@ -153,21 +161,26 @@ void RegisterEngineTypes() {
         .Field("loop", &AudioSource::loop)
         .Action("Play", &AudioSource::Play)
         .Action("Stop", &AudioSource::Stop);
-    TypeRegistry::Register<ParticleSystem>("ParticleSystem")
-        .Field("duration", &ParticleSystem::duration)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
-        .Field("startSpeed", &ParticleSystem::startSpeed)
-        .Field("startSize", &ParticleSystem::startSize)
-        .Field("count", &ParticleSystem::count)
-        .Field("startColor", &ParticleSystem::startColor)
-        .Field("startColor2", &ParticleSystem::startColor2)
-        .Field("gravity", &ParticleSystem::gravity)
-        .Field("coneAngle", &ParticleSystem::coneAngle)
-        .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("loop", &ParticleSystem::loop)
-        .Field("seed", &ParticleSystem::seed)
-        .Action("Play", &ParticleSystem::Play)
-        .Action("Stop", &ParticleSystem::Stop);
+    TypeRegistry::Register<ParticleEffect>("ParticleEffect")
+        .Field("duration", &ParticleEffect::duration)
+        .Field("startLifetime", &ParticleEffect::startLifetime)
+        .Field("startSpeed", &ParticleEffect::startSpeed)
+        .Field("startSize", &ParticleEffect::startSize)
+        .Field("count", &ParticleEffect::count)
+        .Field("startColor", &ParticleEffect::startColor)
+        .Field("startColor2", &ParticleEffect::startColor2)
+        .Field("gravity", &ParticleEffect::gravity)
+        .Field("coneAngle", &ParticleEffect::coneAngle)
+        .Field("playOnAwake", &ParticleEffect::playOnAwake)
+        .Field("loop", &ParticleEffect::loop)
+        .Field("seed", &ParticleEffect::seed)
+        .Action("Play", &ParticleEffect::Play)
+        .Action("Stop", &ParticleEffect::Stop);
+}
+
+void AddEnginePasses(Engine& engine) {
+    engine.AddPass(std::make_unique<UiFades>());
+    engine.AddPass(std::make_unique<UiPointerEvents>());
 }
 
 } // namespace ph

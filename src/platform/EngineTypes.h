@@ -1,8 +1,19 @@
 #pragma once
+// Wiring of the engine layer's parts, done once by whoever starts an engine
+// (the launcher, the test harness, the benchmarks).
 
 namespace ph {
 
-// Registers every engine component that screen data can create (EngineTypes.cpp).
+class Engine;
+
+// Registers every engine component that screen data can create (the list in
+// EngineTypes.cpp) and sets the model importer of screen data (glTF).
+// Process-wide; calling it again changes nothing.
 void RegisterEngineTypes();
+
+// Adds the user interface's frame passes to `engine`: the cross-fades, then
+// the pointer events (see UiFades.h, UiPointerEvents.h). Call once per engine,
+// before its first frame.
+void AddEnginePasses(Engine& engine);
 
 } // namespace ph

@@ -2,7 +2,7 @@
 // refused with its name and line.
 
 #include "app/TouchRecording.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,11 @@
 // played through the engine's audio output are mixed in the device's thread.
 
 #include "backend/AudioDevice.h"
-#include "platform/AudioOutput.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/BuiltInResources.h"
+#include "platform/audio/AudioClip.h"
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(AudioDeviceTest, ThePaintSoundOfAnAudioSourcePlaysFromItsStartToItsEnd) {
     ASSERT_FALSE(device.silent()) << SDL_GetError();
     AudioOutput::Set(&device);
     auto* source = h.engine.CreateObject("Paint")->Add<AudioSource>();
-    source->clip = Resources::LoadAudioClip("Sounds/DM-CGS-32");
+    source->clip = BuiltInResources::Load<AudioClip>("Sounds/DM-CGS-32");
     ASSERT_TRUE(source->clip);
     ASSERT_LT(source->clip->duration(), 1.5);
     source->Play();

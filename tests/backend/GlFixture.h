@@ -6,7 +6,7 @@
 #include "backend/GlRenderer.h"
 #include "backend/RenderTarget.h"
 #include "backend/Window.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>

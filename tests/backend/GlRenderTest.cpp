@@ -5,11 +5,11 @@
 #include "GlFixture.h"
 
 #include "backend/FontAtlas.h"
-#include "platform/Button.h"
-#include "platform/Graphic.h"
-#include "platform/Image.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/3d/ParticleEffect.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiVisual.h"
 
 namespace ph::test {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(WorldTest, EachSlotShowsItsMaterialColourAsItIsNow) {
 TEST_F(WorldTest, FacesAwayFromTheLightShowTheAmbientShare) {
     harness.OpenFixture("World", kWorldScreen);
     AddQuad(TwoSlotQuad(), {0, 0, 5});
-    harness.engine.Find("Sun")->transform.localRotation = Euler({0, 180, 0});
+    harness.engine.FindByName("Sun")->transform.localRotation = Euler({0, 180, 0});
     harness.Step();
     Draw();
     int shade = static_cast<int>(255 * WorldRenderer::kAmbient + 0.5f);
@@ -87,12 +87,12 @@ TEST_F(WorldTest, ParticlesShowAsRoundDotsOfTheirColour) {
       {"name": "Camera", "tag": "MainCamera", "components": [
          {"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
       {"name": "Burst", "position": [0, 0, 5], "components": [
-         {"type": "ParticleSystem", "startSpeed": 0, "gravity": 0, "startSize": 0.3,
+         {"type": "ParticleEffect", "startSpeed": 0, "gravity": 0, "startSize": 0.3,
           "count": 5, "startColor": [1, 1, 0, 1], "startColor2": [1, 1, 0, 1],
           "playOnAwake": true}]}
     ]})");
     harness.Step();
-    ASSERT_GT(harness.engine.Find("Burst")->Get<ParticleSystem>()->particles().size(), 0u);
+    ASSERT_GT(harness.engine.FindByName("Burst")->Get<ParticleEffect>()->particles().size(), 0u);
     Draw();
     EXPECT_GT(renderer->particles().particlesDrawn(), 0u);
     EXPECT_TRUE(Near(At(100, 200), 255, 255, 0, 8)) << At(100, 200);
@@ -106,24 +106,24 @@ TEST_F(WorldTest, ParticlesShowAsRoundDotsOfTheirColour) {
 constexpr const char* kUiScreen = R"({"objects": [
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "A", "components": [
-       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 0.5]},
+       {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [0.5, 0.5]},
        {"type": "Image", "color": [1, 0, 0, 1]}]},
     {"name": "B", "components": [
-       {"type": "RectTransform", "anchorMin": [0.25, 0.25], "anchorMax": [0.75, 0.75]},
+       {"type": "UiRect", "lowerLeftAnchor": [0.25, 0.25], "upperRightAnchor": [0.75, 0.75]},
        {"type": "Image", "color": [0, 1, 0, 1]}]},
     {"name": "Press", "components": [
-       {"type": "RectTransform", "anchorMin": [0.5, 0.75], "anchorMax": [1, 1]},
+       {"type": "UiRect", "lowerLeftAnchor": [0.5, 0.75], "upperRightAnchor": [1, 1]},
        {"type": "Image"}, {"type": "Button"}]},
     {"name": "Faded", "components": [
-       {"type": "RectTransform", "anchorMin": [0, 0.75], "anchorMax": [0.5, 1]},
+       {"type": "UiRect", "lowerLeftAnchor": [0, 0.75], "upperRightAnchor": [0.5, 1]},
        {"type": "Image"}]},
     {"name": "View", "components": [
-       {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [1, 0.25]},
-       {"type": "ScrollRect", "content": {"ref": "./Content"}}],
+       {"type": "UiRect", "lowerLeftAnchor": [0.5, 0], "upperRightAnchor": [1, 0.25]},
+       {"type": "ScrollView", "content": {"ref": "./Content"}}],
      "children": [
        {"name": "Content", "components": [
-          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-           "offsetMin": [0, -2000], "offsetMax": [0, 2000]},
+          {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 1],
+           "lowerLeftOffset": [0, -2000], "upperRightOffset": [0, 2000]},
           {"type": "Image", "color": [0, 0, 1, 1]}]}]}
   ]}
 ]})";
@@ -131,8 +131,8 @@ constexpr const char* kUiScreen = R"({"objects": [
 TEST_F(GlTest, ImagesDrawBackToFrontWithPressedLooksFadesAndClipping) {
     harness.OpenFixture("Ui", kUiScreen);
     harness.Step();
-    harness.engine.Find("Faded")->Get<Image>()->CrossFadeAlpha(0, 0, true);
-    harness.engine.Find("Press")->Get<Button>()->pressedVisual = true;
+    harness.engine.FindByName("Faded")->Get<Image>()->CrossFadeAlpha(0, 0, true);
+    harness.engine.FindByName("Press")->Get<Button>()->pressedVisual = true;
     Draw();
     EXPECT_TRUE(Near(At(25, 50), 255, 0, 0)) << At(25, 50);
     EXPECT_TRUE(Near(At(75, 150), 0, 255, 0)) << "later sibling on top: " << At(75, 150);
@@ -142,7 +142,7 @@ TEST_F(GlTest, ImagesDrawBackToFrontWithPressedLooksFadesAndClipping) {
     EXPECT_TRUE(Near(At(150, 50), 0, 0, 255)) << "inside the viewport: " << At(150, 50);
     EXPECT_TRUE(Near(At(175, 150), 0, 0, 0)) << "clipped above the viewport: " << At(175, 150);
 
-    harness.engine.Find("Press")->Get<Button>()->pressedVisual = false;
+    harness.engine.FindByName("Press")->Get<Button>()->pressedVisual = false;
     Draw();
     EXPECT_TRUE(Near(At(150, 350), 255, 255, 255)) << At(150, 350);
 }
@@ -151,10 +151,10 @@ TEST_F(GlTest, FillAmountsDrawTheirShare) {
     harness.OpenFixture("Fill", R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Bar", "components": [
-           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.5]},
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0.5]},
            {"type": "Image", "imageType": "Filled", "fillAmount": 0.25}]},
         {"name": "Dial", "components": [
-           {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [1, 1]},
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0.5], "upperRightAnchor": [1, 1]},
            {"type": "Image", "imageType": "Filled", "fillMethod": "Radial360", "fillOrigin": 2,
             "fillAmount": 0.5}]}]}]})");
     harness.Step();
@@ -173,7 +173,7 @@ TEST_F(GlTest, LabelsDrawTheirGlyphsInsideTheirRectangle) {
     harness.OpenFixture("Label", R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Label", "components": [
-           {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [1, 0.75]},
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0.5], "upperRightAnchor": [1, 0.75]},
            {"type": "Text", "text": "已更新 Hi", "fontSize": 160, "color": [1, 1, 1, 1]}]}]}]})");
     harness.Step();
     Draw();

@@ -2,9 +2,10 @@
 
 #include "backend/InputFeed.h"
 #include "backend/GestureEmulator.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/EventSystem.h"
+#include "backend/SdlEvents.h"
+#include "platform/3d/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiPointerEvents.h"
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>
@@ -12,49 +13,7 @@
 namespace ph {
 namespace {
 
-SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.which = which;
-    return e;
-}
-
-SDL_Event MouseMotion(int x, int y, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.which = which;
-    return e;
-}
-
-SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
-SDL_Event Wheel(float y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = static_cast<Sint32>(y);
-    e.wheel.preciseY = y;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    return e;
-}
-
-SDL_Event Key(Uint32 type, SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = key;
-    return e;
-}
+using namespace ph::test;
 
 class InputFeedTest : public ::testing::Test {
 protected:
@@ -101,17 +60,17 @@ TEST(InputFeedClickTest, AMouseClickOnAButtonClicksItOnce) {
     test::Harness h;
     h.OpenFixture("Click", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
         "children": [{"name": "Go", "components": [
-          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+          {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 1]},
           {"type": "Image"}, {"type": "Button"}]}]}]})");
     h.engine.screenSize = Vec2(540, 960);
     int clicks = 0;
-    h.engine.Find("Go")->Get<Button>()->AddListener([&clicks] { ++clicks; });
+    h.engine.FindByName("Go")->Get<Button>()->AddListener([&clicks] { ++clicks; });
     InputFeed feed(h.engine.input);
     feed.SetViewport(540, 960, 540, 960);
     h.Step();
     feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 270, 480));
     h.Step();
-    EXPECT_TRUE(h.engine.eventSystem().IsPointerOverUI(0));
+    EXPECT_TRUE(UiPointerEvents::Of(h.engine).IsPointerOverUI(0));
     feed.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 270, 480));
     h.Step(2);
     EXPECT_EQ(clicks, 1);
@@ -241,56 +200,6 @@ TEST_F(InputFeedTest, ReleaseAllEndsEveryFingerAndGesture) {
     feed.Handle(Finger(SDL_FINGERDOWN, 6, 0.5f, 0.5f));
     Frame();
     EXPECT_EQ(input.GetTouch(0).fingerId, 0);
-}
-
-// The colouring screen's camera, driven by the desktop stand-ins for touches.
-TEST(InputFeedCameraTest, MouseDragTurnsWheelZoomsAndRightDragPansTheColouringCamera) {
-    test::Harness h;
-    h.engine.screenSize = Vec2(540, 960);
-    h.Open("Scene1");
-    InputFeed feed(h.engine.input);
-    feed.SetViewport(540, 960, 540, 960);
-    auto frame = [&](int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            feed.Tick();
-            h.Step();
-        }
-    };
-    frame();
-    Camera* camera = Camera::Main(h.engine);
-    ASSERT_TRUE(camera);
-    Transform& view = camera->object().transform;
-
-    // Left drag over the scene: the view turns about the model.
-    Quat turned = view.rotation();
-    feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 270, 480));
-    frame();
-    for (int x = 280; x <= 340; x += 10) {
-        feed.Handle(MouseMotion(x, 480));
-        frame();
-    }
-    feed.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 340, 480));
-    frame(2);
-    EXPECT_LT(std::abs(glm::dot(turned, view.rotation())), 0.99999f) << "the view turned";
-
-    // Wheel away from the player: a pinch outwards narrows the field of view.
-    float fov = camera->fieldOfView;
-    feed.Handle(MouseMotion(270, 480));
-    feed.Handle(Wheel(2));
-    frame(GestureEmulator::kPinchFrames + 3);
-    EXPECT_LT(camera->fieldOfView, fov - 1.0f);
-
-    // Right drag: both fingers the same way, the camera moves.
-    Vec3 before = view.position();
-    feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 270, 480));
-    frame();
-    for (int y = 470; y >= 400; y -= 10) {
-        feed.Handle(MouseMotion(270, y));
-        frame();
-    }
-    feed.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 270, 400));
-    frame(2);
-    EXPECT_GT(glm::distance(before, view.position()), 0.1f);
 }
 
 } // namespace

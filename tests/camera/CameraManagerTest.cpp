@@ -2,8 +2,8 @@
 // fingers over the UI left alone.
 
 #include "camera/CameraManager.h"
-#include "platform/Camera.h"
-#include "support/Harness.h"
+#include "platform/3d/Camera.h"
+#include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ constexpr const char* kScreen = R"({"objects": [
    "components": [{"type": "Camera", "fieldOfView": 50}, {"type": "CameraManager"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Bar", "components": [
-      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
-       "offsetMin": [0, 0], "offsetMax": [0, 300]},
+      {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0], "pivot": [0.5, 0],
+       "lowerLeftOffset": [0, 0], "upperRightOffset": [0, 300]},
       {"type": "Image"}]}]}
 ]})";
 
@@ -26,9 +26,9 @@ protected:
     void SetUp() override {
         h.OpenFixture("Cam", kScreen);
         h.Step();
-        cam = &h.engine.Find("Cam")->transform;
+        cam = &h.engine.FindByName("Cam")->transform;
         cam->LookAt({0, 0, 0});
-        camera = h.engine.Find("Cam")->Get<Camera>();
+        camera = h.engine.FindByName("Cam")->Get<Camera>();
     }
     // One finger from `from`, moved by `step` on each of `frames` frames.
     void Drag(Vec2 from, Vec2 step, int frames, float seconds = 0.1f) {
@@ -58,7 +58,7 @@ protected:
         h.engine.input.ReleaseFinger(1);
         h.Step(1, seconds);
     }
-    Harness h;
+    GameHarness h;
     Transform* cam = nullptr;
     Camera* camera = nullptr;
 };
@@ -73,7 +73,7 @@ TEST_F(CameraTest, HorizontalDragTurnsAboutThePlaneAndKeepsHeight) {
                                                    glm::normalize(Vec2(before.x, before.z)))));
     EXPECT_NEAR(turned, 9.0f, 1e-2);
     EXPECT_LT(after.x, 0); // from behind (z < 0) a positive yaw swings the camera to -x
-    EXPECT_EQ(h.engine.Find("Cam")->Get<CameraManager>()->deltaPos1, Vec2(18, 0));
+    EXPECT_EQ(h.engine.FindByName("Cam")->Get<CameraManager>()->deltaPos1, Vec2(18, 0));
 }
 
 TEST_F(CameraTest, VerticalDragPitchesWithinTheBand) {

@@ -7,14 +7,14 @@
 #include "colouring/GameManager.h"
 #include "database/GameDatabase.h"
 #include "database/SqlQuote.h"
-#include "platform/AudioSource.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/KeyValueStore.h"
-#include "platform/MeshCollider.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Text.h"
-#include "support/Harness.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ protected:
 
     std::vector<SceneObject*> Buttons() {
         std::vector<SceneObject*> alive;
-        for (SceneObject* b : h.engine.FindObjectsWithTag("ColorButton")) {
+        for (SceneObject* b : h.engine.FindAllByTag("ColorButton")) {
             if (!b->pendingDestroy()) {
                 alive.push_back(b);
             }
@@ -125,7 +125,7 @@ protected:
     // moved round the model (as a player turning the view) until it can.
     bool PointOnPart(const std::string& name, Vec2& p) {
         MeshRenderer* part = Part(name);
-        Transform& camera = h.engine.FindWithTag("MainCamera")->transform;
+        Transform& camera = h.engine.FindByTag("MainCamera")->transform;
         for (int turn = 0; turn < 16; ++turn) {
             if (Autoplay::ScreenPointOnPart(h.engine, *part, p, false)) {
                 return true;
@@ -144,11 +144,11 @@ protected:
         return Part(part)->materials.at(slot).color;
     }
     bool ColliderOn(const std::string& part) {
-        return Part(part)->object().Get<MeshCollider>()->enabled;
+        return Part(part)->object().Get<Collider>()->enabled;
     }
-    std::string ProgressText() { return h.engine.FindWithTag("ProgressText")->Get<Text>()->text; }
+    std::string ProgressText() { return h.engine.FindByTag("ProgressText")->Get<Text>()->text; }
 
-    Harness h;
+    GameHarness h;
     GameManager* gm = nullptr;
 };
 

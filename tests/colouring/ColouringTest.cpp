@@ -7,9 +7,9 @@
 
 #include "ColouringFixture.h"
 
-#include "platform/ParticleSystem.h"
-#include "platform/RectTransform.h"
-#include "platform/Slider.h"
+#include "platform/3d/ParticleEffect.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiRect.h"
 
 namespace ph::test {
 namespace {
@@ -64,8 +64,8 @@ TEST_F(ColouringTest, AnEmptyTableRestoresNothing) {
         }
     }
     // 140 units a button, less one screen width.
-    auto* container = h.engine.FindWithTag("ButtonContent")->Get<RectTransform>();
-    EXPECT_FLOAT_EQ(container->offsetMax.x, 140.0f * 5 - 1080);
+    auto* container = h.engine.FindByTag("ButtonContent")->Get<UiRect>();
+    EXPECT_FLOAT_EQ(container->upperRightOffset.x, 140.0f * 5 - 1080);
 }
 
 TEST_F(ColouringTest, SavedRowsRestoreSlotsProgressAndColliders) {
@@ -75,7 +75,7 @@ TEST_F(ColouringTest, SavedRowsRestoreSlotsProgressAndColliders) {
     Open("Scene1");
     EXPECT_EQ(gm->id, 3);
     EXPECT_EQ(ProgressText(), "37.50%");
-    EXPECT_FLOAT_EQ(h.engine.FindWithTag("ProgressBar")->Get<Slider>()->value(), 37.5f);
+    EXPECT_FLOAT_EQ(h.engine.FindByTag("ProgressBar")->Get<Slider>()->value(), 37.5f);
     EXPECT_FALSE(ColorMatch(SlotColour("Body", 0), Color::White()));
     EXPECT_FALSE(ColorMatch(SlotColour("Body", 1), Color::White()));
     EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::White()));
@@ -103,7 +103,7 @@ TEST_F(ColouringTest, SelectingAThenB) {
     SceneObject* a = ButtonFor("PigPink");
     EXPECT_TRUE(ColorMatch(Label(a)->color, Color::White()));
     EXPECT_FLOAT_EQ(a->transform.localScale.x, 1.3f);
-    EXPECT_FLOAT_EQ(a->GetInChildren<RectTransform>()[2]->object().transform.localScale.x, 0.9f);
+    EXPECT_FLOAT_EQ(a->GetInChildren<UiRect>()[2]->object().transform.localScale.x, 0.9f);
     EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::Grey()));
     EXPECT_TRUE(ColorMatch(SlotColour("Head", 1), Color::White()));
     EXPECT_FLOAT_EQ(Fill(a), 0.0f);
@@ -112,7 +112,7 @@ TEST_F(ColouringTest, SelectingAThenB) {
     SceneObject* b = ButtonFor("Hoof");
     EXPECT_TRUE(ColorMatch(Label(a)->color, Color::Black()));
     EXPECT_FLOAT_EQ(a->transform.localScale.x, 1.0f);
-    EXPECT_FLOAT_EQ(a->GetInChildren<RectTransform>()[2]->object().transform.localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(a->GetInChildren<UiRect>()[2]->object().transform.localScale.x, 1.0f);
     EXPECT_TRUE(ColorMatch(Label(b)->color, Color::White()));
     for (const char* part : {"Body", "Head"}) {
         EXPECT_TRUE(ColorMatch(SlotColour(part, 0), Color::White())) << part;
@@ -180,7 +180,7 @@ TEST_F(ColouringTest, AQuotedPartNameIsSavedAndRestored) {
 TEST_F(ColouringTest, PaintingRemovesTheHintMarkerAboveThePart) {
     SeedDatabase("Scene1");
     Open("Scene1");
-    SceneObject* canvas = h.engine.FindWithTag("PointCanvas");
+    SceneObject* canvas = h.engine.FindByTag("PointCanvas");
     auto marker = [&](const std::string& part) {
         MeshRenderer* r = Part(part);
         SceneObject* m = h.engine.CreateObject("Marker " + part, canvas);
@@ -199,8 +199,8 @@ TEST_F(ColouringTest, PaintingRemovesTheHintMarkerAboveThePart) {
 TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     SeedDatabase("Scene1", 1000);
     Open("Scene1");
-    auto* first = h.engine.FindWithTag("CompleteFirst")->Get<RectTransform>();
-    Vec2 firstMin = first->offsetMin, firstMax = first->offsetMax;
+    auto* first = h.engine.FindByTag("CompleteFirst")->Get<UiRect>();
+    Vec2 firstMin = first->lowerLeftOffset, firstMax = first->upperRightOffset;
     for (std::size_t i = 0; i + 1 < kPalette.size(); ++i) {
         PaintColour(kPalette[i]);
     }
@@ -222,17 +222,17 @@ TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     EXPECT_EQ(rows.back().material, "finish");
     EXPECT_EQ(rows.back().state, 2);
     EXPECT_EQ(Gold(), 1300);
-    EXPECT_EQ(first->offsetMin, firstMin + Vec2(1080, 0));
-    EXPECT_EQ(first->offsetMax, firstMax + Vec2(1080, 0));
+    EXPECT_EQ(first->lowerLeftOffset, firstMin + Vec2(1080, 0));
+    EXPECT_EQ(first->upperRightOffset, firstMax + Vec2(1080, 0));
     int played = 0;
-    for (SceneObject* o : h.engine.FindObjectsWithTag("CelebrationParticle")) {
-        played += o->Get<ParticleSystem>()->playCount();
+    for (SceneObject* o : h.engine.FindAllByTag("CelebrationParticle")) {
+        played += o->Get<ParticleEffect>()->playCount();
     }
     EXPECT_EQ(played, 5);
-    EXPECT_FALSE(h.engine.FindWithTag("AnimalsNoColor"));
-    EXPECT_TRUE(h.engine.FindWithTag("AnimalsAnimation"));
-    EXPECT_FALSE(h.engine.Find("HomeButton"));
-    EXPECT_FALSE(h.engine.Find("Scrollview"));
+    EXPECT_FALSE(h.engine.FindByTag("AnimalsNoColor"));
+    EXPECT_TRUE(h.engine.FindByTag("AnimalsAnimation"));
+    EXPECT_FALSE(h.engine.FindByName("HomeButton"));
+    EXPECT_FALSE(h.engine.FindByName("Scrollview"));
 
     // The model root turns at 5 degrees a second.
     Vec3 before = gm->allObject->transform.forward();
@@ -245,12 +245,12 @@ TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     h.Step(2); // the switch, then the start, whose restore removes every button
     gm = h.engine.FindComponent<GameManager>();
     EXPECT_FALSE(gm->celeParticlesOrNot);
-    auto* notFirst = h.engine.FindWithTag("CompleteNotFirst")->Get<RectTransform>();
-    Vec2 notFirstMin = notFirst->offsetMin;
+    auto* notFirst = h.engine.FindByTag("CompleteNotFirst")->Get<UiRect>();
+    Vec2 notFirstMin = notFirst->lowerLeftOffset;
     EXPECT_TRUE(Buttons().empty());
     h.Step();
     EXPECT_TRUE(gm->celeParticlesOrNot);
-    EXPECT_EQ(notFirst->offsetMin, notFirstMin - Vec2(1080, 0));
+    EXPECT_EQ(notFirst->lowerLeftOffset, notFirstMin - Vec2(1080, 0));
     EXPECT_EQ(Rows("Scene1").size(), 9u);
     EXPECT_EQ(Gold(), 1300);
 }

@@ -293,7 +293,7 @@ TEST_F(DbAccessTest, FailedOpenIsOnlyLoggedAndLaterStatementsRaise) {
         DbAccess db(connection);
         EXPECT_FALSE(db.IsOpen());
         ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].level, Debug::Level::Error);
+        EXPECT_EQ(log.lines[0].level, Log::Level::Error);
         EXPECT_NE(log.lines[0].text.find(error), std::string::npos) << log.lines[0].text;
         EXPECT_THROW(db.CreateTable("Score", {"id"}, {"int"}), DbError);
         db.CloseSqlConnection();

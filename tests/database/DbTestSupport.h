@@ -2,7 +2,7 @@
 // Helpers of the database tests: a capture of the debug log and a file
 // reader. Scratch directories come from support/TempDir.h.
 
-#include "platform/Debug.h"
+#include "platform/base/Log.h"
 
 #include <cstdint>
 #include <fstream>
@@ -16,19 +16,19 @@ namespace ph::dbtest {
 class LogCapture {
 public:
     struct Line {
-        Debug::Level level;
+        Log::Level level;
         std::string text;
     };
 
     LogCapture() {
-        Debug::SetEcho(false);
-        id_ = Debug::AddCapture([this](Debug::Level level, const std::string& text) {
+        Log::SetEcho(false);
+        id_ = Log::AddCapture([this](Log::Level level, const std::string& text) {
             lines.push_back({level, text});
         });
     }
     ~LogCapture() {
-        Debug::RemoveCapture(id_);
-        Debug::SetEcho(true);
+        Log::RemoveCapture(id_);
+        Log::SetEcho(true);
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -43,7 +43,7 @@ public:
     std::vector<std::string> Errors() const {
         std::vector<std::string> texts;
         for (const Line& line : lines) {
-            if (line.level == Debug::Level::Error) {
+            if (line.level == Log::Level::Error) {
                 texts.push_back(line.text);
             }
         }

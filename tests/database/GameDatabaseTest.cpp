@@ -3,7 +3,7 @@
 #include "database/DbError.h"
 #include "database/DbTestActions.h"
 #include "database/SqlQuote.h"
-#include "platform/Application.h"
+#include "platform/storage/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +33,18 @@ void MakeDatabase(const std::string& path, const std::string& statements) {
 class GameDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedData = Application::DataPath();
-        savedAssets = Application::AssetsPath();
+        savedData = Paths::DataPath();
+        savedAssets = Paths::AssetsPath();
         std::filesystem::create_directories(assets);
-        Application::SetDataPath(data);
-        Application::SetAssetsPath(assets);
+        Paths::SetDataPath(data);
+        Paths::SetAssetsPath(assets);
     }
     void TearDown() override {
         if (chapterDB) {
             chapterDB->CloseSqlConnection();
         }
-        Application::SetDataPath(savedData);
-        Application::SetAssetsPath(savedAssets);
+        Paths::SetDataPath(savedData);
+        Paths::SetAssetsPath(savedAssets);
     }
 
     std::vector<std::string> TableNames() {
@@ -212,7 +212,7 @@ class DbTestActionsTest : public GameDatabaseTest {
 protected:
     void SetUp() override {
         GameDatabaseTest::SetUp();
-        Application::SetAssetsPath(PH_SOURCE_ASSETS);
+        Paths::SetAssetsPath(PH_SOURCE_ASSETS);
     }
 };
 

@@ -20,7 +20,7 @@ TEST_F(GuideTest, WalksFromStepOneToTheEnd) {
     EXPECT_EQ(Stage(), 1);
     SceneObject* one = Guide().guildeStepOne.get();
     ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->parent(), h.engine.FindWithTag("Canvas"));
+    EXPECT_EQ(one->parent(), h.engine.FindByTag("Canvas"));
     ObjectRef stepOne = one;
     h.Step(3);
     EXPECT_EQ(Stage(), 1); // waits for a colour

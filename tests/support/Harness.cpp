@@ -1,28 +1,29 @@
 #include "support/Harness.h"
 
-#include "app/GameTypes.h"
-#include "platform/Application.h"
+#include "platform/EngineTypes.h"
+#include "platform/storage/Paths.h"
 
 namespace ph::test {
 
 Harness::Harness() {
-    Debug::SetEcho(false);
-    capture_ = Debug::AddCapture([this](Debug::Level level, const std::string& line) {
+    Log::SetEcho(false);
+    capture_ = Log::AddCapture([this](Log::Level level, const std::string& line) {
         logs_.push_back(line);
-        errorLevels_.push_back(level == Debug::Level::Error);
+        errorLevels_.push_back(level == Log::Level::Error);
     });
-    Application::SetDataPath(data.path());
-    Application::SetAssetsPath(PH_SOURCE_ASSETS);
-    RegisterGameTypes();
+    Paths::SetDataPath(data.path());
+    Paths::SetAssetsPath(PH_SOURCE_ASSETS);
+    RegisterEngineTypes();
+    AddEnginePasses(engine);
 }
 
 Harness::~Harness() {
-    Debug::RemoveCapture(capture_);
-    Debug::SetEcho(true);
+    Log::RemoveCapture(capture_);
+    Log::SetEcho(true);
 }
 
 void Harness::UseFixtureAssets() {
-    Application::SetAssetsPath(assets.path());
+    Paths::SetAssetsPath(assets.path());
 }
 
 void Harness::OpenFixture(const std::string& name, const std::string& json) {

@@ -3,8 +3,8 @@
 // from the shipped assets or from fixture text, touches fed by hand and frames
 // stepped with an exact duration. Log lines are captured, not echoed.
 
-#include "platform/Debug.h"
-#include "platform/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
 #include "support/TempDir.h"
 
 #include <string>

@@ -1,0 +1,157 @@
+#include "app/Launcher.h"
+
+#include "app/GameTypes.h"
+#include "app/RunScript.h"
+#include "app/TouchRecording.h"
+#include "database/GameDatabase.h"
+#include "platform/EngineTypes.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ImmediateGui.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
+#include "platform/ui/Button.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#ifndef PH_SOURCE_ASSETS
+#define PH_SOURCE_ASSETS "assets"
+#endif
+
+namespace ph {
+
+namespace {
+Launcher::WindowedRun& WindowedRunStorage() {
+    static Launcher::WindowedRun run;
+    return run;
+}
+constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+constexpr int kDefaultHeadlessFrames = 600;
+} // namespace
+
+void Launcher::SetWindowedRun(WindowedRun run) {
+    WindowedRunStorage() = std::move(run);
+}
+
+void Launcher::Prepare(const RunOptions& options, const std::string& executablePath) {
+    std::string dataDir = options.dataDir.empty() ? Paths::DefaultDataPath() : options.dataDir;
+    Paths::SetDataPath(dataDir);
+    Log::SetFile(Paths::DataPath() + "/paintedherd.log");
+
+    std::string assets = options.assetsDir;
+    if (assets.empty()) {
+        std::error_code ec;
+        auto exe = std::filesystem::weakly_canonical(executablePath, ec);
+        auto besideExe = exe.parent_path() / "assets";
+        assets = (!ec && std::filesystem::is_directory(besideExe / "screens"))
+                     ? besideExe.string()
+                     : std::string(PH_SOURCE_ASSETS);
+    }
+    Paths::SetAssetsPath(assets);
+    RegisterGameTypes();
+}
+
+bool Launcher::Press(Engine& engine, const std::string& name) {
+    for (SceneObject* o : engine.AllObjects()) {
+        if (o->name != name) {
+            continue;
+        }
+        if (Button* button = o->Get<Button>()) {
+            try {
+                button->Click();
+            } catch (const std::exception& e) {
+                Log::Error("click on '" + name + "' failed: " + e.what());
+            }
+            return true;
+        }
+    }
+    if (auto* gui = dynamic_cast<HeadlessGui*>(&engine.gui())) {
+        gui->Press(name);
+        return true;
+    }
+    return false;
+}
+
+void Launcher::PrepareFirstScreen(const std::string& screen) {
+    bool isScene = screen.size() > 5 && screen.rfind("Scene", 0) == 0 &&
+                   screen.find_first_not_of("0123456789", 5) == std::string::npos;
+    if (!isScene) {
+        return;
+    }
+    try {
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        GameDatabase::CreateScoreTable(*db);
+        GameDatabase::EnsureWalletRow(*db);
+        GameDatabase::CreateSceneTable(*db, screen);
+        db->CloseSqlConnection();
+    } catch (const std::exception& e) {
+        Log::Error("cannot prepare the game database for " + screen + ": " + e.what());
+    }
+}
+
+bool Launcher::OpenFirstScreen(Engine& engine, const std::string& screen) {
+    PrepareFirstScreen(screen);
+    try {
+        engine.OpenScreen(screen);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "paintedherd: cannot open screen '%s': %s\n", screen.c_str(),
+                     e.what());
+        return false;
+    }
+}
+
+int Launcher::RunHeadless(const RunOptions& options) {
+    Engine engine;
+    AddEnginePasses(engine);
+    std::optional<TouchRecording> replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = TouchRecording::Load(options.replay);
+            engine.screenSize = replay->screenSize;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "paintedherd: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (!OpenFirstScreen(engine, options.screen)) {
+        return 2;
+    }
+    RunScript driver(engine, options, replay ? &*replay : nullptr);
+    int frames = driver.FrameLimit(kDefaultHeadlessFrames);
+    for (int frame = 1; frame <= frames && !driver.Finished(); ++frame) {
+        driver.BeforeFrame(frame);
+        engine.Step(kHeadlessFrameSeconds);
+        driver.AfterFrame();
+    }
+    return driver.Finish();
+}
+
+int Launcher::Main(int argc, const char* const* argv) {
+    std::string error;
+    std::optional<RunOptions> options = RunOptions::Parse(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "paintedherd: %s\n\n%s", error.c_str(), RunOptions::Usage().c_str());
+        return 1;
+    }
+    if (options->help) {
+        std::cout << RunOptions::Usage();
+        return 0;
+    }
+    Prepare(*options, argc > 0 ? argv[0] : "paintedherd");
+    if (!options->screenGiven &&
+        !Files::Exists(Paths::AssetsPath() + "/screens/" + options->screen + ".json")) {
+        // Until the home screen ships, the game opens on its first colouring scene.
+        options->screen = "Scene1";
+    }
+    if (!options->headless && WindowedRunStorage()) {
+        return WindowedRunStorage()(*options);
+    }
+    return RunHeadless(*options);
+}
+
+} // namespace ph

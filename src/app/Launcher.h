@@ -1,0 +1,40 @@
+#pragma once
+// Runs the game from its command-line options: headless for tests, checks and
+// bug reports, or in a window when a backend is linked in.
+
+#include "app/RunOptions.h"
+
+#include <functional>
+#include <string>
+
+namespace ph {
+
+class Engine;
+
+class Launcher {
+public:
+    // Exit status: 0 done, 1 bad options, 2 the first screen could not be loaded.
+    static int Main(int argc, const char* const* argv);
+
+    // Sets the data and assets directories, the log file and the type registry.
+    static void Prepare(const RunOptions& options, const std::string& executablePath);
+    static int RunHeadless(const RunOptions& options);
+
+    // A windowed run, provided by the backend when it is linked in.
+    using WindowedRun = std::function<int(const RunOptions&)>;
+    static void SetWindowedRun(WindowedRun run);
+
+    // Clicks the button of the active object `name`, else queues a click on the
+    // immediate-mode GUI button with that caption. Returns false when neither exists.
+    static bool Press(Engine& engine, const std::string& name);
+
+    // A colouring scene ("Scene<N>") opened directly, not from the home
+    // screen's gallery, gets what the gallery gives it first: the wallet row
+    // and its own table in the game database, when they are missing.
+    static void PrepareFirstScreen(const std::string& screen);
+    // Prepares and opens the first screen; false (the error printed) when it
+    // cannot be loaded, which ends the run with status 2.
+    static bool OpenFirstScreen(Engine& engine, const std::string& screen);
+};
+
+} // namespace ph

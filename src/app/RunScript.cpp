@@ -1,0 +1,94 @@
+#include "app/RunScript.h"
+
+#include "app/Autoplay.h"
+#include "app/Launcher.h"
+#include "app/TouchRecording.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ImmediateGui.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace ph {
+
+RunScript::RunScript(Engine& engine, const RunOptions& options, const TouchRecording* replay)
+    : engine_(engine), options_(options), presses_(options.presses.begin(), options.presses.end()),
+      replay_(replay) {
+    if (options.autoplay) {
+        autoplay_ = std::make_unique<Autoplay>(engine);
+    }
+    if (!options.record.empty()) {
+        recording_ = std::make_unique<TouchRecording>();
+    }
+}
+
+RunScript::~RunScript() = default;
+
+int RunScript::FrameLimit(int otherwise) const {
+    if (options_.frames >= 0) {
+        return options_.frames;
+    }
+    if (autoplay_) {
+        return kMaxAutoplayFrames;
+    }
+    return replay_ ? static_cast<int>(replay_->lastFrame()) + 1 : otherwise;
+}
+
+void RunScript::BeforeFrame(int frame) {
+    if (replay_) {
+        replay_->Feed(engine_, frame);
+    }
+    // Frame 1 starts the screen; presses follow, one a frame.
+    if (frame >= 2 && !presses_.empty()) {
+        if (!Launcher::Press(engine_, presses_.front())) {
+            Log::Warning("--press " + presses_.front() + ": no such button");
+        }
+        presses_.pop_front();
+    }
+    if (autoplay_) {
+        autoplay_->BeforeFrame();
+    }
+}
+
+void RunScript::AfterFrame() {
+    if (recording_) {
+        recording_->Capture(engine_);
+    }
+}
+
+bool RunScript::Finished() const {
+    return autoplay_ && (autoplay_->finished() || !autoplay_->failure().empty());
+}
+
+int RunScript::Finish() {
+    for (const std::string& press : presses_) {
+        Log::Warning("--press " + press + ": not reached before the run ended");
+    }
+    if (recording_) {
+        try {
+            recording_->Save(options_.record);
+        } catch (const std::exception& e) {
+            Log::Error(e.what());
+        }
+    }
+    if (auto* gui = dynamic_cast<HeadlessGui*>(&engine_.gui())) {
+        for (const std::string& label : gui->labels()) {
+            std::cout << label << "\n";
+        }
+    }
+    int status = 0;
+    if (autoplay_) {
+        if (!autoplay_->finished()) {
+            std::string why = autoplay_->failure().empty() ? "the scene did not finish in time"
+                                                           : autoplay_->failure();
+            std::fprintf(stderr, "paintedherd: autoplay stopped: %s\n", why.c_str());
+            status = 3;
+        }
+        std::cout << autoplay_->Summary() << "\n";
+    }
+    std::cout.flush();
+    return status;
+}
+
+} // namespace ph

@@ -1,0 +1,103 @@
+#include "platform/3d/Collider.h"
+
+#include "platform/3d/MeshRenderer.h"
+#include "platform/core/SceneObject.h"
+
+#include <cmath>
+
+namespace ph {
+
+const Mesh* Collider::sharedMesh() const {
+    if (mesh) {
+        return mesh.get();
+    }
+    const MeshRenderer* renderer = object().Get<MeshRenderer>();
+    return renderer ? renderer->mesh.get() : nullptr;
+}
+
+bool Collider::CastRay(const Ray& ray, float maxDistance, RayHit& hit) const {
+    Vec3 origin = ray.origin, direction = ray.direction;
+    WorldToLocal(object(), origin, direction);
+    return CastRayLocal(ray, origin, direction, maxDistance, hit, false);
+}
+
+bool Collider::CastRayBruteForce(const Ray& ray, float maxDistance, RayHit& hit) const {
+    Vec3 origin = ray.origin, direction = ray.direction;
+    WorldToLocal(object(), origin, direction);
+    return CastRayLocal(ray, origin, direction, maxDistance, hit, true);
+}
+
+void Collider::ParentToLocal(const Transform& t, Vec3& point, Vec3& direction) {
+    const Quat& q = t.localRotation;
+    Quat undo = glm::conjugate(q) * (1.0f / glm::dot(q, q));
+    Vec3 unscale = 1.0f / t.localScale;
+    point = (undo * (point - t.localPosition)) * unscale;
+    direction = (undo * direction) * unscale;
+}
+
+void Collider::WorldToLocal(const SceneObject& object, Vec3& point, Vec3& direction) {
+    if (object.parent()) {
+        WorldToLocal(*object.parent(), point, direction);
+    }
+    ParentToLocal(object.transform, point, direction);
+}
+
+namespace {
+
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A local face normal in world space: the inverse transpose of each level's
+// rotate · scale is rotate · (1 / scale).
+Vec3 NormalToWorld(const SceneObject& object, Vec3 normal) {
+    for (const SceneObject* o = &object; o; o = o->parent()) {
+        normal = o->transform.localRotation * (normal / o->transform.localScale);
+    }
+    return normal;
+}
+
+} // namespace
+
+bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& direction,
+                            float maxDistance, RayHit& hit, bool bruteForce) const {
+    const Mesh* tested = sharedMesh();
+    if (!tested || tested->vertices.empty()) {
+        return false;
+    }
+    if (!Finite(origin) || !Finite(direction)) {
+        return false; // a zero scale somewhere: nothing to hit
+    }
+    // The hierarchy is built on the first ray that reaches the mesh's box.
+    if (!bruteForce && !Bvh::IntersectBox(origin, direction, tested->bounds.min(),
+                                          tested->bounds.max(), maxDistance)) {
+        return false;
+    }
+    Bvh::Hit local;
+    bool found = bruteForce ? Bvh::CastRayBruteForce(tested->vertices, tested->submeshes, origin,
+                                                     direction, maxDistance, local)
+                            : tested->bvh().CastRay(origin, direction, maxDistance, local);
+    if (!found) {
+        return false;
+    }
+    hit.collider = const_cast<Collider*>(this);
+    hit.distance = local.distance;
+    hit.point = ray.GetPoint(local.distance);
+    hit.triangleIndex = local.triangle;
+    hit.submeshIndex = local.submesh;
+    const std::vector<std::uint32_t>& indices = tested->submeshes[local.submesh];
+    std::size_t first = 0;
+    for (int s = 0; s < local.submesh; ++s) {
+        first += tested->submeshes[s].size() / 3;
+    }
+    std::size_t at = (local.triangle - first) * 3;
+    const Vec3& a = tested->vertices[indices[at]];
+    Vec3 n =
+        glm::cross(tested->vertices[indices[at + 1]] - a, tested->vertices[indices[at + 2]] - a);
+    Vec3 world = NormalToWorld(object(), n);
+    float length = glm::length(world);
+    hit.normal = length > 0.0f ? world / length : Vec3(0);
+    return true;
+}
+
+} // namespace ph

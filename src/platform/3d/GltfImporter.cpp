@@ -1,0 +1,692 @@
+#include "platform/3d/GltfImporter.h"
+
+#include "platform/3d/Animation.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/Material.h"
+#include "platform/3d/Mesh.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/storage/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+// Models carry flat colours; images are neither decoded nor written.
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
+
+namespace ph {
+
+namespace {
+
+// [SECTION] Model description (what a file holds, before objects are made)
+
+struct NodeData {
+    std::string name;
+    Vec3 translation{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    int mesh = -1;
+    std::vector<int> children;
+};
+
+struct MeshData {
+    std::shared_ptr<Mesh> mesh;
+    std::vector<Material> materials; // one per primitive
+};
+
+struct ChannelData {
+    int node = -1;
+    AnimationPath path = AnimationPath::Translation;
+    AnimationInterpolation interpolation = AnimationInterpolation::Linear;
+    std::vector<float> times;
+    std::vector<Vec4> values;
+};
+
+struct ClipData {
+    std::string name;
+    float duration = 0;
+    std::vector<ChannelData> channels;
+};
+
+struct ModelData {
+    std::vector<NodeData> nodes;
+    std::vector<int> roots; // of the default scene
+    std::vector<MeshData> meshes;
+    std::vector<ClipData> clips;
+};
+
+// Error of a model's content; the caller prefixes the asset path.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// [SECTION] Handedness: glTF is right-handed, the engine left-handed (x mirrored)
+
+Vec3 MirrorPoint(const Vec3& v) {
+    return Vec3(-v.x, v.y, v.z);
+}
+Quat MirrorRotation(const Quat& q) {
+    return Quat(q.w, q.x, -q.y, -q.z);
+}
+
+// [SECTION] Accessors
+
+struct AccessorView {
+    const unsigned char* data = nullptr;
+    std::size_t stride = 0;
+    std::size_t count = 0;
+    int componentType = 0;
+    int components = 0;
+    bool normalized = false;
+};
+
+AccessorView View(const tinygltf::Model& model, int index, const std::string& what) {
+    if (index < 0 || index >= static_cast<int>(model.accessors.size())) {
+        throw ContentError(what + ": accessor " + std::to_string(index) + " does not exist");
+    }
+    const tinygltf::Accessor& accessor = model.accessors[index];
+    std::string name = what + " (accessor " + std::to_string(index) + ")";
+    if (accessor.sparse.isSparse) {
+        throw ContentError(name + ": sparse accessors are not supported");
+    }
+    if (accessor.bufferView < 0 ||
+        accessor.bufferView >= static_cast<int>(model.bufferViews.size())) {
+        throw ContentError(name + ": no buffer view");
+    }
+    const tinygltf::BufferView& view = model.bufferViews[accessor.bufferView];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size())) {
+        throw ContentError(name + ": its buffer view names no buffer");
+    }
+    const tinygltf::Buffer& buffer = model.buffers[view.buffer];
+    int componentSize =
+        tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(accessor.componentType));
+    int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type));
+    if (componentSize <= 0 || components <= 0) {
+        throw ContentError(name + ": unknown component or element type");
+    }
+    std::size_t element = static_cast<std::size_t>(componentSize) * components;
+    std::size_t stride = view.byteStride ? view.byteStride : element;
+    if (stride < element) {
+        throw ContentError(name + ": byte stride smaller than an element");
+    }
+    std::size_t end = std::min(view.byteOffset + view.byteLength, buffer.data.size());
+    std::size_t start = view.byteOffset + accessor.byteOffset;
+    if (accessor.count > 0 && (start > end || (end - start < element) ||
+                               (accessor.count - 1) > (end - start - element) / stride)) {
+        throw ContentError(name + ": reads past the end of its buffer (truncated file?)");
+    }
+    AccessorView out;
+    out.data = buffer.data.data() + start;
+    out.stride = stride;
+    out.count = accessor.count;
+    out.componentType = accessor.componentType;
+    out.components = components;
+    out.normalized = accessor.normalized;
+    return out;
+}
+
+template <class T> T Load(const unsigned char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+float Component(const AccessorView& v, std::size_t element, int component) {
+    const unsigned char* p =
+        v.data + element * v.stride +
+        component * tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(v.componentType));
+    switch (v.componentType) {
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+        return Load<float>(p);
+    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+        float c = Load<std::int8_t>(p);
+        return v.normalized ? std::max(c / 127.0f, -1.0f) : c;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+        float c = Load<std::uint8_t>(p);
+        return v.normalized ? c / 255.0f : c;
+    }
+    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+        float c = Load<std::int16_t>(p);
+        return v.normalized ? std::max(c / 32767.0f, -1.0f) : c;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+        float c = Load<std::uint16_t>(p);
+        return v.normalized ? c / 65535.0f : c;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        return static_cast<float>(Load<std::uint32_t>(p));
+    default:
+        return static_cast<float>(Load<std::int32_t>(p));
+    }
+}
+
+// Elements of `components` floats each (missing components read 0).
+std::vector<Vec4> ReadVectors(const tinygltf::Model& model, int index, int components,
+                              const std::string& what) {
+    AccessorView v = View(model, index, what);
+    if (v.components != components) {
+        throw ContentError(what + ": expected " + std::to_string(components) +
+                           " components per element, found " + std::to_string(v.components));
+    }
+    std::vector<Vec4> out(v.count, Vec4(0));
+    for (std::size_t i = 0; i < v.count; ++i) {
+        for (int c = 0; c < components; ++c) {
+            out[i][c] = Component(v, i, c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& model, int index,
+                                       const std::string& what) {
+    AccessorView v = View(model, index, what);
+    if (v.components != 1 || (v.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                              v.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+                              v.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
+        throw ContentError(what + ": indices must be unsigned integer scalars");
+    }
+    std::vector<std::uint32_t> out(v.count);
+    for (std::size_t i = 0; i < v.count; ++i) {
+        const unsigned char* p = v.data + i * v.stride;
+        switch (v.componentType) {
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            out[i] = Load<std::uint8_t>(p);
+            break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            out[i] = Load<std::uint16_t>(p);
+            break;
+        default:
+            out[i] = Load<std::uint32_t>(p);
+            break;
+        }
+    }
+    return out;
+}
+
+// [SECTION] Conversion of the parsed file
+
+const char* ModeName(int mode) {
+    switch (mode) {
+    case TINYGLTF_MODE_POINTS:
+        return "points";
+    case TINYGLTF_MODE_LINE:
+        return "lines";
+    case TINYGLTF_MODE_LINE_LOOP:
+        return "line loop";
+    case TINYGLTF_MODE_LINE_STRIP:
+        return "line strip";
+    case TINYGLTF_MODE_TRIANGLE_STRIP:
+        return "triangle strip";
+    case TINYGLTF_MODE_TRIANGLE_FAN:
+        return "triangle fan";
+    default:
+        return "unknown";
+    }
+}
+
+std::vector<Material> ConvertMaterials(const tinygltf::Model& model) {
+    std::vector<Material> materials;
+    for (std::size_t i = 0; i < model.materials.size(); ++i) {
+        const tinygltf::Material& source = model.materials[i];
+        Material m(source.name.empty() ? "Material" + std::to_string(i) : source.name);
+        const auto& pbr = source.pbrMetallicRoughness;
+        const std::vector<double>& c = pbr.baseColorFactor;
+        if (c.size() == 4) {
+            m.color = Color{static_cast<float>(c[0]), static_cast<float>(c[1]),
+                            static_cast<float>(c[2]), static_cast<float>(c[3])};
+        }
+        m.SetFloat("metallic", static_cast<float>(pbr.metallicFactor));
+        m.SetFloat("roughness", static_cast<float>(pbr.roughnessFactor));
+        materials.push_back(std::move(m));
+    }
+    return materials;
+}
+
+MeshData ConvertMesh(const tinygltf::Model& model, int meshIndex,
+                     const std::vector<Material>& materials) {
+    const tinygltf::Mesh& source = model.meshes[meshIndex];
+    MeshData data;
+    data.mesh = std::make_shared<Mesh>();
+    Mesh& mesh = *data.mesh;
+    mesh.name = source.name.empty() ? "Mesh" + std::to_string(meshIndex) : source.name;
+    for (std::size_t p = 0; p < source.primitives.size(); ++p) {
+        const tinygltf::Primitive& primitive = source.primitives[p];
+        std::string what = "mesh '" + mesh.name + "' primitive " + std::to_string(p);
+        if (primitive.mode != -1 && primitive.mode != TINYGLTF_MODE_TRIANGLES) {
+            throw ContentError(what + ": mode " + std::to_string(primitive.mode) + " (" +
+                               ModeName(primitive.mode) + ") is not supported; only triangles are");
+        }
+        auto position = primitive.attributes.find("POSITION");
+        if (position == primitive.attributes.end()) {
+            throw ContentError(what + ": no POSITION attribute");
+        }
+        std::vector<Vec4> positions = ReadVectors(model, position->second, 3, what + " POSITION");
+        std::vector<Vec4> normals;
+        if (auto normal = primitive.attributes.find("NORMAL");
+            normal != primitive.attributes.end()) {
+            normals = ReadVectors(model, normal->second, 3, what + " NORMAL");
+            if (normals.size() != positions.size()) {
+                throw ContentError(what + ": NORMAL and POSITION counts differ");
+            }
+        }
+        std::vector<std::uint32_t> indices;
+        if (primitive.indices >= 0) {
+            indices = ReadIndices(model, primitive.indices, what + " indices");
+        } else {
+            indices.resize(positions.size());
+            for (std::size_t i = 0; i < indices.size(); ++i) {
+                indices[i] = static_cast<std::uint32_t>(i);
+            }
+        }
+        if (indices.size() % 3 != 0) {
+            throw ContentError(what + ": " + std::to_string(indices.size()) +
+                               " indices do not make whole triangles");
+        }
+        for (std::uint32_t index : indices) {
+            if (index >= positions.size()) {
+                throw ContentError(what + ": index " + std::to_string(index) +
+                                   " is past the last vertex (" + std::to_string(positions.size()) +
+                                   " vertices)");
+            }
+        }
+
+        Mesh piece; // this primitive alone, for its normals when the file has none
+        for (const Vec4& v : positions) {
+            piece.vertices.push_back(MirrorPoint(Vec3(v)));
+        }
+        std::vector<std::uint32_t> triangles;
+        triangles.reserve(indices.size());
+        for (std::size_t i = 0; i < indices.size(); i += 3) {
+            // Mirroring turns the winding over; swapping two corners turns it back.
+            triangles.insert(triangles.end(), {indices[i], indices[i + 2], indices[i + 1]});
+        }
+        piece.submeshes = {triangles};
+        if (normals.empty()) {
+            piece.RecalculateNormals();
+        } else {
+            for (const Vec4& n : normals) {
+                Vec3 m = MirrorPoint(Vec3(n));
+                float length = glm::length(m);
+                piece.normals.push_back(length > 0.0f ? m / length : Vec3(0, 1, 0));
+            }
+        }
+
+        auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        mesh.vertices.insert(mesh.vertices.end(), piece.vertices.begin(), piece.vertices.end());
+        mesh.normals.insert(mesh.normals.end(), piece.normals.begin(), piece.normals.end());
+        for (std::uint32_t& index : triangles) {
+            index += base;
+        }
+        mesh.submeshes.push_back(std::move(triangles));
+
+        if (primitive.material >= static_cast<int>(materials.size())) {
+            throw ContentError(what + ": material " + std::to_string(primitive.material) +
+                               " does not exist");
+        }
+        data.materials.push_back(primitive.material >= 0 ? materials[primitive.material]
+                                                         : Material("Default"));
+    }
+    mesh.MarkChanged();
+    return data;
+}
+
+NodeData ConvertNode(const tinygltf::Model& model, int index) {
+    const tinygltf::Node& source = model.nodes[index];
+    NodeData node;
+    node.name = source.name.empty() ? "Node" + std::to_string(index) : source.name;
+    std::string what = "node '" + node.name + "'";
+    if (source.matrix.size() == 16) {
+        Mat4 m;
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                m[c][r] = static_cast<float>(source.matrix[c * 4 + r]);
+            }
+        }
+        // Mirror both sides: S M S with S = diag(-1, 1, 1, 1).
+        Mat4 s(1.0f);
+        s[0][0] = -1.0f;
+        m = s * m * s;
+        node.translation = Vec3(m[3]);
+        Vec3 axes[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
+        node.scale = Vec3(glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2]));
+        if (glm::determinant(glm::mat3(m)) < 0.0f) {
+            node.scale.x = -node.scale.x;
+        }
+        if (node.scale.x != 0.0f && node.scale.y != 0.0f && node.scale.z != 0.0f) {
+            glm::mat3 basis(axes[0] / node.scale.x, axes[1] / node.scale.y, axes[2] / node.scale.z);
+            node.rotation = glm::normalize(glm::quat_cast(basis));
+        }
+    } else if (!source.matrix.empty()) {
+        throw ContentError(what + ": a matrix needs 16 numbers");
+    } else {
+        if (source.translation.size() == 3) {
+            node.translation = MirrorPoint(
+                Vec3(source.translation[0], source.translation[1], source.translation[2]));
+        }
+        if (source.rotation.size() == 4) {
+            Quat q(static_cast<float>(source.rotation[3]), static_cast<float>(source.rotation[0]),
+                   static_cast<float>(source.rotation[1]), static_cast<float>(source.rotation[2]));
+            float length = glm::length(q);
+            node.rotation = length > 0.0f ? MirrorRotation(q / length) : Quat(1, 0, 0, 0);
+        }
+        if (source.scale.size() == 3) {
+            node.scale = Vec3(source.scale[0], source.scale[1], source.scale[2]);
+        }
+    }
+    if (source.mesh >= static_cast<int>(model.meshes.size())) {
+        throw ContentError(what + ": mesh " + std::to_string(source.mesh) + " does not exist");
+    }
+    node.mesh = source.mesh;
+    for (int child : source.children) {
+        if (child < 0 || child >= static_cast<int>(model.nodes.size())) {
+            throw ContentError(what + ": child node " + std::to_string(child) + " does not exist");
+        }
+        node.children.push_back(child);
+    }
+    return node;
+}
+
+ClipData ConvertAnimation(const tinygltf::Model& model, int index) {
+    const tinygltf::Animation& source = model.animations[index];
+    ClipData clip;
+    clip.name = source.name.empty() ? "Animation" + std::to_string(index) : source.name;
+    for (std::size_t c = 0; c < source.channels.size(); ++c) {
+        const tinygltf::AnimationChannel& channel = source.channels[c];
+        std::string what = "animation '" + clip.name + "' channel " + std::to_string(c);
+        ChannelData out;
+        if (channel.target_path == "translation") {
+            out.path = AnimationPath::Translation;
+        } else if (channel.target_path == "rotation") {
+            out.path = AnimationPath::Rotation;
+        } else if (channel.target_path == "scale") {
+            out.path = AnimationPath::Scale;
+        } else {
+            continue; // morph weights and extension paths are not played
+        }
+        if (channel.target_node < 0) {
+            continue;
+        }
+        if (channel.target_node >= static_cast<int>(model.nodes.size())) {
+            throw ContentError(what + ": target node " + std::to_string(channel.target_node) +
+                               " does not exist");
+        }
+        if (channel.sampler < 0 || channel.sampler >= static_cast<int>(source.samplers.size())) {
+            throw ContentError(what + ": sampler " + std::to_string(channel.sampler) +
+                               " does not exist");
+        }
+        const tinygltf::AnimationSampler& sampler = source.samplers[channel.sampler];
+        if (sampler.interpolation.empty() || sampler.interpolation == "LINEAR") {
+            out.interpolation = AnimationInterpolation::Linear;
+        } else if (sampler.interpolation == "STEP") {
+            out.interpolation = AnimationInterpolation::Step;
+        } else if (sampler.interpolation == "CUBICSPLINE") {
+            out.interpolation = AnimationInterpolation::CubicSpline;
+        } else {
+            throw ContentError(what + ": unknown interpolation '" + sampler.interpolation + "'");
+        }
+        out.node = channel.target_node;
+        for (const Vec4& t : ReadVectors(model, sampler.input, 1, what + " key times")) {
+            out.times.push_back(t.x);
+        }
+        for (std::size_t k = 1; k < out.times.size(); ++k) {
+            if (!(out.times[k] >= out.times[k - 1])) {
+                throw ContentError(what + ": key times are not ascending");
+            }
+        }
+        int components = out.path == AnimationPath::Rotation ? 4 : 3;
+        out.values = ReadVectors(model, sampler.output, components, what + " values");
+        std::size_t perKey = out.interpolation == AnimationInterpolation::CubicSpline ? 3 : 1;
+        if (out.values.size() != out.times.size() * perKey) {
+            throw ContentError(what + ": " + std::to_string(out.values.size()) + " values for " +
+                               std::to_string(out.times.size()) + " keys");
+        }
+        for (Vec4& v : out.values) {
+            if (out.path == AnimationPath::Rotation) {
+                v = Vec4(v.x, -v.y, -v.z, v.w);
+            } else if (out.path == AnimationPath::Translation) {
+                v.x = -v.x;
+            }
+        }
+        if (!out.times.empty()) {
+            clip.duration = std::max(clip.duration, out.times.back());
+        }
+        clip.channels.push_back(std::move(out));
+    }
+    return clip;
+}
+
+std::shared_ptr<ModelData> Convert(const tinygltf::Model& model) {
+    auto data = std::make_shared<ModelData>();
+    std::vector<Material> materials = ConvertMaterials(model);
+    for (std::size_t i = 0; i < model.meshes.size(); ++i) {
+        data->meshes.push_back(ConvertMesh(model, static_cast<int>(i), materials));
+    }
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        data->nodes.push_back(ConvertNode(model, static_cast<int>(i)));
+    }
+
+    if (!model.scenes.empty()) {
+        int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+        if (scene >= static_cast<int>(model.scenes.size())) {
+            throw ContentError("default scene " + std::to_string(scene) + " does not exist");
+        }
+        for (int node : model.scenes[scene].nodes) {
+            if (node < 0 || node >= static_cast<int>(model.nodes.size())) {
+                throw ContentError("scene node " + std::to_string(node) + " does not exist");
+            }
+            data->roots.push_back(node);
+        }
+    } else {
+        // No scene: every node that is no other node's child.
+        std::vector<bool> isChild(model.nodes.size(), false);
+        for (const NodeData& node : data->nodes) {
+            for (int child : node.children) {
+                isChild[child] = true;
+            }
+        }
+        for (std::size_t i = 0; i < isChild.size(); ++i) {
+            if (!isChild[i]) {
+                data->roots.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    // The tree must be a tree: no node reached twice (which also rules out cycles).
+    std::vector<bool> seen(data->nodes.size(), false);
+    std::vector<int> pending(data->roots.rbegin(), data->roots.rend());
+    while (!pending.empty()) {
+        int node = pending.back();
+        pending.pop_back();
+        if (seen[node]) {
+            throw ContentError("node '" + data->nodes[node].name +
+                               "' is reached twice in the node tree");
+        }
+        seen[node] = true;
+        const std::vector<int>& children = data->nodes[node].children;
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+
+    for (std::size_t i = 0; i < model.animations.size(); ++i) {
+        data->clips.push_back(ConvertAnimation(model, static_cast<int>(i)));
+    }
+    return data;
+}
+
+// [SECTION] Reading files, with a cache of what was read
+
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+               const unsigned char*, int, void*) {
+    return true;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::mutex& CacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::shared_ptr<const ModelData>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const ModelData>> cache;
+    return cache;
+}
+
+std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
+    namespace fs = std::filesystem;
+    std::string relative = assetPath;
+    while (!relative.empty() && relative.front() == '/') {
+        relative.erase(relative.begin());
+    }
+    std::string full = Paths::AssetsPath() + "/" + relative;
+    std::string extension = Lower(fs::path(relative).extension().string());
+    if (extension != ".glb" && extension != ".gltf") {
+        throw std::runtime_error(assetPath + ": not a glTF model (expected a .glb or .gltf file)");
+    }
+
+    std::error_code error;
+    auto size = fs::file_size(full, error);
+    auto time = error ? fs::file_time_type() : fs::last_write_time(full, error);
+    if (error) {
+        throw std::runtime_error(assetPath + ": cannot read the model file (" + error.message() +
+                                 ")");
+    }
+    std::string key =
+        full + "|" + std::to_string(size) + "|" + std::to_string(time.time_since_epoch().count());
+    {
+        std::lock_guard<std::mutex> lock(CacheMutex());
+        auto it = Cache().find(key);
+        if (it != Cache().end()) {
+            return it->second;
+        }
+    }
+
+    std::ifstream in(full, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        throw std::runtime_error(assetPath + ": cannot read the model file");
+    }
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(SkipImage, nullptr);
+    std::string err, warn;
+    std::string baseDir = fs::path(full).parent_path().string();
+    bool ok;
+    try {
+        if (extension == ".glb") {
+            ok = loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                             reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             static_cast<unsigned int>(bytes.size()), baseDir);
+        } else {
+            ok = loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
+                                            static_cast<unsigned int>(bytes.size()), baseDir);
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        err = e.what();
+    }
+    if (!ok) {
+        throw std::runtime_error(assetPath + ": malformed glTF: " +
+                                 (err.empty() ? std::string("unreadable") : Trim(err)));
+    }
+    std::shared_ptr<const ModelData> data;
+    try {
+        data = Convert(model);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(assetPath + ": " + e.what());
+    }
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    Cache()[key] = data;
+    return data;
+}
+
+} // namespace
+
+// [SECTION] Objects
+
+void GltfImporter::ClearCache() {
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    Cache().clear();
+}
+
+void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string& assetPath) {
+    std::shared_ptr<const ModelData> data = Read(assetPath);
+    std::vector<SceneObject*> objects(data->nodes.size(), nullptr);
+    // Depth-first, parents before children and siblings in file order, so that
+    // creation order and hierarchy order agree.
+    std::vector<std::pair<int, SceneObject*>> pending;
+    for (auto it = data->roots.rbegin(); it != data->roots.rend(); ++it) {
+        pending.emplace_back(*it, &parent);
+    }
+    while (!pending.empty()) {
+        auto [index, under] = pending.back();
+        pending.pop_back();
+        const NodeData& node = data->nodes[index];
+        SceneObject* object = engine.CreateObject(node.name, under);
+        objects[index] = object;
+        object->transform.localPosition = node.translation;
+        object->transform.localRotation = node.rotation;
+        object->transform.localScale = node.scale;
+        if (node.mesh >= 0) {
+            const MeshData& mesh = data->meshes[node.mesh];
+            auto* renderer = object->Add<MeshRenderer>();
+            renderer->mesh = mesh.mesh;
+            renderer->materials = mesh.materials;
+            object->Add<Collider>()->mesh = mesh.mesh;
+        }
+        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+            pending.emplace_back(*it, object);
+        }
+    }
+    if (data->clips.empty()) {
+        return;
+    }
+    std::vector<AnimationClip> clips;
+    for (const ClipData& source : data->clips) {
+        AnimationClip clip;
+        clip.name = source.name;
+        clip.duration = source.duration;
+        for (const ChannelData& channel : source.channels) {
+            if (!objects[channel.node]) {
+                continue; // a node outside the default scene
+            }
+            AnimationChannel out;
+            out.target = ObjectRef(objects[channel.node]);
+            out.path = channel.path;
+            out.interpolation = channel.interpolation;
+            out.times = channel.times;
+            out.values = channel.values;
+            clip.channels.push_back(std::move(out));
+        }
+        clips.push_back(std::move(clip));
+    }
+    parent.Add<Animation>()->clips = std::move(clips);
+}
+
+} // namespace ph

@@ -1,0 +1,40 @@
+#pragma once
+// glTF 2.0 models (.glb and .gltf, embedded or external buffers) as scene
+// objects: the model importer of screen loading (core/ModelImport.h), set by
+// RegisterEngineTypes.
+//
+// The node tree of the default scene becomes child objects of the parent with
+// the node names ("Node<i>" for an unnamed node i) and their TRS or matrix.
+// Each node with a mesh gets a MeshRenderer and a Collider: one slot per
+// primitive (triangles only), with its material's name ("Material<i>" when
+// unnamed, "Default" without one) and base colour factor; each part holds its
+// own material instances. The Mesh objects are shared between the nodes that
+// use the same glTF mesh and between imports of the same file. The file's
+// animations become one Animation component on the parent.
+//
+// glTF is right-handed; the engine is left-handed. The importer mirrors x
+// (positions, normals, translations; rotations (x, y, z, w) → (x, -y, -z, w))
+// and reverses the winding so that front faces keep their outward normals, so a
+// model facing +z in its file faces +z in the scene.
+//
+// Missing, malformed or truncated files, and unsupported content (other
+// primitive modes, sparse accessors), throw std::runtime_error whose message
+// starts with the asset path.
+
+#include <string>
+
+namespace ph {
+
+class Engine;
+class SceneObject;
+
+class GltfImporter {
+public:
+    // `assetPath` is relative to Paths::AssetsPath().
+    static void Import(Engine& engine, SceneObject& parent, const std::string& assetPath);
+    // Models already read are kept by path, size and modification time; this
+    // forgets them.
+    static void ClearCache();
+};
+
+} // namespace ph

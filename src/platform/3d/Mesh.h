@@ -1,0 +1,52 @@
+#pragma once
+// Triangle mesh shared by the parts that show it (std::shared_ptr<Mesh>): one
+// vertex list and one triangle index list per material slot (submesh).
+//
+// Winding: cross(v1 - v0, v2 - v0) points out of a triangle's front face. In
+// the engine's left-handed frame that makes front faces clockwise as seen by
+// the camera. Imported models are converted to this (see GltfImporter).
+
+#include "platform/3d/Bounds.h"
+#include "platform/3d/Bvh.h"
+#include "platform/base/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ph {
+
+class Mesh {
+public:
+    std::string name;
+    std::vector<Vec3> vertices;
+    std::vector<Vec3> normals; // one per vertex, unit length (may be empty)
+    // One triangle list (three vertex indices each) per material slot.
+    std::vector<std::vector<std::uint32_t>> submeshes;
+    Bounds bounds; // local space; RecalculateBounds after changing the vertices
+
+    // After editing vertices or submeshes: refreshes the bounds and drops the BVH.
+    void MarkChanged();
+    void RecalculateBounds();
+    // Area-weighted vertex normals from the triangles.
+    void RecalculateNormals();
+
+    std::size_t triangleCount() const;
+    // The hierarchy over all triangles, built on first use.
+    const Bvh& bvh() const;
+    bool hasBvh() const { return bvh_ != nullptr; }
+
+    // [SECTION] Built-in shapes (one submesh each)
+    // A flat square of `size` in x and z facing +y, centred on the origin.
+    static std::shared_ptr<Mesh> CreatePlane(float size = 10.0f);
+    // A cube of `size` centred on the origin.
+    static std::shared_ptr<Mesh> CreateCube(float size = 1.0f);
+    // "Plane" or "Cube" (the shapes above with their default sizes); null otherwise.
+    static std::shared_ptr<Mesh> CreateBuiltin(const std::string& shapeName);
+
+private:
+    mutable std::unique_ptr<Bvh> bvh_;
+};
+
+} // namespace ph

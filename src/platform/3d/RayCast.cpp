@@ -1,0 +1,63 @@
+#include "platform/3d/RayCast.h"
+
+#include "platform/3d/Collider.h"
+#include "platform/core/Engine.h"
+
+namespace ph {
+
+namespace {
+
+bool InMask(int layer, int layerMask) {
+    return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0;
+}
+
+bool Cast(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask,
+          bool bruteForce) {
+    if (!(maxDistance >= 0.0f)) {
+        return false;
+    }
+    bool found = false;
+    float best = maxDistance;
+    // Siblings share their parent's space: carry the ray into it once for all of them.
+    const SceneObject* parent = nullptr;
+    Vec3 parentOrigin, parentDirection;
+    for (Collider* collider : engine.FindComponents<Collider>()) {
+        const SceneObject& object = collider->object();
+        if (!collider->enabled || !InMask(object.layer, layerMask)) {
+            continue;
+        }
+        Vec3 origin = ray.origin, direction = ray.direction;
+        if (object.parent()) {
+            if (object.parent() != parent) {
+                parent = object.parent();
+                parentOrigin = ray.origin;
+                parentDirection = ray.direction;
+                Collider::WorldToLocal(*parent, parentOrigin, parentDirection);
+            }
+            origin = parentOrigin;
+            direction = parentDirection;
+        }
+        Collider::ParentToLocal(object.transform, origin, direction);
+        RayHit candidate;
+        bool hitThis = collider->CastRayLocal(ray, origin, direction, best, candidate, bruteForce);
+        if (hitThis && (!found || candidate.distance < best)) {
+            found = true;
+            best = candidate.distance;
+            hit = candidate;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+bool CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask) {
+    return Cast(engine, ray, hit, maxDistance, layerMask, false);
+}
+
+bool CastRayBruteForce(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
+                       int layerMask) {
+    return Cast(engine, ray, hit, maxDistance, layerMask, true);
+}
+
+} // namespace ph

@@ -1,3 +1,0 @@
-#include "platform/Text.h"
-
-// Text carries data only; layout and glyphs belong to the drawing side.

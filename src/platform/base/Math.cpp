@@ -1,0 +1,72 @@
+#include "platform/base/Math.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace ph {
+
+bool ColorMatch(const Color& x, const Color& y) {
+    float dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b, da = x.a - y.a;
+    return dr * dr + dg * dg + db * db + da * da < kMatchEpsilon;
+}
+
+namespace {
+bool SameFloat(float x, float y) {
+    return x == y || (std::isnan(x) && std::isnan(y));
+}
+} // namespace
+
+bool ColorExactlyEqual(const Color& x, const Color& y) {
+    return SameFloat(x.r, y.r) && SameFloat(x.g, y.g) && SameFloat(x.b, y.b) && SameFloat(x.a, y.a);
+}
+
+bool PositionMatch(const Vec3& x, const Vec3& y) {
+    Vec3 d = x - y;
+    return glm::dot(d, d) < kMatchEpsilon;
+}
+
+Quat AngleAxis(float degrees, const Vec3& axis) {
+    float length = glm::length(axis);
+    if (length <= 0.0f || !std::isfinite(length)) {
+        return Quat(1, 0, 0, 0);
+    }
+    return glm::angleAxis(glm::radians(degrees), axis / length);
+}
+
+Quat Euler(const Vec3& degrees) {
+    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) *
+           AngleAxis(degrees.z, kForward);
+}
+
+Vec3 ToEuler(const Quat& q) {
+    // Inverse of Euler(): R = Ry * Rx * Rz.
+    glm::mat3 m = glm::mat3_cast(q);
+    // m[col][row]; element (row 1, col 2) = -sin(x)
+    float sx = -m[2][1];
+    sx = std::fmax(-1.0f, std::fmin(1.0f, sx));
+    float x = std::asin(sx);
+    float y, z;
+    if (std::fabs(sx) < 0.9999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    return glm::degrees(Vec3(x, y, z));
+}
+
+std::string ToString(const Vec3& v) {
+    std::ostringstream out;
+    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+    return out.str();
+}
+
+std::string ToString(const Color& c) {
+    std::ostringstream out;
+    out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+    return out.str();
+}
+
+} // namespace ph

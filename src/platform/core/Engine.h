@@ -1,0 +1,186 @@
+#pragma once
+// The engine: owns the scene objects of the active screen (and those that
+// survive screen switches), runs the frame loop and the frame routines, and
+// holds time, input and the screen's pixel size.
+
+#include "platform/core/FramePass.h"
+#include "platform/core/Input.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace ph {
+
+class Behaviour;
+class ImmediateGui;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // [SECTION] Objects
+    // A new empty object, at the top level or under `parent` (local placement at rest).
+    SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);
+    // Clones of `original` with its descendants and components; references inside
+    // the copied subtree point into the clone. The clone's behaviours get OnLoad
+    // at once (when active) and OnStart before their next frame.
+    //  - at the top level, keeping the original's world placement;
+    SceneObject* Clone(const SceneObject& original);
+    //  - under `parent`, keeping the original's local placement (or its world one);
+    SceneObject* Clone(const SceneObject& original, SceneObject* parent,
+                       bool worldPositionStays = false);
+    //  - at a world position and rotation, optionally under a parent.
+    SceneObject* Clone(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                       SceneObject* parent = nullptr);
+    // Marks the object and its descendants for removal at the end of the frame.
+    void Destroy(SceneObject* object);
+    // Keeps a top-level object (and its subtree) across screen switches.
+    void KeepAcrossScreens(SceneObject* object);
+
+    // [SECTION] Finding (active objects of the scene, in creation order; objects
+    // pending removal are still found until the end of the frame)
+    SceneObject* FindByTag(const std::string& tag) const;
+    std::vector<SceneObject*> FindAllByTag(const std::string& tag) const;
+    SceneObject* FindByName(const std::string& name) const;
+    // All scene objects (not templates), in creation order.
+    std::vector<SceneObject*> AllObjects(bool includeInactive = false) const;
+    // Top-level scene objects in sibling order.
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    template <class T> T* FindComponent(bool includeInactive = false) const {
+        for (SceneObject* o : AllObjects(includeInactive)) {
+            if (T* t = o->Get<T>()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> found;
+        for (T* t : ComponentsOfType<T>()) {
+            if (includeInactive || t->object().activeInHierarchy()) {
+                found.push_back(t);
+            }
+        }
+        return found;
+    }
+    // Every component of kind T on the scene's objects, active or not, in the
+    // order of their objects' creation. The per-kind lists are kept until an
+    // object or component is added or removed, so per-frame queries cost no casts.
+    template <class T> std::vector<T*> ComponentsOfType() const {
+        static_assert(std::is_base_of_v<Component, T>, "ComponentsOfType needs a component kind");
+        const std::vector<Component*>& all =
+            CachedKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        std::vector<T*> typed;
+        typed.reserve(all.size());
+        for (Component* c : all) {
+            typed.push_back(static_cast<T*>(c));
+        }
+        return typed;
+    }
+
+    // [SECTION] Screens
+    // Requests a switch; it takes effect at the end of the frame. A screen that
+    // cannot be loaded is logged and the current screen keeps running.
+    void LoadScreen(const std::string& name);
+    // Opens a screen at once (before the first frame). Throws the load error.
+    void OpenScreen(const std::string& name);
+    const std::string& activeScreenName() const { return activeScreen_; }
+    // Called after each completed screen switch (the runner, tests).
+    std::function<void(const std::string&)> onScreenOpened;
+
+    // [SECTION] Frame loop
+    // Runs one frame of `realSeconds`: input, each-frame steps, frame routines,
+    // the GUI pass, end-of-frame removal and screen switch.
+    void Step(float realSeconds);
+    Time time;
+    Input input;
+    Vec2 screenSize{1080, 1920}; // pixels
+    // Adds a pass that runs each frame after input, before any behaviour step
+    // (in the order added; see FramePass.h).
+    void AddPass(std::unique_ptr<FramePass> pass);
+    // The first pass of kind T, or null.
+    template <class T> T* FindPass() const {
+        for (const auto& pass : passes_) {
+            if (auto* found = dynamic_cast<T*>(pass.get())) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // The immediate-mode GUI the OnGui pass draws into; the headless one by default.
+    ImmediateGui& gui() { return *gui_; }
+    void SetGui(ImmediateGui* gui);
+
+    // [SECTION] Routines (Behaviour::StartRoutine ends here)
+    void StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutines(const Behaviour& owner);
+    std::size_t routineCount() const { return routines_.size(); }
+
+    // [SECTION] Engine-internal notifications
+    void OnActivated(SceneObject& object);
+    void OnComponentAdded(Component& component);
+    void MoveToEnd(SceneObject& root);
+    // Runs a step of a behaviour, logging what it throws (the behaviour and object named).
+    void RunGuarded(Behaviour& behaviour, const char* step, const std::function<void()>& run);
+
+    // Screen loading builds here; used by ScreenLoader.
+    SceneObject* CreateStagedObject(const std::string& name, SceneObject* parent, bool asTemplate);
+    // Template objects of the active screen by name (a screen's "templates").
+    SceneObject* FindTemplate(const std::string& name) const;
+
+private:
+    const std::vector<Component*>& CachedKind(const std::type_info& kind,
+                                              bool (*isKind)(Component*)) const;
+    void Changed() { ++generation_; }
+
+    struct KindCache {
+        std::uint64_t generation = 0;
+        std::vector<Component*> components;
+    };
+    mutable std::unordered_map<std::type_index, KindCache> kinds_;
+    std::uint64_t generation_ = 1; // bumped whenever objects or components come or go
+
+    struct RoutineEntry {
+        Behaviour* owner;
+        std::uint64_t ownerObject;
+        Routine routine;
+        long waitFrame = 0; // frame in which the current wait began
+        bool dead = false;
+    };
+    SceneObject* CloneTree(const SceneObject& original, SceneObject* parent,
+                           std::vector<std::pair<std::uint64_t, std::uint64_t>>& idMap);
+    void RegisterObject(std::unique_ptr<SceneObject> object, SceneObject* parent);
+    void LoadBehaviours(SceneObject& root);
+    void RunStarts();
+    void RunRoutines();
+    void ResumeRoutine(RoutineEntry& entry);
+    void RemovePending();
+    void RemoveObjects(const std::function<bool(const SceneObject&)>& which);
+    void SwitchScreen(const std::string& name);
+    bool IsSceneObject(const SceneObject& object) const;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_; // creation order
+    std::vector<SceneObject*> roots_;
+    std::list<RoutineEntry> routines_; // stable while routines start routines
+    std::optional<std::string> pendingScreen_;
+    std::string activeScreen_;
+    bool anyPendingDestroy_ = false;
+    std::vector<std::unique_ptr<FramePass>> passes_;
+    std::unique_ptr<ImmediateGui> headlessGui_;
+    ImmediateGui* gui_ = nullptr;
+};
+
+} // namespace ph

@@ -1,0 +1,144 @@
+#include "platform/core/SceneObject.h"
+
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace ph {
+
+namespace {
+std::unordered_map<std::uint64_t, SceneObject*>& LiveObjects() {
+    static std::unordered_map<std::uint64_t, SceneObject*> live;
+    return live;
+}
+std::uint64_t NextId() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+} // namespace
+
+Engine& Component::engine() const {
+    return owner_->engine();
+}
+
+ObjectRef::ObjectRef(SceneObject* object) : id_(object ? object->id() : 0) {}
+
+SceneObject* ObjectRef::get() const {
+    return id_ == 0 ? nullptr : SceneObject::FindById(id_);
+}
+
+SceneObject* SceneObject::FindById(std::uint64_t id) {
+    auto& live = LiveObjects();
+    auto it = live.find(id);
+    return it == live.end() ? nullptr : it->second;
+}
+
+SceneObject::SceneObject(Engine& engine, std::string objectName)
+    : name(std::move(objectName)), engine_(&engine), id_(NextId()) {
+    transform.owner_ = this;
+    LiveObjects()[id_] = this;
+}
+
+SceneObject::~SceneObject() {
+    LiveObjects().erase(id_);
+}
+
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (!o->active_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    bool was = activeInHierarchy();
+    active_ = active;
+    if (!was && activeInHierarchy()) {
+        engine_->OnActivated(*this);
+    }
+}
+
+void SceneObject::DetachFromParent() {
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        parent_ = nullptr;
+    }
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_) {
+        return;
+    }
+    if (newParent && newParent->IsDescendantOf(*this)) {
+        throw std::logic_error("SceneObject::SetParent: '" + name +
+                               "' cannot become a child of its own descendant '" + newParent->name +
+                               "'");
+    }
+    Vec3 worldPosition = transform.position();
+    Quat worldRotation = transform.rotation();
+    Vec3 worldScale = transform.worldScale();
+    DetachFromParent();
+    parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(this);
+    }
+    if (worldPositionStays) {
+        transform.SetPosition(worldPosition);
+        transform.SetRotation(worldRotation);
+        Vec3 parentScale = newParent ? newParent->transform.worldScale() : Vec3(1);
+        transform.localScale = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : 0,
+                                    parentScale.y != 0 ? worldScale.y / parentScale.y : 0,
+                                    parentScale.z != 0 ? worldScale.z / parentScale.z : 0);
+    }
+}
+
+void SceneObject::SetAsLastSibling() {
+    if (!parent_) {
+        engine_->MoveToEnd(*this);
+        return;
+    }
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings.push_back(this);
+}
+
+bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (o == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string SceneObject::Path() const {
+    return parent_ ? parent_->Path() + "/" + name : name;
+}
+
+SceneObject* SceneObject::FindChild(const std::string& childName) const {
+    for (SceneObject* child : children_) {
+        if (child->name == childName) {
+            return child;
+        }
+        if (SceneObject* found = child->FindChild(childName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    components_.push_back(std::move(component));
+    kinds_.clear();
+    Component* added = components_.back().get();
+    engine_->OnComponentAdded(*added);
+    return added;
+}
+
+} // namespace ph

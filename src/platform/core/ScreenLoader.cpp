@@ -1,0 +1,413 @@
+#include "platform/core/ScreenLoader.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/ModelImport.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace ph {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Where(const std::string& file, const std::string& objectPath,
+                  const std::string& field) {
+    std::string out = file;
+    if (!objectPath.empty()) {
+        out += ": object '" + objectPath + "'";
+    }
+    if (!field.empty()) {
+        out += ": field '" + field + "'";
+    }
+    return out;
+}
+
+[[noreturn]] void Fail(const std::string& file, const std::string& objectPath,
+                       const std::string& field, const std::string& what) {
+    throw ScreenDataError(Where(file, objectPath, field) + ": " + what);
+}
+
+bool IsComment(const std::string& key) {
+    return key.rfind("//", 0) == 0;
+}
+
+const std::set<std::string> kObjectKeys = {
+    "name",     "tag",   "layer", "active", "keptAcrossScreens", "position",
+    "rotation", "scale", "model", "prefab", "components",        "children"};
+const std::set<std::string> kLayoutKeys = {"include", "templates", "objects"};
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::stringstream in(path);
+    std::string part;
+    while (std::getline(in, part, '/')) {
+        if (!part.empty()) {
+            parts.push_back(part);
+        }
+    }
+    return parts;
+}
+
+SceneObject* ChildNamed(const SceneObject& parent, const std::string& name) {
+    for (SceneObject* child : parent.children()) {
+        if (child->name == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// [SECTION] Load context
+
+void LoadContext::Fail(const std::string& what) const {
+    throw ScreenDataError(Where(file, objectPath, field) + ": " + what);
+}
+
+void LoadContext::DeferReference(const json& value, ObjectRef& target) {
+    if (value.is_null()) {
+        target = ObjectRef();
+        return;
+    }
+    if (!value.is_object() || value.size() != 1 ||
+        !(value.contains("ref") || value.contains("template")) || !value.begin()->is_string()) {
+        Fail("expected a reference: {\"ref\": \"path\"}, {\"template\": \"name\"} or null");
+    }
+    if (!loader) {
+        Fail("references can only be given in screen data");
+    }
+    loader->Defer(*this, value, target);
+}
+
+void LoadContext::DeferCheck(std::function<void(const LoadContext&)> check) {
+    if (loader) {
+        loader->DeferCheck(*this, std::move(check));
+    }
+}
+
+// [SECTION] Building
+
+void ScreenLoader::DeferCheck(const LoadContext& ctx,
+                              std::function<void(const LoadContext&)> check) {
+    checks_.push_back({ctx, std::move(check)});
+}
+
+void ScreenLoader::Defer(const LoadContext& ctx, const json& value, ObjectRef& target) {
+    pending_.push_back({ctx, value, &target});
+}
+
+json ScreenLoader::ReadJson(const std::string& file) {
+    std::string path = Paths::AssetsPath() + "/" + file;
+    if (!Files::Exists(path)) {
+        throw ScreenDataError(file + ": no such file in the assets directory " +
+                              Paths::AssetsPath());
+    }
+    try {
+        return json::parse(Files::ReadAllText(path));
+    } catch (const json::parse_error& e) {
+        throw ScreenDataError(file + ": malformed JSON: " + e.what());
+    }
+}
+
+void ScreenLoader::Build(const std::string& screenName) {
+    if (screenName.empty() || screenName.find('/') != std::string::npos ||
+        screenName.find("..") != std::string::npos) {
+        throw ScreenDataError("'" + screenName + "' is not a screen name");
+    }
+    std::string file = "screens/" + screenName + ".json";
+    json doc = ReadJson(file);
+    BuildLayout(file, doc);
+    ResolveReferences();
+}
+
+void ScreenLoader::BuildLayout(const std::string& file, const json& doc) {
+    if (!doc.is_object()) {
+        Fail(file, "", "", "a screen or layout file holds one JSON object");
+    }
+    if (std::find(includeStack_.begin(), includeStack_.end(), file) != includeStack_.end()) {
+        Fail(file, "", "include", "includes itself (directly or through another layout)");
+    }
+    includeStack_.push_back(file);
+    for (auto& [key, value] : doc.items()) {
+        if (!IsComment(key) && !kLayoutKeys.count(key)) {
+            Fail(file, "", key,
+                 "unknown key; a layout has \"include\", \"templates\", \"objects\"");
+        }
+    }
+    if (doc.contains("include")) {
+        const json& includes = doc["include"];
+        if (!includes.is_array()) {
+            Fail(file, "", "include", "expected an array of layout files");
+        }
+        for (const json& inc : includes) {
+            if (!inc.is_string()) {
+                Fail(file, "", "include", "expected a layout file name");
+            }
+            std::string incFile = inc.get<std::string>();
+            BuildLayout(incFile, ReadJson(incFile));
+        }
+    }
+    for (const char* section : {"templates", "objects"}) {
+        if (!doc.contains(section)) {
+            continue;
+        }
+        const json& list = doc[section];
+        if (!list.is_array()) {
+            Fail(file, "", section, "expected an array of objects");
+        }
+        for (const json& entry : list) {
+            BuildObject(file, entry, nullptr, std::string(section) == "templates");
+        }
+    }
+    includeStack_.pop_back();
+}
+
+void ScreenLoader::BuildObject(const std::string& file, const json& entry, SceneObject* parent,
+                               bool asTemplate) {
+    std::string parentPath = parent ? parent->Path() : "";
+    if (!entry.is_object()) {
+        Fail(file, parentPath, "", "an object entry must be a JSON object");
+    }
+    for (auto& [key, value] : entry.items()) {
+        if (!IsComment(key) && !kObjectKeys.count(key)) {
+            std::string name = entry.contains("name") && entry["name"].is_string()
+                                   ? entry["name"].get<std::string>()
+                                   : "?";
+            Fail(file, parentPath.empty() ? name : parentPath + "/" + name, key,
+                 "unknown key; an object has name, tag, layer, active, survives, position, "
+                 "rotation, "
+                 "scale, model, prefab, components, children");
+        }
+    }
+
+    const json* prefabEntry = nullptr;
+    json prefabDoc;
+    std::string prefabFile;
+    if (entry.contains("prefab")) {
+        if (!entry["prefab"].is_string()) {
+            Fail(file, parentPath, "prefab", "expected a prefab file name");
+        }
+        prefabFile = entry["prefab"].get<std::string>();
+        if (std::find(includeStack_.begin(), includeStack_.end(), prefabFile) !=
+            includeStack_.end()) {
+            Fail(file, parentPath, "prefab", prefabFile + " contains itself");
+        }
+        prefabDoc = ReadJson(prefabFile);
+        if (!prefabDoc.is_object() || !prefabDoc.contains("object") ||
+            !prefabDoc["object"].is_object()) {
+            Fail(prefabFile, "", "object", "a prefab file holds {\"object\": {...}}");
+        }
+        prefabEntry = &prefabDoc["object"];
+    } else if (!entry.contains("name") || !entry["name"].is_string() ||
+               entry["name"].get<std::string>().empty()) {
+        Fail(file, parentPath, "name", "every object needs a non-empty name");
+    }
+
+    std::string name =
+        entry.contains("name") && entry["name"].is_string()
+            ? entry["name"].get<std::string>()
+            : (prefabEntry && prefabEntry->contains("name") && (*prefabEntry)["name"].is_string()
+                   ? (*prefabEntry)["name"].get<std::string>()
+                   : std::string());
+    if (name.empty()) {
+        Fail(prefabFile, parentPath, "name", "every object needs a non-empty name");
+    }
+    SceneObject* object = engine_.CreateStagedObject(name, parent, asTemplate);
+    if (!parent) {
+        (asTemplate ? templates_ : roots_).push_back(object);
+    }
+    if (prefabEntry) {
+        includeStack_.push_back(prefabFile);
+        ApplyObjectKeys(prefabFile, *prefabEntry, *object, true);
+        includeStack_.pop_back();
+    }
+    ApplyObjectKeys(file, entry, *object, false);
+}
+
+void ScreenLoader::ApplyObjectKeys(const std::string& file, const json& entry, SceneObject& object,
+                                   bool isPrefabRoot) {
+    std::string path = object.Path();
+    auto vec3 = [&](const char* key, Vec3& out) {
+        LoadContext ctx{file, path, key, &object, this};
+        FieldCodec<Vec3>::Parse(entry[key], out, ctx);
+    };
+    if (isPrefabRoot) {
+        for (auto& [key, value] : entry.items()) {
+            if (!IsComment(key) && (!kObjectKeys.count(key) || key == "prefab")) {
+                Fail(file, path, key, "unknown key in a prefab object");
+            }
+        }
+    }
+    if (entry.contains("tag")) {
+        if (!entry["tag"].is_string()) {
+            Fail(file, path, "tag", "expected a string");
+        }
+        object.tag = entry["tag"].get<std::string>();
+    }
+    if (entry.contains("layer")) {
+        if (!entry["layer"].is_number_integer() || entry["layer"].get<int>() < 0 ||
+            entry["layer"].get<int>() > 31) {
+            Fail(file, path, "layer", "expected a layer number 0..31");
+        }
+        object.layer = entry["layer"].get<int>();
+    }
+    if (entry.contains("active")) {
+        if (!entry["active"].is_boolean()) {
+            Fail(file, path, "active", "expected true or false");
+        }
+        object.active_ = entry["active"].get<bool>();
+    }
+    if (entry.contains("keptAcrossScreens")) {
+        if (!entry["keptAcrossScreens"].is_boolean()) {
+            Fail(file, path, "keptAcrossScreens", "expected true or false");
+        }
+        if (object.parent()) {
+            Fail(file, path, "keptAcrossScreens",
+                 "only a top-level object can survive screen switches");
+        }
+        object.keptAcrossScreens_ = entry["keptAcrossScreens"].get<bool>();
+    }
+    if (entry.contains("position")) {
+        vec3("position", object.transform.localPosition);
+    }
+    if (entry.contains("rotation")) {
+        LoadContext ctx{file, path, "rotation", &object, this};
+        FieldCodec<Quat>::Parse(entry["rotation"], object.transform.localRotation, ctx);
+    }
+    if (entry.contains("scale")) {
+        vec3("scale", object.transform.localScale);
+    }
+    if (entry.contains("model")) {
+        if (!entry["model"].is_string()) {
+            Fail(file, path, "model", "expected a model file name");
+        }
+        try {
+            ImportModel(engine_, object, entry["model"].get<std::string>());
+        } catch (const ScreenDataError&) {
+            throw;
+        } catch (const std::exception& e) {
+            Fail(file, path, "model", e.what());
+        }
+    }
+    if (entry.contains("components")) {
+        AddComponents(file, entry["components"], object);
+    }
+    if (entry.contains("children")) {
+        const json& children = entry["children"];
+        if (!children.is_array()) {
+            Fail(file, path, "children", "expected an array of objects");
+        }
+        for (const json& child : children) {
+            BuildObject(file, child, &object, object.isTemplate());
+        }
+    }
+}
+
+void ScreenLoader::AddComponents(const std::string& file, const json& list, SceneObject& object) {
+    std::string path = object.Path();
+    if (!list.is_array()) {
+        Fail(file, path, "components", "expected an array of components");
+    }
+    for (const json& entry : list) {
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+            Fail(file, path, "components", "each component needs a \"type\"");
+        }
+        std::string type = entry["type"].get<std::string>();
+        const TypeInfo* info = TypeRegistry::Find(type);
+        if (!info) {
+            Fail(file, path, "type",
+                 "unknown component type '" + type +
+                     "' (registered types are listed in the "
+                     "type registry)");
+        }
+        std::unique_ptr<Component> component = info->create();
+        Component* added = object.AddComponent(std::move(component));
+        for (auto& [key, value] : entry.items()) {
+            if (key == "type" || IsComment(key)) {
+                continue;
+            }
+            const FieldInfo* field = info->FindField(key);
+            if (!field) {
+                Fail(file, path, type + "." + key, "unknown field of " + type);
+            }
+            LoadContext ctx{file, path, type + "." + key, &object, this};
+            field->parse(*added, value, ctx);
+        }
+    }
+}
+
+// [SECTION] References
+
+SceneObject* ScreenLoader::ResolvePath(const PendingRef& ref, const std::string& path) const {
+    const json& value = ref.value;
+    if (value.contains("template")) {
+        std::vector<std::string> parts = SplitPath(path);
+        if (parts.empty()) {
+            return nullptr;
+        }
+        SceneObject* found = nullptr;
+        for (SceneObject* t : templates_) {
+            if (t->name == parts[0]) {
+                found = t;
+            }
+        }
+        for (std::size_t i = 1; found && i < parts.size(); ++i) {
+            found = ChildNamed(*found, parts[i]);
+        }
+        return found;
+    }
+    if (path == "." || path.rfind("./", 0) == 0 || path.rfind("..", 0) == 0) {
+        SceneObject* at = ref.ctx.holder;
+        for (const std::string& part : SplitPath(path)) {
+            if (!at) {
+                return nullptr;
+            }
+            if (part == ".") {
+                continue;
+            }
+            at = part == ".." ? at->parent() : ChildNamed(*at, part);
+        }
+        return at;
+    }
+    std::vector<std::string> parts = SplitPath(path);
+    if (parts.empty()) {
+        return nullptr;
+    }
+    SceneObject* found = nullptr;
+    for (SceneObject* root : roots_) {
+        if (root->name == parts[0]) {
+            found = root;
+            break;
+        }
+    }
+    for (std::size_t i = 1; found && i < parts.size(); ++i) {
+        found = ChildNamed(*found, parts[i]);
+    }
+    return found;
+}
+
+void ScreenLoader::ResolveReferences() {
+    for (const PendingRef& ref : pending_) {
+        std::string path = ref.value.begin()->get<std::string>();
+        SceneObject* target = ResolvePath(ref, path);
+        if (!target) {
+            ref.ctx.Fail("dangling reference " + ref.value.dump() + ": no such object");
+        }
+        *ref.target = ObjectRef(target);
+    }
+    pending_.clear();
+    for (auto& [ctx, check] : checks_) {
+        check(ctx);
+    }
+    checks_.clear();
+}
+
+} // namespace ph

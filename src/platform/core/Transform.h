@@ -1,0 +1,50 @@
+#pragma once
+// Placement of a scene object relative to its parent. Left-handed, y up.
+
+#include "platform/base/Math.h"
+
+namespace ph {
+
+class SceneObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1, 1, 1};
+
+    Vec3 position() const;
+    void SetPosition(const Vec3& world);
+    Quat rotation() const;
+    void SetRotation(const Quat& world);
+    Vec3 worldScale() const;
+
+    Mat4 LocalMatrix() const;
+    Mat4 LocalToWorld() const;
+    Mat4 WorldToLocal() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const;
+
+    Vec3 forward() const; // +z of the object in world space
+    Vec3 up() const;
+    Vec3 right() const;
+
+    // Rotates position and orientation about `axis` (world) through `point` (world).
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    // Space::Self turns about the object's own axis; Space::World about a world axis.
+    void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+    // Space::Self moves along the object's own axes; Space::World along the world's.
+    void Translate(const Vec3& delta, Space space = Space::Self);
+    // Turns +z towards `target`, keeping `worldUp` as up as far as possible.
+    void LookAt(const Vec3& target, const Vec3& worldUp = kUp);
+
+private:
+    friend class SceneObject;
+    const Transform* parentTransform() const;
+    SceneObject* owner_ = nullptr;
+};
+
+} // namespace ph

@@ -1,0 +1,78 @@
+#include "platform/storage/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace ph {
+
+bool Files::Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+namespace {
+void WriteAtomic(const std::string& path, const char* data, std::size_t size) {
+    std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
+    }
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t n = ::write(fd, data + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw std::runtime_error("cannot write " + temp + ": " + std::strerror(err));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot flush " + temp + ": " + std::strerror(err));
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot rename " + temp + " to " + path + ": " +
+                                 std::strerror(err));
+    }
+}
+} // namespace
+
+void Files::WriteAllBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    WriteAtomic(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void Files::WriteAllText(const std::string& path, const std::string& text) {
+    WriteAtomic(path, text.data(), text.size());
+}
+
+std::string Files::ReadAllText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Files::Remove(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+} // namespace ph

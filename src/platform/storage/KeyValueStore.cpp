@@ -1,0 +1,253 @@
+#include "platform/storage/KeyValueStore.h"
+
+#include "platform/base/Log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace ph {
+
+// File layout: one JSON object, each key mapped to a one-member object naming
+// its type, e.g. {"GuildeFinishOrNot": {"int": 2}, "yMax": {"float": 120.5},
+// "StartTime": {"string": "-8592549220854775808"}}. Floats that JSON cannot
+// hold are written as the strings "nan", "inf" and "-inf".
+
+namespace {
+
+using Value = std::variant<std::int32_t, float, std::string>;
+
+struct StoreState {
+    std::mutex mutex;
+    bool loaded = false;
+    std::string directory; // data directory the values were read from
+    bool persist = false; // false: memory only (no data directory, or a file we must not overwrite)
+    std::map<std::string, Value> values;
+};
+
+StoreState& State() {
+    static StoreState state;
+    return state;
+}
+
+std::string PathIn(const std::string& directory) {
+    return directory.empty() ? std::string() : directory + "/prefs.json";
+}
+
+// [SECTION] Reading and writing the file
+
+nlohmann::json ToJson(const Value& value) {
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        return {{"int", *i}};
+    }
+    if (const auto* f = std::get_if<float>(&value)) {
+        if (std::isnan(*f)) {
+            return {{"float", "nan"}};
+        }
+        if (std::isinf(*f)) {
+            return {{"float", *f > 0 ? "inf" : "-inf"}};
+        }
+        return {{"float", static_cast<double>(*f)}};
+    }
+    return {{"string", std::get<std::string>(value)}};
+}
+
+Value FromJson(const std::string& key, const nlohmann::json& entry) {
+    auto fail = [&key](const std::string& what) -> Value {
+        throw std::runtime_error("key '" + key + "': " + what);
+    };
+    if (!entry.is_object() || entry.size() != 1) {
+        return fail("expected an object with one of \"int\", \"float\", \"string\"");
+    }
+    const std::string& type = entry.begin().key();
+    const nlohmann::json& v = entry.begin().value();
+    if (type == "int") {
+        bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
+                    : v.is_number_integer()
+                        ? v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX
+                        : false;
+        if (!fits) {
+            return fail("expected a 32-bit integer");
+        }
+        return static_cast<std::int32_t>(v.get<std::int64_t>());
+    }
+    if (type == "float") {
+        if (v.is_number()) {
+            return static_cast<float>(v.get<double>());
+        }
+        if (v == "nan") {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        if (v == "inf" || v == "-inf") {
+            float inf = std::numeric_limits<float>::infinity();
+            return v == "inf" ? inf : -inf;
+        }
+        return fail("expected a number");
+    }
+    if (type == "string") {
+        if (!v.is_string()) {
+            return fail("expected a string");
+        }
+        return v.get<std::string>();
+    }
+    return fail("unknown value type \"" + type + "\"");
+}
+
+std::map<std::string, Value> Parse(const std::string& text) {
+    nlohmann::json doc = nlohmann::json::parse(text); // throws on malformed text
+    if (!doc.is_object()) {
+        throw std::runtime_error("expected a JSON object at the top level");
+    }
+    std::map<std::string, Value> values;
+    for (const auto& [key, entry] : doc.items()) {
+        values.emplace(key, FromJson(key, entry));
+    }
+    return values;
+}
+
+// Moves a bad file out of the way without overwriting an earlier one; returns
+// the new name, or "" when it could not be moved.
+std::string MoveAside(const std::string& path) {
+    std::string target = path + ".corrupt";
+    for (int n = 1; Files::Exists(target); ++n) {
+        target = path + ".corrupt." + std::to_string(n);
+    }
+    return std::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
+}
+
+void Load(StoreState& s, std::vector<std::string>& errors) {
+    s.loaded = true;
+    s.directory = Paths::DataPath();
+    s.values.clear();
+    s.persist = !s.directory.empty();
+    std::string path = PathIn(s.directory);
+    if (path.empty() || !Files::Exists(path)) {
+        return;
+    }
+    try {
+        s.values = Parse(Files::ReadAllText(path));
+    } catch (const std::exception& e) {
+        s.values.clear();
+        std::string aside = MoveAside(path);
+        if (aside.empty()) {
+            s.persist = false;
+            errors.push_back("preferences file " + path + " is unreadable or corrupt (" + e.what() +
+                             ") and cannot be moved aside; starting empty, changes are kept "
+                             "in memory only");
+        } else {
+            errors.push_back("preferences file " + path + " is unreadable or corrupt (" + e.what() +
+                             "); kept as " + aside + ", starting empty");
+        }
+    }
+}
+
+void Save(const StoreState& s) {
+    if (!s.persist) {
+        return;
+    }
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : s.values) {
+        doc[key] = ToJson(value);
+    }
+    Files::WriteAllText(PathIn(s.directory), doc.dump(2) + "\n");
+}
+
+// Runs `f` on the store loaded for the current data directory. Load errors are
+// logged after the lock is released, so a log capture may use the store.
+template <class F> auto WithStore(F&& f) {
+    std::vector<std::string> errors;
+    struct LogAfter {
+        std::vector<std::string>& errors;
+        ~LogAfter() {
+            for (const std::string& e : errors) {
+                Log::Error(e);
+            }
+        }
+    } logAfter{errors};
+    StoreState& s = State();
+    std::lock_guard lock(s.mutex); // released before logAfter runs
+    if (!s.loaded || s.directory != Paths::DataPath()) {
+        Load(s, errors);
+    }
+    return f(s);
+}
+
+template <class T> T Get(const std::string& key, const T& defaultValue) {
+    return WithStore([&](StoreState& s) {
+        auto it = s.values.find(key);
+        if (it == s.values.end()) {
+            return defaultValue;
+        }
+        const T* value = std::get_if<T>(&it->second);
+        return value ? *value : defaultValue;
+    });
+}
+
+void Set(const std::string& key, Value value) {
+    WithStore([&](StoreState& s) {
+        s.values[key] = std::move(value);
+        Save(s);
+    });
+}
+
+} // namespace
+
+// [SECTION] Public operations
+
+bool KeyValueStore::HasKey(const std::string& key) {
+    return WithStore([&](StoreState& s) { return s.values.count(key) > 0; });
+}
+
+std::int32_t KeyValueStore::GetInt(const std::string& key, std::int32_t defaultValue) {
+    return Get<std::int32_t>(key, defaultValue);
+}
+
+void KeyValueStore::SetInt(const std::string& key, std::int32_t value) {
+    Set(key, value);
+}
+
+float KeyValueStore::GetFloat(const std::string& key, float defaultValue) {
+    return Get<float>(key, defaultValue);
+}
+
+void KeyValueStore::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
+
+std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) {
+    return Get<std::string>(key, defaultValue);
+}
+
+void KeyValueStore::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
+
+void KeyValueStore::DeleteKey(const std::string& key) {
+    WithStore([&](StoreState& s) {
+        if (s.values.erase(key) > 0) {
+            Save(s);
+        }
+    });
+}
+
+void KeyValueStore::DeleteAll() {
+    WithStore([](StoreState& s) {
+        s.values.clear();
+        Save(s);
+    });
+}
+
+std::string KeyValueStore::FilePath() {
+    return PathIn(Paths::DataPath());
+}
+
+} // namespace ph

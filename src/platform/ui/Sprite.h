@@ -1,0 +1,39 @@
+#pragma once
+// A picture in memory: 8-bit RGBA pixels, rows from the top row down (as image
+// files store them; a renderer with a bottom-up texture origin flips on upload).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ph {
+
+class Sprite {
+public:
+    // `rgba` holds width × height × 4 bytes; throws std::invalid_argument otherwise.
+    Sprite(std::string path, int width, int height, std::vector<std::uint8_t> rgba);
+
+    static constexpr const char* kResourceExtension = ".png"; // a built-in resource file
+    // Decodes the bytes of an image file (PNG; other formats the decoder knows
+    // are read too); throws std::runtime_error naming `path` when
+    // they are no readable image.
+    static std::shared_ptr<const Sprite> Decode(const std::vector<std::uint8_t>& bytes,
+                                                const std::string& path);
+
+    const std::string& path() const { return path_; } // resource path or file it came from
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Unique per sprite made in this process: a key for texture caches.
+    std::uint64_t version() const { return version_; }
+
+private:
+    std::string path_;
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t version_;
+};
+
+} // namespace ph

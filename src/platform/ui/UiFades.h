@@ -1,0 +1,16 @@
+#pragma once
+// The cross-fades of the user interface (UiVisual::CrossFadeAlpha): a frame
+// pass that advances every running fade by the frame's game or real seconds,
+// before the pointer events and any behaviour step. AddEnginePasses adds it.
+
+#include "platform/core/FramePass.h"
+
+namespace ph {
+
+class UiFades : public FramePass {
+public:
+    void Run(Engine& engine) override;
+    const char* PassName() const override { return "user interface fades"; }
+};
+
+} // namespace ph

@@ -1,0 +1,141 @@
+#include "platform/ui/UiRect.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
+
+namespace ph {
+
+// [SECTION] Derived placement
+
+void UiRect::SetSizeBeyondAnchors(Vec2 size) {
+    Vec2 position = pivotFromAnchors();
+    lowerLeftOffset = position - size * pivot;
+    upperRightOffset = position + size * (Vec2(1, 1) - pivot);
+}
+
+void UiRect::SetPivotFromAnchors(Vec2 position) {
+    ShiftOffsets(position - pivotFromAnchors());
+}
+
+void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    int i = axis == Axis::Horizontal ? 0 : 1;
+    SceneObject* parent = object().parent();
+    Rect parentRect = parent ? ui::LocalRect(*parent) : Rect{};
+    float parentSize = parentRect.size()[i];
+    Vec2 delta = sizeBeyondAnchors();
+    delta[i] = size - parentSize * (upperRightAnchor[i] - lowerLeftAnchor[i]);
+    SetSizeBeyondAnchors(delta);
+}
+
+void UiRect::ShiftOffsets(Vec2 delta) {
+    lowerLeftOffset += delta;
+    upperRightOffset += delta;
+}
+
+// [SECTION] Geometry
+
+Rect UiRect::RectIn(const Rect& parentRect) const {
+    Vec2 lo = parentRect.min() + parentRect.size() * lowerLeftAnchor + lowerLeftOffset;
+    Vec2 hi = parentRect.min() + parentRect.size() * upperRightAnchor + upperRightOffset;
+    Vec2 size = hi - lo;
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 UiRect::PivotIn(const Rect& parentRect) const {
+    Vec2 lo = parentRect.min() + parentRect.size() * lowerLeftAnchor + lowerLeftOffset;
+    Vec2 hi = parentRect.min() + parentRect.size() * upperRightAnchor + upperRightOffset;
+    return lo + (hi - lo) * pivot;
+}
+
+Rect UiRect::rect() const {
+    return ui::LocalRect(object());
+}
+
+void UiRect::GetWorldCorners(Vec3 corners[4]) const {
+    ui::WorldCorners(object(), corners);
+}
+
+void UiRect::GetLocalCorners(Vec3 corners[4]) const {
+    Rect r = rect();
+    corners[0] = {r.x, r.y, 0};
+    corners[1] = {r.x, r.y + r.height, 0};
+    corners[2] = {r.x + r.width, r.y + r.height, 0};
+    corners[3] = {r.x + r.width, r.y, 0};
+}
+
+Mat4 UiRect::localToWorld() const {
+    ui::LocalRect(object());
+    return object().transform.LocalToWorld();
+}
+
+Vec3 UiRect::worldPivot() const {
+    return Vec3(localToWorld() * Vec4(0, 0, 0, 1));
+}
+
+void UiRect::SetWorldPivot(const Vec3& world) {
+    SceneObject* parent = object().parent();
+    Rect parentRect = parent ? ui::LocalRect(*parent) : Rect{};
+    FollowLayout(parentRect, false);
+    object().transform.SetPosition(world);
+    FollowLayout(parentRect, false);
+}
+
+Canvas* UiRect::canvas() const {
+    for (SceneObject* o = &object(); o; o = o->parent()) {
+        if (Canvas* c = o->Get<Canvas>()) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+bool UiRect::ScreenPointToLocalPoint(const UiRect& rect, Vec2 screenPoint, Vec2& local) {
+    return ui::ScreenPointToLocal(rect.object(), screenPoint, local);
+}
+
+bool UiRect::ContainsScreenPoint(Vec2 screenPoint) const {
+    Vec2 local;
+    return ui::ScreenPointToLocal(object(), screenPoint, local) && rect().Contains(local);
+}
+
+bool ScreenPointToLocalPoint(const UiRect& rect, Vec2 screenPoint, Vec2& local) {
+    return UiRect::ScreenPointToLocalPoint(rect, screenPoint, local);
+}
+
+bool RectangleContainsScreenPoint(const UiRect& rect, Vec2 screenPoint) {
+    return rect.ContainsScreenPoint(screenPoint);
+}
+
+// [SECTION] Layout
+
+void UiRect::FollowLayout(const Rect& parentRect, bool placedByLayoutGroup) {
+    Transform& t = object().transform;
+    Vec2 local(t.localPosition.x, t.localPosition.y);
+    bool moved = local != cache_.written && !placedByLayoutGroup;
+    bool inputsSame = cache_.valid && cache_.lowerLeftAnchor == lowerLeftAnchor &&
+                      cache_.upperRightAnchor == upperRightAnchor && cache_.pivot == pivot &&
+                      cache_.lowerLeftOffset == lowerLeftOffset &&
+                      cache_.upperRightOffset == upperRightOffset &&
+                      cache_.parentRect == parentRect;
+    if (!moved && inputsSame && local == cache_.written) {
+        return;
+    }
+    Vec2 write;
+    if (moved) {
+        // The Transform was moved: the rectangle goes with it. Before the first
+        // layout the Transform's place is absolute; afterwards its movement counts.
+        Vec2 delta = cache_.valid ? local - cache_.written : local - PivotIn(parentRect);
+        ShiftOffsets(delta);
+        // Keep the moved position bit for bit unless the offsets or the parent
+        // changed too (recomputing it would round it).
+        write = !cache_.valid || inputsSame ? local : PivotIn(parentRect);
+    } else {
+        write = PivotIn(parentRect);
+    }
+    t.localPosition.x = write.x;
+    t.localPosition.y = write.y;
+    cache_ = {true,  write,           lowerLeftAnchor,  upperRightAnchor,
+              pivot, lowerLeftOffset, upperRightOffset, parentRect};
+}
+
+} // namespace ph

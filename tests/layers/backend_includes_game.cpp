@@ -1,0 +1,2 @@
+// Not allowed: the backend may not see the game.
+#include "colouring/GameManager.h"

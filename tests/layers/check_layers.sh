@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Compiles each probe of this folder with the flags of one library and checks
+# the outcome: a probe that includes a header of a layer the library may not
+# use must fail to compile; the control probes, which include what the library
+# may use, must compile (so a broken set-up cannot pass as a held layer).
+#
+#   check_layers.sh BUILD_DIR PROBES_DIR
+set -uo pipefail
+build=$1
+probes=$2
+commands="$build/compile_commands.json"
+[[ -f $commands ]] || { echo "no $commands"; exit 1; }
+
+# probe file | a source file of the library whose flags it takes | expected
+table="
+control_core.cpp             src/platform/core/Engine.cpp            compiles
+core_includes_ui.cpp         src/platform/core/Engine.cpp            fails
+core_includes_game.cpp       src/platform/core/Engine.cpp            fails
+ui_includes_backend.cpp      src/platform/ui/Canvas.cpp              fails
+storage_includes_core.cpp    src/platform/storage/Files.cpp          fails
+control_backend.cpp          src/backend/Window.cpp                  compiles
+backend_includes_app.cpp     src/backend/Window.cpp                  fails
+backend_includes_game.cpp    src/backend/Window.cpp                  fails
+database_includes_game.cpp   src/database/DbAccess.cpp               fails
+"
+
+status=0
+while read -r probe source expected; do
+  [[ -z $probe ]] && continue
+  # The library's compile command for `source`, with the probe compiled instead.
+  cmd=$(python3 - "$commands" "$source" <<'PY'
+import json, shlex, sys
+entries = json.load(open(sys.argv[1]))
+for e in entries:
+    if e["file"].endswith("/" + sys.argv[2]):
+        args = shlex.split(e["command"])
+        out, skip = [], False
+        for a in args:
+            if skip:
+                skip = False
+                continue
+            if a in ("-o", "-MF", "-MT", "-c"):
+                skip = True
+                continue
+            if a in ("-MD",) or a == e["file"]:
+                continue
+            out.append(a)
+        print(shlex.join(out))
+        break
+PY
+)
+  if [[ -z $cmd ]]; then
+    echo "FAIL $probe: no compile command for $source"
+    status=1
+    continue
+  fi
+  if eval "$cmd -fsyntax-only -c '$probes/$probe'" >/tmp/layers.$$ 2>&1; then
+    got=compiles
+  elif grep -q "No such file or directory" /tmp/layers.$$; then
+    got=fails # the forbidden header is out of the library's sight
+  else
+    got="fails for another reason"
+  fi
+  if [[ $got == "$expected" ]]; then
+    echo "ok   $probe $got"
+  else
+    echo "FAIL $probe: expected it to be $expected, but it $got"
+    cat /tmp/layers.$$
+    status=1
+  fi
+done <<<"$table"
+rm -f /tmp/layers.$$
+exit $status

@@ -1,0 +1,2 @@
+// Not allowed: storage sits below the core.
+#include "platform/core/Engine.h"

@@ -1,0 +1,2 @@
+// Not allowed: the engine layer may not see the backend.
+#include "backend/GlRenderer.h"

@@ -1,0 +1,360 @@
+// glTF import: the node tree, parts with their slots and material instances,
+// shared meshes, the conversion to the engine's frame, and bad files.
+
+#include "platform/3d/GltfImporter.h"
+#include "platform/3d/Animation.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/3d/RayCast.h"
+#include "platform/storage/Paths.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace ph {
+namespace {
+
+using nlohmann::json;
+using test::Harness;
+
+std::string ReadAsset(const std::string& relative) {
+    std::ifstream in(std::string(PH_SOURCE_ASSETS) + "/" + relative, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> Names(const std::vector<Material>& materials) {
+    std::vector<std::string> names;
+    for (const Material& m : materials) {
+        names.push_back(m.name);
+    }
+    return names;
+}
+
+::testing::AssertionResult SameColor(const Color& actual, const Color& expected) {
+    if (ColorExactlyEqual(actual, expected)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << ToString(actual) << " != " << ToString(expected);
+}
+
+// [SECTION] The small model
+
+TEST(GltfImportTest, SmallModelPartsSlotsAndColours) {
+    Harness h;
+    SceneObject* root = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *root, "models/small.glb");
+
+    ASSERT_EQ(root->children().size(), 1u);
+    EXPECT_EQ(root->children()[0]->name, "Herd");
+    EXPECT_EQ(root->FindChild("Pig")->parent()->name, "Herd");
+
+    const Color pink{0.95f, 0.62f, 0.66f, 1}, snout{0.86f, 0.42f, 0.5f, 1},
+        eye{0.06f, 0.05f, 0.08f, 1}, hoof{0.3f, 0.2f, 0.14f, 1}, tail{0.78f, 0.3f, 0.42f, 1};
+    struct Part {
+        std::string name;
+        std::vector<std::string> slots;
+        std::vector<Color> colours;
+    } expected[] = {
+        {"Body", {"PigPink", "PigPink"}, {pink, pink}},
+        {"Head", {"PigPink", "Snout"}, {pink, snout}},
+        {"Eyes", {"Eye"}, {eye}},
+        {"FrontLegs", {"Hoof"}, {hoof}},
+        {"BackLegs", {"Hoof"}, {hoof}},
+        {"O'Brien's tail", {"Tail"}, {tail}},
+    };
+    std::vector<MeshRenderer*> parts = root->GetInChildren<MeshRenderer>();
+    ASSERT_EQ(parts.size(), std::size(expected));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Part& want = expected[i];
+        MeshRenderer* part = parts[i];
+        EXPECT_EQ(part->object().name, want.name);
+        EXPECT_EQ(Names(part->materials), want.slots) << want.name;
+        ASSERT_EQ(part->mesh->submeshes.size(), want.slots.size()) << want.name;
+        for (std::size_t s = 0; s < want.colours.size(); ++s) {
+            EXPECT_TRUE(SameColor(part->materials[s].color, want.colours[s]));
+            EXPECT_FALSE(part->mesh->submeshes[s].empty());
+        }
+        Collider* collider = part->object().Get<Collider>();
+        ASSERT_NE(collider, nullptr) << want.name;
+        EXPECT_TRUE(collider->enabled);
+        EXPECT_EQ(collider->sharedMesh(), part->mesh.get());
+    }
+    EXPECT_EQ(root->Get<Animation>(), nullptr) << "the still model has no clips";
+}
+
+TEST(GltfImportTest, EachPartOwnsItsMaterialInstances) {
+    Harness h;
+    SceneObject* first = h.engine.CreateObject("First");
+    SceneObject* second = h.engine.CreateObject("Second");
+    GltfImporter::Import(h.engine, *first, "models/small.glb");
+    GltfImporter::Import(h.engine, *second, "models/small.glb"); // from the cache
+
+    auto* body = first->FindChild("Body")->Get<MeshRenderer>();
+    auto* head = first->FindChild("Head")->Get<MeshRenderer>();
+    auto* otherBody = second->FindChild("Body")->Get<MeshRenderer>();
+    Color pink = body->materials[0].color;
+    body->materials[0].color = Color::White();
+
+    EXPECT_TRUE(SameColor(body->materials[1].color, pink)) << "the other slot of the same part";
+    EXPECT_TRUE(SameColor(head->materials[0].color, pink)) << "the same material on another part";
+    EXPECT_TRUE(SameColor(otherBody->materials[0].color, pink))
+        << "the same part of another import";
+    EXPECT_EQ(head->materials[0].name, body->materials[0].name);
+
+    EXPECT_EQ(otherBody->mesh, body->mesh) << "meshes are shared between imports";
+    EXPECT_NE(head->mesh, body->mesh);
+
+    // A clone copies the materials too.
+    SceneObject* clone = h.engine.Clone(*first);
+    clone->FindChild("Head")->Get<MeshRenderer>()->materials[1].color = Color::Black();
+    EXPECT_FALSE(ColorMatch(head->materials[1].color, Color::Black()));
+}
+
+TEST(GltfImportTest, ModelsStandCentredOnTheGroundFacingForward) {
+    Harness h;
+    SceneObject* smallModel = nullptr;
+    for (const char* file :
+         {"models/small.glb", "models/medium.glb", "models/large.glb", "models/small_animated.glb",
+          "models/medium_animated.glb", "models/large_animated.glb"}) {
+        SceneObject* root = h.engine.CreateObject("Model");
+        GltfImporter::Import(h.engine, *root, file);
+        smallModel = smallModel ? smallModel : root;
+        std::vector<MeshRenderer*> parts = root->GetInChildren<MeshRenderer>();
+        ASSERT_FALSE(parts.empty()) << file;
+        // The box around the world-space vertices (renderer bounds of turned parts are looser).
+        Bounds all(parts[0]->object().transform.TransformPoint(parts[0]->mesh->vertices[0]),
+                   Vec3(0));
+        std::size_t triangles = 0;
+        std::set<std::string> names;
+        for (MeshRenderer* part : parts) {
+            Mat4 toWorld = part->object().transform.LocalToWorld();
+            for (const Vec3& v : part->mesh->vertices) {
+                all.Encapsulate(Vec3(toWorld * Vec4(v, 1)));
+            }
+            triangles += part->mesh->triangleCount();
+            EXPECT_TRUE(names.insert(part->object().name).second)
+                << file << ": part names are unique";
+            for (const Material& m : part->materials) {
+                EXPECT_FALSE(ColorMatch(m.color, Color::White())) << file << " " << m.name;
+                EXPECT_FALSE(ColorMatch(m.color, Color::Grey())) << file << " " << m.name;
+            }
+        }
+        EXPECT_NEAR(all.min().y, 0.0f, 1e-3f) << file;
+        EXPECT_NEAR(all.center.x, 0.0f, 1e-2f) << file;
+        EXPECT_NEAR(all.center.z, 0.0f, 1e-2f) << file;
+        EXPECT_LE(std::max(all.size.x, all.size.z), 11.0f) << file;
+        EXPECT_GE(std::max(all.size.x, all.size.z), 7.0f) << file;
+        if (std::string(file).find("large") != std::string::npos) {
+            EXPECT_GE(triangles, 20000u) << file;
+        }
+    }
+    // The pig looks along +z in the file and in the scene.
+    EXPECT_GT(smallModel->FindChild("Head")->transform.position().z,
+              smallModel->FindChild("Body")->transform.position().z);
+}
+
+// [SECTION] Small hand-written files
+
+std::string Base64(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) {
+            n |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            n |= static_cast<std::uint8_t>(bytes[i + 2]);
+        }
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// One triangle in the z = 0 plane with its positions (and two unsigned short
+// indices' worth of padding-free index data), as a .gltf with an embedded buffer.
+json OneTriangle() {
+    float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::uint16_t indices[4] = {0, 1, 2, 0};
+    std::string bytes(reinterpret_cast<const char*>(positions), sizeof positions);
+    bytes.append(reinterpret_cast<const char*>(indices), sizeof indices);
+    return json::parse(R"({
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"children": [1], "translation": [1, 2, 3],
+                   "rotation": [0, 0.38268343, 0, 0.92387953]},
+                  {"name": "Leaf", "mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0},
+                                   {"attributes": {"POSITION": 0}}]}],
+        "materials": [{"pbrMetallicRoughness": {"baseColorFactor": [0.25, 0.5, 0.75, 1]}}],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+             "min": [0, 0, 0], "max": [1, 1, 0]},
+            {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36},
+                        {"buffer": 0, "byteOffset": 36, "byteLength": 8}],
+        "buffers": [{"byteLength": 44, "uri": "data:application/octet-stream;base64,)" +
+                       Base64(bytes) + R"("}]
+    })");
+}
+
+TEST(GltfImportTest, UnnamedThingsDefaultsAndTheMirroredFrame) {
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("models/one.gltf", OneTriangle().dump());
+    SceneObject* root = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *root, "models/one.gltf");
+
+    SceneObject* node = root->FindChild("Node0");
+    ASSERT_NE(node, nullptr) << "an unnamed node is called Node<index>";
+    EXPECT_FLOAT_EQ(node->transform.localPosition.x, -1) << "x is mirrored";
+    EXPECT_FLOAT_EQ(node->transform.localPosition.y, 2);
+    EXPECT_FLOAT_EQ(node->transform.localPosition.z, 3);
+    // 45 degrees about +y turns +z towards +x in the file's right-handed frame
+    // (towards the file's +x), which is the scene's -x.
+    Vec3 forward = node->transform.localRotation * kForward;
+    EXPECT_NEAR(forward.x, -std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(forward.z, std::sqrt(0.5f), 1e-5f);
+
+    auto* leaf = node->FindChild("Leaf")->Get<MeshRenderer>();
+    ASSERT_EQ(leaf->materials.size(), 2u);
+    EXPECT_EQ(leaf->materials[0].name, "Material0");
+    EXPECT_TRUE(SameColor(leaf->materials[0].color, {0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(leaf->materials[1].name, "Default") << "a primitive without a material";
+    EXPECT_TRUE(SameColor(leaf->materials[1].color, Color::White()));
+    EXPECT_EQ(leaf->mesh->name, "Mesh0");
+    EXPECT_EQ(leaf->mesh->vertices[1], Vec3(-1, 0, 0));
+    ASSERT_EQ(leaf->mesh->normals.size(), leaf->mesh->vertices.size());
+    // The file's triangle faces +z (counter-clockwise); mirrored it still does.
+    const std::vector<Vec3>& v = leaf->mesh->vertices;
+    const std::vector<std::uint32_t>& tri = leaf->mesh->submeshes[0];
+    EXPECT_GT(glm::cross(v[tri[1]] - v[tri[0]], v[tri[2]] - v[tri[0]]).z, 0.0f);
+    EXPECT_GT(leaf->mesh->normals[0].z, 0.99f);
+}
+
+TEST(GltfImportTest, ExternalBufferBesideTheGltf) {
+    Harness h;
+    h.UseFixtureAssets();
+    json file = OneTriangle();
+    std::string uri = file["buffers"][0]["uri"];
+    std::string embedded = uri.substr(uri.find(',') + 1);
+    file["buffers"][0]["uri"] = "one.bin";
+    h.assets.Write("models/one.gltf", file.dump());
+    // The same 44 bytes the embedded buffer holds.
+    float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::uint16_t indices[4] = {0, 1, 2, 0};
+    std::string bytes(reinterpret_cast<const char*>(positions), sizeof positions);
+    bytes.append(reinterpret_cast<const char*>(indices), sizeof indices);
+    ASSERT_EQ(Base64(bytes), embedded);
+    h.assets.Write("models/one.bin", bytes);
+    SceneObject* root = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *root, "models/one.gltf");
+    EXPECT_EQ(root->FindChild("Leaf")->Get<MeshRenderer>()->mesh->triangleCount(), 2u);
+}
+
+TEST(GltfImportTest, NodeMatrixIsDecomposed) {
+    Harness h;
+    h.UseFixtureAssets();
+    json file = OneTriangle();
+    file["nodes"][0].erase("translation");
+    file["nodes"][0].erase("rotation");
+    // Scale 2 in y, then 90 degrees about +z, then a move to (4, 5, 6).
+    file["nodes"][0]["matrix"] = {0, 1, 0, 0, -2, 0, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+    h.assets.Write("models/matrix.gltf", file.dump());
+    SceneObject* root = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *root, "models/matrix.gltf");
+    const Transform& t = root->FindChild("Node0")->transform;
+    EXPECT_NEAR(glm::distance(t.localPosition, Vec3(-4, 5, 6)), 0, 1e-5f);
+    EXPECT_NEAR(glm::distance(t.localScale, Vec3(1, 2, 1)), 0, 1e-5f);
+    // File +x maps to file +y; mirrored, scene -x maps to +y.
+    EXPECT_NEAR(glm::distance(t.localRotation * Vec3(-1, 0, 0), Vec3(0, 1, 0)), 0, 1e-5f);
+}
+
+TEST(GltfImportTest, BadFilesNameTheFile) {
+    std::string small = ReadAsset("models/small.glb");
+    json lines = OneTriangle();
+    lines["meshes"][0]["primitives"][0]["mode"] = 1;
+    json pastEnd = OneTriangle();
+    pastEnd["accessors"][0]["count"] = 4;
+    json badIndex = OneTriangle();
+    badIndex["accessors"][1]["count"] = 4; // four indices make no whole number of triangles
+    json cycle = OneTriangle();
+    cycle["nodes"][1]["children"] = {0};
+
+    struct Case {
+        const char* file;
+        std::string content; // none: the file is not written
+        std::string expected;
+    } cases[] = {
+        {"models/missing.glb", "", "cannot read"},
+        {"models/cut.glb", small.substr(0, small.size() / 2), "malformed"},
+        {"models/header.glb", small.substr(0, 10), "malformed"},
+        {"models/text.gltf", "{\"asset\": {\"version\": ", "malformed"},
+        {"models/model.obj", "o cube", "not a glTF model"},
+        {"models/lines.gltf", lines.dump(), "mode 1 (lines) is not supported"},
+        {"models/past.gltf", pastEnd.dump(), "past the end"},
+        {"models/index.gltf", badIndex.dump(), "whole triangles"},
+        {"models/cycle.gltf", cycle.dump(), "reached twice"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.UseFixtureAssets();
+        if (!c.content.empty()) {
+            h.assets.Write(c.file, c.content);
+        }
+        SceneObject* root = h.engine.CreateObject("Model");
+        try {
+            GltfImporter::Import(h.engine, *root, c.file);
+            ADD_FAILURE() << c.file << ": no error";
+        } catch (const std::runtime_error& e) {
+            std::string message = e.what();
+            EXPECT_EQ(message.rfind(c.file, 0), 0u) << message;
+            EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        }
+        EXPECT_TRUE(root->children().empty()) << c.file << ": nothing is built from a bad file";
+    }
+}
+
+// [SECTION] Through screen data
+
+TEST(GltfImportTest, ScreenDataModelField) {
+    Harness h;
+    h.assets.Write("models/small.glb", ReadAsset("models/small.glb"));
+    h.OpenFixture("Farm", R"({"objects": [
+        {"name": "Scene", "tag": "Scene", "position": [0, 0, 5], "model": "models/small.glb"}
+    ]})");
+    SceneObject* scene = h.engine.FindByTag("Scene");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetInChildren<MeshRenderer>().size(), 6u);
+    EXPECT_NE(h.engine.FindByName("O'Brien's tail"), nullptr);
+
+    RayHit hit;
+    ASSERT_TRUE(CastRay(h.engine, Ray({1, 0.8f, -20}, {0, 0, 1}), hit));
+    EXPECT_EQ(hit.collider->object().name, "BackLegs") << "the pig's rear faces -z";
+
+    h.assets.Write("screens/Broken.json",
+                   R"({"objects": [{"name": "Scene", "model": "models/none.glb"}]})");
+    try {
+        h.Open("Broken");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        std::string message = e.what();
+        EXPECT_NE(message.find("Broken"), std::string::npos) << message;
+        EXPECT_NE(message.find("models/none.glb"), std::string::npos) << message;
+    }
+}
+
+} // namespace
+} // namespace ph

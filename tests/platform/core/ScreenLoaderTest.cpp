@@ -1,0 +1,144 @@
+// Screens: loading screen data, switching at the end of the frame, survivors,
+// button bindings, and the errors of malformed screen data.
+
+#include "platform/core/CoreTestSupport.h"
+#include "platform/ui/Button.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace ph::test {
+namespace {
+
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCoreTestTypes();
+        Recorder::Journal().clear();
+        h.UseFixtureAssets();
+        h.assets.Write("prefabs/layout.json", R"({
+            "templates": [{"name": "Tmpl", "components": [{"type": "Recorder", "other": {"ref": "./Kid"}}],
+                           "children": [{"name": "Kid"}]}],
+            "objects": [{"name": "Shared", "tag": "Shared"}]
+        })");
+        h.assets.Write("prefabs/thing.json", R"({"object": {"name": "Thing", "tag": "Thing",
+            "children": [{"name": "Inner"}]}})");
+        h.assets.Write("screens/A.json", R"({
+            "include": ["prefabs/layout.json"],
+            "objects": [
+                {"name": "Keeper", "keptAcrossScreens": true, "components": [{"type": "Recorder"}]},
+                {"name": "Ctl", "components": [{"type": "Recorder", "other": {"template": "Tmpl"}}]},
+                {"name": "Btn", "components": [{"type": "Button",
+                    "onClick": [{"target": {"ref": "Ctl"}, "action": "Click"}]}]},
+                {"prefab": "prefabs/thing.json", "name": "Renamed", "position": [1, 2, 3]}
+            ]})");
+        h.assets.Write("screens/B.json",
+                       R"({"objects": [{"name": "OnB", "components": [{"type": "Recorder"}]}]})");
+    }
+    Harness h;
+    Engine& e = h.engine;
+};
+
+TEST_F(ScreensTest, LoadsObjectsPrefabsTemplatesAndBindings) {
+    h.Open("A");
+    EXPECT_EQ(e.activeScreenName(), "A");
+    ASSERT_NE(e.FindByTag("Shared"), nullptr);
+    SceneObject* thing = e.FindByTag("Thing");
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->name, "Renamed");
+    EXPECT_EQ(thing->children().at(0)->name, "Inner");
+    EXPECT_FLOAT_EQ(thing->transform.localPosition.y, 2);
+    EXPECT_EQ(e.FindByName("Tmpl"), nullptr); // templates are not in the scene
+
+    SceneObject* tmpl = e.FindByName("Ctl")->Get<Recorder>()->other.get();
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_TRUE(tmpl->isTemplate());
+    SceneObject* clone = e.Clone(*tmpl);
+    EXPECT_EQ(clone->Get<Recorder>()->other.get(), clone->children().at(0));
+
+    e.FindByName("Btn")->Get<Button>()->Click();
+    EXPECT_EQ(e.FindByName("Ctl")->Get<Recorder>()->clicks, 1);
+}
+
+TEST_F(ScreensTest, SwitchHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
+    h.Open("A");
+    h.Step();
+    Recorder::Journal().clear();
+    e.LoadScreen("B");
+    EXPECT_EQ(e.activeScreenName(), "A");
+    h.Step();
+    EXPECT_EQ(e.activeScreenName(), "B");
+    EXPECT_EQ(e.FindByName("Ctl"), nullptr);
+    ASSERT_NE(e.FindByName("Keeper"), nullptr);
+    EXPECT_NE(e.FindByName("OnB"), nullptr);
+    // The old screen's behaviours updated in the switching frame; the new one loads at the switch.
+    EXPECT_EQ(Recorder::Journal().back(), "OnB:load");
+    h.Step();
+    EXPECT_NE(std::find(Recorder::Journal().begin(), Recorder::Journal().end(), "OnB:start"),
+              Recorder::Journal().end());
+    e.LoadScreen("A");
+    h.Step();
+    EXPECT_EQ(e.FindAllByTag("Shared").size(), 1u);
+    int keepers = 0;
+    for (SceneObject* o : e.AllObjects()) {
+        keepers += o->name == "Keeper";
+    }
+    EXPECT_EQ(keepers, 2); // the survivor and the new screen's own copy
+}
+
+TEST_F(ScreensTest, MissingOrBrokenScreenKeepsTheCurrentOne) {
+    h.Open("A");
+    h.assets.Write("screens/Broken.json",
+                   R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    for (const char* name : {"Missing", "Broken"}) {
+        h.ClearLogs();
+        e.LoadScreen(name);
+        h.Step();
+        EXPECT_EQ(e.activeScreenName(), "A");
+        EXPECT_NE(e.FindByName("Ctl"), nullptr);
+        EXPECT_EQ(e.FindByName("X"), nullptr);
+        ASSERT_EQ(h.errors().size(), 1u) << name;
+        EXPECT_NE(h.errors()[0].find(std::string("cannot open screen '") + name + "'"),
+                  std::string::npos);
+    }
+}
+
+struct BadScreen {
+    const char* json;
+    const char* message; // the whole error must contain this
+};
+
+TEST_F(ScreensTest, MalformedScreenDataNamesFileObjectAndField) {
+    const BadScreen cases[] = {
+        {R"({"objects": [)", "screens/Bad.json: malformed JSON"},
+        {R"({"objects": [{"name": "P", "children": [{"name": "Q", "components": [{"type": "Nope"}]}]}]})",
+         "screens/Bad.json: object 'P/Q': field 'type': unknown component type 'Nope'"},
+        {R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "lable": "x"}]}]})",
+         "screens/Bad.json: object 'P': field 'Recorder.lable': unknown field of Recorder"},
+        {R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "other": {"ref": "Nowhere/Kid"}}]}]})",
+         "screens/Bad.json: object 'P': field 'Recorder.other': dangling reference"},
+        {R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "label": 3}]}]})",
+         "screens/Bad.json: object 'P': field 'Recorder.label': expected a string"},
+        {R"({"objects": [{"name": "P", "positon": [0, 0, 0]}]})",
+         "screens/Bad.json: object 'P': field 'positon': unknown key"},
+        {R"({"objects": [{"name": "P", "position": [0, 0]}]})",
+         "screens/Bad.json: object 'P': field 'position': expected an array of 3 numbers"},
+        {R"({"objects": [{"prefab": "prefabs/none.json"}]})", "prefabs/none.json: no such file"},
+        {R"({"include": ["screens/Bad.json"]})",
+         "screens/Bad.json: field 'include': includes itself"},
+    };
+    for (const BadScreen& c : cases) {
+        h.assets.Write("screens/Bad.json", c.json);
+        try {
+            h.Open("Bad");
+            ADD_FAILURE() << "loaded: " << c.json;
+        } catch (const ScreenDataError& err) {
+            EXPECT_NE(std::string(err.what()).find(c.message), std::string::npos)
+                << err.what() << "\n  expected: " << c.message;
+        }
+        EXPECT_TRUE(e.AllObjects(true).empty()) << "staged objects left behind by " << c.json;
+    }
+}
+
+} // namespace
+} // namespace ph::test

@@ -1,0 +1,106 @@
+// Built-in resources: the shipped sprite and sound, missing and malformed
+// files, and the cache across assets directories.
+
+#include "platform/storage/BuiltInResources.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/ui/Sprite.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
+#include "support/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ph::test {
+namespace {
+
+std::string Shipped(const std::string& relative) {
+    return Files::ReadAllText(std::string(PH_SOURCE_ASSETS) + "/resources/" + relative);
+}
+
+TEST(ResourcesTest, LoadsTheShippedFinishBadge) {
+    Harness h;
+    auto sprite = BuiltInResources::Load<Sprite>("FinishSprite/Finish");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->path(), "FinishSprite/Finish");
+    ASSERT_EQ(sprite->width(), 128);
+    ASSERT_EQ(sprite->height(), 128);
+    ASSERT_EQ(sprite->pixels().size(), 128u * 128 * 4);
+    auto pixel = [&](int x, int y) { return &sprite->pixels()[(y * 128 + x) * 4]; };
+    EXPECT_EQ(pixel(0, 0)[3], 0);            // transparent corner
+    const std::uint8_t* ring = pixel(64, 6); // the white ring about the disc
+    EXPECT_GT(std::min({ring[0], ring[1], ring[2], ring[3]}), 250);
+    const std::uint8_t* green = pixel(64, 12); // the green disc
+    EXPECT_GT(green[3], 250);
+    EXPECT_GT(green[1], green[0] + 60);
+    EXPECT_GT(green[1], green[2] + 60);
+    // The same resource is shared, not decoded again.
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("FinishSprite/Finish"), sprite);
+    EXPECT_TRUE(h.errors().empty());
+}
+
+TEST(ResourcesTest, TheShippedPaintSoundFadesInAndOut) {
+    Harness h;
+    auto clip = BuiltInResources::Load<AudioClip>("Sounds/DM-CGS-32");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "Sounds/DM-CGS-32");
+    EXPECT_EQ(clip->sampleRate(), 44100);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_NEAR(clip->duration(), 0.25, 0.05);
+    const auto& s = clip->samples();
+    int peak = 0;
+    for (std::int16_t v : s) {
+        peak = std::max(peak, std::abs(int{v}));
+    }
+    EXPECT_GT(peak, 8000);                    // clearly audible
+    EXPECT_LT(std::abs(int{s.front()}), 200); // no click at either end
+    EXPECT_LT(std::abs(int{s.back()}), 200);
+}
+
+TEST(ResourcesTest, MissingResourcesAreNoneAndQuiet) {
+    Harness h;
+    for (const char* path : {"FinishSprite/FinishScene1", "CaptureSprite/Scene1", "", "/etc/passwd",
+                             "FinishSprite/../FinishSprite/Finish", "FinishSprite//Finish"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(BuiltInResources::Load<Sprite>(path), nullptr);
+    }
+    // A sound is not a sprite, nor a sprite a sound.
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("Sounds/DM-CGS-32"), nullptr);
+    EXPECT_EQ(BuiltInResources::Load<AudioClip>("FinishSprite/Finish"), nullptr);
+    EXPECT_TRUE(h.logs().empty());
+}
+
+TEST(ResourcesTest, MalformedFilesAreNoneWithAnErrorNamingTheFile) {
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("resources/Bad/Picture.png", "\x89PNG\r\n\x1a\n but not really");
+    h.assets.Write("resources/Bad/Sound.wav", "RIFF");
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("Bad/Picture"), nullptr);
+    EXPECT_EQ(BuiltInResources::Load<AudioClip>("Bad/Sound"), nullptr);
+    ASSERT_EQ(h.errors().size(), 2u);
+    EXPECT_NE(h.errors()[0].find(h.assets / "resources/Bad/Picture.png"), std::string::npos)
+        << h.errors()[0];
+    EXPECT_NE(h.errors()[1].find(h.assets / "resources/Bad/Sound.wav"), std::string::npos)
+        << h.errors()[1];
+}
+
+TEST(ResourcesTest, TheCacheFollowsTheAssetsDirectory) {
+    Harness h;
+    auto shipped = BuiltInResources::Load<Sprite>("FinishSprite/Finish");
+    ASSERT_NE(shipped, nullptr);
+    // Another assets directory holding another picture under the same path.
+    h.UseFixtureAssets();
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("FinishSprite/Finish"), nullptr);
+    h.assets.Write("resources/FinishSprite/Finish.png", Shipped("Sprites/Circle.png"));
+    auto fixture = BuiltInResources::Load<Sprite>("FinishSprite/Finish");
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_EQ(fixture->width(), 64);
+    EXPECT_NE(fixture->version(), shipped->version());
+    Paths::SetAssetsPath(PH_SOURCE_ASSETS);
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("FinishSprite/Finish"), shipped);
+}
+
+} // namespace
+} // namespace ph::test
