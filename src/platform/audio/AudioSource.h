@@ -17,7 +17,7 @@
 
 namespace ph {
 
-// A clip field: a built-in resource path (see Resources), or null for none.
+// A clip field: a built-in resource path (see BuiltInResources), or null for none.
 template <> struct FieldCodec<std::shared_ptr<const AudioClip>> {
     static void Parse(const nlohmann::json& v, std::shared_ptr<const AudioClip>& out,
                       LoadContext& ctx);

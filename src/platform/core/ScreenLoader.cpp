@@ -182,7 +182,7 @@ void ScreenLoader::BuildObject(const std::string& file, const json& entry, Scene
                                    ? entry["name"].get<std::string>()
                                    : "?";
             Fail(file, parentPath.empty() ? name : parentPath + "/" + name, key,
-                 "unknown key; an object has name, tag, layer, active, survives, position, "
+                 "unknown key; an object has name, tag, layer, active, keptAcrossScreens, position, "
                  "rotation, "
                  "scale, model, prefab, components, children");
         }
