@@ -62,7 +62,11 @@ void PaintTap(benchmark::State& state) {
     Material* slot = nullptr;
     for (SceneObject* button : engine.FindAllByTag("ColorButton")) {
         button->Get<Button>()->Click();
-        for (MeshRenderer* part : gm->allMeshRenderer) {
+        for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+            MeshRenderer* part = partRef.get();
+            if (!part) {
+                continue;
+            }
             Vec2 p;
             if (!target && part->materials.size() == 1 &&
                 ColorMatch(part->materials[0].color, Color::Grey()) &&
@@ -143,7 +147,7 @@ void OpenLargeScreen(benchmark::State& state) {
         int id = 0;
         for (int i = 0; id < rows; ++i) {
             MeshRenderer* part =
-                gm->allMeshRenderer[static_cast<std::size_t>(i) % gm->allMeshRenderer.size()];
+                gm->allMeshRenderer[static_cast<std::size_t>(i) % gm->allMeshRenderer.size()].get();
             for (const Material& m : part->materials) {
                 if (id < rows) {
                     db->InsertInto(kScene, {std::to_string(id++), SqlQuote(part->object().name),

@@ -38,7 +38,11 @@ int Autoplay::ColouredSlots() const {
     if (!gm) {
         return 0;
     }
-    for (MeshRenderer* part : gm->allMeshRenderer) {
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        MeshRenderer* part = partRef.get();
+        if (!part) {
+            continue;
+        }
         for (const Material& slot : part->materials) {
             coloured +=
                 !ColorMatch(slot.color, Color::White()) && !ColorMatch(slot.color, Color::Grey());
@@ -107,7 +111,11 @@ bool Autoplay::ScreenPointOnPart(Engine& engine, MeshRenderer& part, Vec2& scree
 
 bool Autoplay::TapGreyPart() {
     GameManager* gm = Controller();
-    for (MeshRenderer* part : gm->allMeshRenderer) {
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        MeshRenderer* part = partRef.get();
+        if (!part) {
+            continue;
+        }
         Vec2 p;
         if (ScreenPointOnPart(engine_, *part, p)) {
             engine_.input.PressFinger(kFinger, p);
@@ -267,7 +275,11 @@ void Autoplay::BeforeFrame() {
     }
     idleFrames_ = 0;
     bool anyGrey = false;
-    for (MeshRenderer* part : gm->allMeshRenderer) {
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        MeshRenderer* part = partRef.get();
+        if (!part) {
+            continue;
+        }
         for (const Material& slot : part->materials) {
             anyGrey = anyGrey || ColorMatch(slot.color, Color::Grey());
         }

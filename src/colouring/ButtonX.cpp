@@ -29,9 +29,15 @@ void Show(SceneObject& button, const Color& label, float scale, float innerScale
 
 } // namespace
 
+ScreenNeeds ButtonX::Needs(const std::string&) const {
+    ScreenNeeds needs;
+    needs.tags = {"GameManager"};
+    return needs;
+}
+
 void ButtonX::ColorObjectButton() {
     Engine& e = engine();
-    gameManagerClass = e.FindByTag("GameManager")->Get<GameManager>();
+    gameManagerClass = &e.GetByTag("GameManager").Require<GameManager>();
     SceneObject& self = object();
     auto images = self.GetInChildren<Image>();
     colorOfButton = images.at(2)->color;
@@ -49,8 +55,8 @@ void ButtonX::ColorObjectButton() {
     }
     colorToMaterial = gameManagerClass->allMaterials[i];
 
-    for (MeshRenderer* part : gameManagerClass->allMeshRenderer) {
-        for (Material& slot : part->materials) {
+    ForEachLive(gameManagerClass->allMeshRenderer, [this](MeshRenderer& part) {
+        for (Material& slot : part.materials) {
             if (slot.name == colorToMaterial->name) {
                 ++countOfSameColors;
                 if (ColorMatch(slot.color, Color::White())) {
@@ -63,7 +69,7 @@ void ButtonX::ColorObjectButton() {
                 slot.color = Color::White();
             }
         }
-    }
+    });
     progressOfOneColor = 1.0f / static_cast<float>(countOfSameColors);
     images.at(1)->SetFillAmount(1.0f -
                                 progressOfOneColor * static_cast<float>(countOfSameColorsleft));

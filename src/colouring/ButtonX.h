@@ -4,8 +4,10 @@
 // button is enlarged and its number label turns white (the mark of the one
 // selected button).
 
+#include "platform/3d/MaterialRef.h"
 #include "platform/base/Math.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentRef.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,14 +22,15 @@ class ButtonX : public Behaviour {
 public:
     // The tap action of every palette button.
     void ColorObjectButton();
+    ScreenNeeds Needs(const std::string& screenName) const override;
 
-    GameManager* gameManagerClass = nullptr; // looked up at every selection
-    std::vector<Material*> materialOfObject; // scratch: the slots of one part
-    Color colorOfButton;                     // the swatch colour; what painting applies
-    Material* colorToMaterial = nullptr;     // the palette material; none until first selected
-    std::int32_t countOfSameColors = 0;      // slots in the model of that material name
-    std::int32_t countOfSameColorsleft = 0;  // of them, uncoloured at the last selection
-    float progressOfOneColor = 0;            // fill added per painted slot; 0 until selected
+    ComponentRef<GameManager> gameManagerClass; // looked up at every selection
+    std::vector<MaterialRef> materialOfObject;  // scratch: the slots of one part
+    Color colorOfButton;                        // the swatch colour; what painting applies
+    MaterialRef colorToMaterial;                // the palette material; none until first selected
+    std::int32_t countOfSameColors = 0;         // slots in the model of that material name
+    std::int32_t countOfSameColorsleft = 0;     // of them, uncoloured at the last selection
+    float progressOfOneColor = 0;               // fill added per painted slot; 0 until selected
 
     static constexpr float kSelectedScale = 1.3f;
     static constexpr float kSelectedInnerScale = 0.9f;

@@ -9,11 +9,11 @@
 #include "platform/3d/MeshRenderer.h"
 #include "platform/3d/ParticleEffect.h"
 #include "platform/3d/RayCast.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/BuiltInResources.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -62,6 +62,18 @@ std::string GameManager::ProgressText(float percent) {
     return text;
 }
 
+ScreenNeeds GameManager::Needs(const std::string& screenName) const {
+    ScreenNeeds needs;
+    needs.tags = {"Scene", "ButtonContent", "CompleteFirst", "CompleteNotFirst"};
+    if (screenName == "Scene1") {
+        needs.components.push_back(NewUserGuilde::kTypeName); // the guide's first step
+    }
+    if (!buttonTemplate) {
+        needs.missingSettings.push_back("buttonTemplate");
+    }
+    return needs;
+}
+
 void GameManager::CreateDataBase() {
     GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
 }
@@ -88,8 +100,9 @@ void GameManager::OnStart() {
     if (animalsAnimation) {
         animalsAnimation->SetActive(false);
     }
-    allObject = e.FindByTag("Scene");
-    allMeshRenderer = allObject->GetInChildren<MeshRenderer>();
+    allObject = &e.GetByTag("Scene");
+    std::vector<MeshRenderer*> parts = allObject->GetInChildren<MeshRenderer>();
+    allMeshRenderer.assign(parts.begin(), parts.end());
     allMaterials.clear();
     allColors.clear();
     for (ObjectRef* t :
@@ -111,7 +124,7 @@ void GameManager::OnStart() {
     ButtonGetColor();
     DeleteColor();
     if (sceneName == "Scene1") {
-        object().Get<NewUserGuilde>()->GuildeStepOneLoad();
+        object().Require<NewUserGuilde>().GuildeStepOneLoad();
     }
     if (!IsTableEmpty()) {
         GetDataToObject();
@@ -122,12 +135,12 @@ void GameManager::OnStart() {
 }
 
 void GameManager::GetColor() {
-    for (MeshRenderer* part : allMeshRenderer) {
-        for (Material& slot : part->materials) {
-            allMaterials.push_back(&slot);
+    ForEachLive(allMeshRenderer, [this](MeshRenderer& part) {
+        for (std::size_t slot = 0; slot < part.materials.size(); ++slot) {
+            allMaterials.emplace_back(part, slot);
             ++allColornumber;
         }
-    }
+    });
     // Keep the first occurrence of each material name, in order.
     for (std::size_t i = 0; i < allMaterials.size(); ++i) {
         for (std::size_t j = allMaterials.size() - 1; j > i; --j) {
@@ -140,14 +153,14 @@ void GameManager::GetColor() {
 }
 
 void GameManager::CreateColorButtons() {
-    SceneObject* container = engine().FindByTag("ButtonContent");
+    SceneObject& container = engine().GetByTag("ButtonContent");
     std::size_t n = allMaterials.size();
     for (std::size_t i = 0; i < n; ++i) {
-        engine().Clone(*buttonTemplate, container);
+        engine().Clone(*buttonTemplate, &container);
     }
-    auto* rect = container->Get<UiRect>();
-    rect->upperRightOffset =
-        Vec2(kButtonPitch * static_cast<float>(n) - kScreenWidth, rect->upperRightOffset.y);
+    auto& rect = container.Require<UiRect>();
+    rect.upperRightOffset =
+        Vec2(kButtonPitch * static_cast<float>(n) - kScreenWidth, rect.upperRightOffset.y);
 }
 
 void GameManager::ButtonGetColor() {
@@ -162,11 +175,11 @@ void GameManager::ButtonGetColor() {
 }
 
 void GameManager::DeleteColor() {
-    for (MeshRenderer* part : allMeshRenderer) {
-        for (Material& slot : part->materials) {
+    ForEachLive(allMeshRenderer, [](MeshRenderer& part) {
+        for (Material& slot : part.materials) {
             slot.color = Color::White();
         }
-    }
+    });
 }
 
 // [SECTION] Restoring saved progress
@@ -193,10 +206,10 @@ void GameManager::GetDataToObject() {
 }
 
 void GameManager::LoadColorToObject() {
-    for (MeshRenderer* part : allMeshRenderer) {
+    ForEachLive(allMeshRenderer, [this](MeshRenderer& part) {
         bool allColoured = true;
-        const std::string& partName = part->object().name;
-        for (Material& slot : part->materials) {
+        const std::string& partName = part.object().name;
+        for (Material& slot : part.materials) {
             for (std::size_t k = 0; k < objectMeshNameOfDB.size(); ++k) {
                 if (partName != objectMeshNameOfDB[k] || slot.name != materialsNameOfDB[k]) {
                     continue;
@@ -211,22 +224,22 @@ void GameManager::LoadColorToObject() {
             allColoured = allColoured && !ColorMatch(slot.color, Color::White());
         }
         if (allColoured) {
-            if (auto* collider = part->object().Get<Collider>()) {
+            if (auto* collider = part.object().Get<Collider>()) {
                 collider->enabled = false;
             }
         }
-    }
+    });
 }
 
 bool GameManager::AnySlotMatches(const Color& colour, const std::string* materialName) const {
-    for (MeshRenderer* part : allMeshRenderer) {
-        for (const Material& slot : part->materials) {
-            if (ColorMatch(slot.color, colour) && (!materialName || slot.name == *materialName)) {
-                return true;
-            }
+    bool found = false;
+    ForEachLive(allMeshRenderer, [&](const MeshRenderer& part) {
+        for (const Material& slot : part.materials) {
+            found = found || (ColorMatch(slot.color, colour) &&
+                              (!materialName || slot.name == *materialName));
         }
-    }
-    return false;
+    });
+    return found;
 }
 
 void GameManager::DeleteUsedButton() {
@@ -412,14 +425,14 @@ void GameManager::PlayCelebrate() {
             throw;
         }
         chapterDB->CloseSqlConnection();
-        auto* panel = e.FindByTag("CompleteFirst")->Get<UiRect>();
-        panel->lowerLeftOffset += Vec2(kScreenWidth, 0);
-        panel->upperRightOffset += Vec2(kScreenWidth, 0);
+        auto& panel = e.GetByTag("CompleteFirst").Require<UiRect>();
+        panel.lowerLeftOffset += Vec2(kScreenWidth, 0);
+        panel.upperRightOffset += Vec2(kScreenWidth, 0);
     } else {
         chapterDB->CloseSqlConnection();
-        auto* panel = e.FindByTag("CompleteNotFirst")->Get<UiRect>();
-        panel->lowerLeftOffset -= Vec2(kScreenWidth, 0);
-        panel->upperRightOffset -= Vec2(kScreenWidth, 0);
+        auto& panel = e.GetByTag("CompleteNotFirst").Require<UiRect>();
+        panel.lowerLeftOffset -= Vec2(kScreenWidth, 0);
+        panel.upperRightOffset -= Vec2(kScreenWidth, 0);
     }
     allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.gameSeconds);
 }

@@ -9,8 +9,10 @@
 // coloured and of the selected colour, anything else = coloured.
 
 #include "database/DbAccess.h"
+#include "platform/3d/MaterialRef.h"
 #include "platform/base/Math.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentRef.h"
 #include "platform/core/ObjectRef.h"
 
 #include <cstdint>
@@ -35,11 +37,12 @@ public:
     void OnLoad() override;
     void OnStart() override;
     void OnUpdate() override;
+    ScreenNeeds Needs(const std::string& screenName) const override;
 
-    ObjectRef allObject;                         // the model root, tagged "Scene"
-    std::vector<MeshRenderer*> allMeshRenderer;  // the parts, depth-first
-    std::vector<Material*> oneObjectMaterials;   // scratch: the slots of one part
-    std::vector<Material*> allMaterials;         // palette materials (first slot of each name)
+    ObjectRef allObject;                                     // the model root, tagged "Scene"
+    std::vector<ComponentRef<MeshRenderer>> allMeshRenderer; // the parts, depth-first
+    std::vector<MaterialRef> oneObjectMaterials;             // scratch: the slots of one part
+    std::vector<MaterialRef> allMaterials;       // palette materials (first slot of each name)
     std::vector<Color> allColors;                // palette colours, as the screen opened
     ObjectRef mainCanvas;                        // setting: template cloned on start
     ObjectRef tipsCanvas;                        // setting: template cloned on start

@@ -113,7 +113,11 @@ protected:
         b->Get<Button>()->Click();
     }
     MeshRenderer* Part(const std::string& name) {
-        for (MeshRenderer* r : gm->allMeshRenderer) {
+        for (const ComponentRef<MeshRenderer>& rRef : gm->allMeshRenderer) {
+            MeshRenderer* r = rRef.get();
+            if (!r) {
+                continue;
+            }
             if (r->object().name == name) {
                 return r;
             }

@@ -11,6 +11,12 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiRect.h"
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 namespace ph::test {
 namespace {
 
@@ -21,7 +27,7 @@ class ColouringTest : public ColouringFixture {
 protected:
     std::vector<std::string> PaletteNames() {
         std::vector<std::string> names;
-        for (Material* m : gm->allMaterials) {
+        for (const MaterialRef& m : gm->allMaterials) {
             names.push_back(m->name);
         }
         return names;
@@ -31,7 +37,11 @@ protected:
     // Paints every slot of the colour by tapping its grey parts.
     void PaintColour(const std::string& material) {
         Select(material);
-        for (MeshRenderer* part : gm->allMeshRenderer) {
+        for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+            MeshRenderer* part = partRef.get();
+            if (!part) {
+                continue;
+            }
             for (const Material& slot : part->materials) {
                 if (ColorMatch(slot.color, Color::Grey())) {
                     TapPart(part->object().name);
@@ -58,7 +68,11 @@ TEST_F(ColouringTest, AnEmptyTableRestoresNothing) {
             ColorExactlyEqual(buttons[k]->GetInChildren<Image>()[2]->color, gm->allColors[k]));
         EXPECT_FALSE(ColorMatch(gm->allColors[k], Color::White()));
     }
-    for (MeshRenderer* part : gm->allMeshRenderer) {
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        MeshRenderer* part = partRef.get();
+        if (!part) {
+            continue;
+        }
         for (const Material& slot : part->materials) {
             EXPECT_TRUE(ColorMatch(slot.color, Color::White())) << part->object().name;
         }
@@ -273,6 +287,68 @@ TEST_F(ColouringTest, AFailedCoinCreditLeavesNoCompletionRow) {
     EXPECT_TRUE(gm->celeParticlesOrNot);
     EXPECT_EQ(Rows("Scene1").size(), 8u); // the completion row was rolled back
     EXPECT_FALSE(h.errors().empty());
+}
+
+// A colouring screen that lacks an object or component the controller uses
+// fails to load, naming what is missing, and the running screen stays.
+TEST_F(ColouringTest, AScreenLackingWhatTheControllerUsesIsRejectedAtLoad) {
+    namespace fs = std::filesystem;
+    using nlohmann::json;
+    // The screen's controller object, and a layout object by name.
+    auto controller = [](json& screen) -> json& { return screen["objects"][0]; };
+    auto named = [](json& layout, const std::string& name) -> json& {
+        std::vector<json*> walk;
+        for (json& o : layout["templates"]) {
+            walk.push_back(&o);
+        }
+        while (!walk.empty()) {
+            json* o = walk.back();
+            walk.pop_back();
+            if ((*o)["name"] == name) {
+                return *o;
+            }
+            if (o->contains("children")) {
+                for (json& child : (*o)["children"]) {
+                    walk.push_back(&child);
+                }
+            }
+        }
+        throw std::runtime_error("no " + name + " in the layout");
+    };
+    struct Case {
+        const char* name;
+        const char* file; // below the assets directory
+        std::function<void(json&)> edit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no model root", "screens/Scene1.json", [](json& s) { s["objects"][1]["tag"] = "Herd"; },
+         "GameManager': needs an object tagged 'Scene' in screen 'Scene1'"},
+        {"no guide", "screens/Scene1.json", [&](json& s) { controller(s)["components"].erase(0); },
+         "GameManager': needs a NewUserGuilde component on the same object in screen 'Scene1'"},
+        {"renamed panel tag", "prefabs/colouring_layout.json",
+         [&](json& l) { named(l, "CompleteFirst")["tag"] = "CompletedFirst"; },
+         "GameManager': needs an object tagged 'CompleteFirst' in screen 'Scene1'"},
+    };
+    for (const Case& c : cases) {
+        GameHarness local;
+        fs::copy(PH_SOURCE_ASSETS, local.assets.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        local.UseFixtureAssets();
+        local.Open("Scene3"); // a screen that has everything
+        std::ifstream in(local.assets / c.file);
+        json doc = json::parse(in);
+        ASSERT_NO_THROW(c.edit(doc)) << c.name;
+        local.assets.Write(c.file, doc.dump(1));
+        try {
+            local.Open("Scene1");
+            ADD_FAILURE() << c.name << ": the screen opened";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos)
+                << c.name << ": " << error.what();
+        }
+        EXPECT_EQ(local.engine.activeScreenName(), "Scene3") << c.name;
+    }
 }
 
 } // namespace

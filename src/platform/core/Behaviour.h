@@ -12,6 +12,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
+#include "platform/core/ScreenNeeds.h"
 
 #include <string>
 
@@ -23,6 +24,12 @@ public:
     virtual void OnStart() {}  // once, before the first OnUpdate
     virtual void OnUpdate() {} // each frame
     virtual void OnGui() {}    // each frame, in the immediate-mode GUI pass
+    // What the screen `screenName` must supply (see ScreenNeeds.h); asked once
+    // the screen is built, its references resolved, before any OnLoad. = nothing
+    virtual ScreenNeeds Needs(const std::string& screenName) const {
+        (void)screenName;
+        return {};
+    }
 
     // Starts a frame routine owned by this behaviour; it runs at once until its
     // first wait.

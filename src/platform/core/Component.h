@@ -35,9 +35,10 @@ private:
     SceneObject* owner_ = nullptr;
 };
 
-// Declares Clone() and TypeName() for a concrete component type.
+// Declares Clone(), TypeName() and kTypeName for a concrete component type.
 #define PH_COMPONENT(Type)                                                                         \
 public:                                                                                            \
+    static constexpr const char* kTypeName = #Type;                                                \
     std::unique_ptr<::ph::Component> Clone() const override {                                      \
         return std::make_unique<Type>(*this);                                                      \
     }                                                                                              \

@@ -173,6 +173,18 @@ void Engine::KeepAcrossScreens(SceneObject* object) {
     object->keptAcrossScreens_ = true;
 }
 
+void Engine::OnParentChanged(SceneObject& object, SceneObject* oldParent) {
+    if (object.template_) {
+        return; // templates are kept out of the scene's top level
+    }
+    if (oldParent && !object.parent_) {
+        roots_.push_back(&object);
+    } else if (!oldParent && object.parent_) {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+    }
+    Changed();
+}
+
 void Engine::MoveToEnd(SceneObject& root) {
     auto it = std::find(roots_.begin(), roots_.end(), &root);
     if (it != roots_.end()) {
@@ -204,6 +216,22 @@ std::vector<SceneObject*> Engine::FindAllByTag(const std::string& tag) const {
         }
     }
     return found;
+}
+
+SceneObject& Engine::GetByTag(const std::string& tag) const {
+    if (SceneObject* found = FindByTag(tag)) {
+        return *found;
+    }
+    throw MissingObjectError("screen '" + activeScreen_ + "' has no active object tagged '" + tag +
+                             "'");
+}
+
+SceneObject& Engine::GetByName(const std::string& name) const {
+    if (SceneObject* found = FindByName(name)) {
+        return *found;
+    }
+    throw MissingObjectError("screen '" + activeScreen_ + "' has no active object named '" + name +
+                             "'");
 }
 
 SceneObject* Engine::FindByName(const std::string& name) const {
@@ -319,6 +347,11 @@ void Engine::Step(float realSeconds) {
     time.realSecondsSinceStart += realSeconds;
     ++time.frameCount;
 
+    inFrame_ = true;
+    struct FrameEnd {
+        bool& inFrame;
+        ~FrameEnd() { inFrame = false; } // also when a step escapes the guards
+    } frameEnd{inFrame_};
     input.BeginFrame();
     for (const auto& pass : passes_) {
         try {
@@ -345,6 +378,7 @@ void Engine::Step(float realSeconds) {
     gui_->EndPass();
 
     RemovePending();
+    inFrame_ = false;
     if (pendingScreen_) {
         std::string name = *pendingScreen_;
         pendingScreen_.reset();
@@ -517,6 +551,19 @@ const SceneObject& RootOf(const SceneObject& o) {
 } // namespace
 
 void Engine::OpenScreen(const std::string& name) {
+    if (inFrame_ || opening_) {
+        // Closing the old screen here would free objects the frame (or the
+        // screen being opened) is still walking.
+        throw std::logic_error("Engine::OpenScreen('" + name + "') was called " +
+                               (inFrame_ ? "inside a frame" : "while a screen was opening") +
+                               "; use Engine::LoadScreen, which switches screens at the end of "
+                               "the frame");
+    }
+    opening_ = true;
+    struct OpeningEnd {
+        bool& opening;
+        ~OpeningEnd() { opening = false; }
+    } openingEnd{opening_};
     ScreenLoader loader(*this);
     try {
         loader.Build(name);

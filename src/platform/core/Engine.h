@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -23,6 +24,12 @@ namespace ph {
 
 class Behaviour;
 class ImmediateGui;
+
+// A scene object a step needs is not there (a tag or name the screen lacks).
+class MissingObjectError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class Engine {
 public:
@@ -55,6 +62,10 @@ public:
     SceneObject* FindByTag(const std::string& tag) const;
     std::vector<SceneObject*> FindAllByTag(const std::string& tag) const;
     SceneObject* FindByName(const std::string& name) const;
+    // The same for an object the screen must have: throws MissingObjectError
+    // naming the tag or name and the screen when there is none.
+    SceneObject& GetByTag(const std::string& tag) const;
+    SceneObject& GetByName(const std::string& name) const;
     // All scene objects (not templates), in creation order.
     std::vector<SceneObject*> AllObjects(bool includeInactive = false) const;
     // Top-level scene objects in sibling order.
@@ -95,7 +106,9 @@ public:
     // Requests a switch; it takes effect at the end of the frame. A screen that
     // cannot be loaded is logged and the current screen keeps running.
     void LoadScreen(const std::string& name);
-    // Opens a screen at once (before the first frame). Throws the load error.
+    // Opens a screen at once, outside frames only (before the first frame, or
+    // between frames). Throws the load error; throws std::logic_error when
+    // called inside a frame (from a step, routine or click): use LoadScreen there.
     void OpenScreen(const std::string& name);
     const std::string& activeScreenName() const { return activeScreen_; }
     // Called after each completed screen switch (the runner, tests).
@@ -133,6 +146,8 @@ public:
     void OnActivated(SceneObject& object);
     void OnComponentAdded(Component& component);
     void MoveToEnd(SceneObject& root);
+    // Keeps the list of top-level objects in step with SceneObject::SetParent.
+    void OnParentChanged(SceneObject& object, SceneObject* oldParent);
     // Runs a step of a behaviour, logging what it throws (the behaviour and object named).
     void RunGuarded(Behaviour& behaviour, const char* step, const std::function<void()>& run);
 
@@ -178,6 +193,8 @@ private:
     std::optional<std::string> pendingScreen_;
     std::string activeScreen_;
     bool anyPendingDestroy_ = false;
+    bool inFrame_ = false; // Step is walking the objects (OpenScreen is refused)
+    bool opening_ = false; // OpenScreen is building and loading a screen (likewise)
     std::vector<std::unique_ptr<FramePass>> passes_;
     std::unique_ptr<ImmediateGui> headlessGui_;
     ImmediateGui* gui_ = nullptr;

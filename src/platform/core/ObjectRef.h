@@ -1,6 +1,7 @@
 #pragma once
 // A weak reference to a scene object: it reads as none once the object has been
-// removed, so behaviours may keep references across frames safely.
+// removed, so behaviours may keep references across frames safely; going
+// through an empty one is an error, never a crash.
 
 #include <cstdint>
 
@@ -14,9 +15,12 @@ public:
     ObjectRef(SceneObject* object); // NOLINT: implicit on purpose, like a pointer
     ObjectRef(std::nullptr_t) {}
 
+    // The object, or null when the reference is empty or the object is gone.
     SceneObject* get() const;
-    SceneObject* operator->() const { return get(); }
-    SceneObject& operator*() const { return *get(); }
+    // The object; throws std::runtime_error when there is none (never a null
+    // dereference). Test with `if (ref)` or use get() where none is expected.
+    SceneObject* operator->() const { return &Checked(); }
+    SceneObject& operator*() const { return Checked(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const ObjectRef& other) const { return id_ == other.id_; }
 
@@ -24,6 +28,7 @@ public:
     void SetId(std::uint64_t id) { id_ = id; }
 
 private:
+    SceneObject& Checked() const;
     std::uint64_t id_ = 0;
 };
 

@@ -29,6 +29,15 @@ SceneObject* ObjectRef::get() const {
     return id_ == 0 ? nullptr : SceneObject::FindById(id_);
 }
 
+SceneObject& ObjectRef::Checked() const {
+    if (SceneObject* object = get()) {
+        return *object;
+    }
+    throw std::runtime_error(id_ == 0 ? "an object reference that was never set was used"
+                                      : "an object reference was used after its object (id " +
+                                            std::to_string(id_) + ") was removed");
+}
+
 SceneObject* SceneObject::FindById(std::uint64_t id) {
     auto& live = LiveObjects();
     auto it = live.find(id);
@@ -62,6 +71,10 @@ void SceneObject::SetActive(bool active) {
     }
 }
 
+void SceneObject::ThrowMissing(const char* kind) const {
+    throw MissingComponentError("object '" + Path() + "' has no " + kind + " component");
+}
+
 void SceneObject::DetachFromParent() {
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -79,14 +92,21 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
                                "' cannot become a child of its own descendant '" + newParent->name +
                                "'");
     }
+    if (newParent && newParent->template_ != template_) {
+        throw std::logic_error("SceneObject::SetParent: '" + name + "' and '" + newParent->name +
+                               "' are not both templates or both scene objects; clone the "
+                               "template instead (Engine::Clone)");
+    }
     Vec3 worldPosition = transform.position();
     Quat worldRotation = transform.rotation();
     Vec3 worldScale = transform.worldScale();
+    SceneObject* oldParent = parent_;
     DetachFromParent();
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
     }
+    engine_->OnParentChanged(*this, oldParent);
     if (worldPositionStays) {
         transform.SetPosition(worldPosition);
         transform.SetRotation(worldRotation);

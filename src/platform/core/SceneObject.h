@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -17,6 +18,12 @@
 namespace ph {
 
 class Engine;
+
+// A component a step needs is not on its object.
+class MissingComponentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 inline constexpr int kIgnoreRayCastLayer = 2;
 
@@ -76,6 +83,14 @@ public:
         kinds_.push_back({kind, found});
         return found;
     }
+    // The component of kind T the caller cannot do without: throws
+    // MissingComponentError naming the object and the kind when there is none.
+    template <class T> T& Require() const {
+        if (T* found = Get<T>()) {
+            return *found;
+        }
+        ThrowMissing(T::kTypeName);
+    }
     // Components of kind T on this object and its descendants, depth-first (the
     // object first, then each child's subtree in order). Inactive objects are
     // skipped, with their subtrees, unless includeInactive.
@@ -118,6 +133,7 @@ private:
         }
     }
     void DetachFromParent();
+    [[noreturn]] void ThrowMissing(const char* kind) const;
 
     Engine* engine_;
     std::uint64_t id_;

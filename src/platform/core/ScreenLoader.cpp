@@ -1,5 +1,7 @@
 #include "platform/core/ScreenLoader.h"
 
+#include "platform/core/Behaviour.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/ModelImport.h"
 #include "platform/core/SceneObject.h"
@@ -126,6 +128,58 @@ void ScreenLoader::Build(const std::string& screenName) {
     json doc = ReadJson(file);
     BuildLayout(file, doc);
     ResolveReferences();
+    CheckNeeds(screenName);
+}
+
+void ScreenLoader::CheckNeeds(const std::string& screenName) const {
+    std::set<std::string> tags, names;
+    std::vector<const SceneObject*> walk(roots_.begin(), roots_.end());
+    walk.insert(walk.end(), templates_.begin(), templates_.end());
+    while (!walk.empty()) { // every object, model nodes included
+        const SceneObject* object = walk.back();
+        walk.pop_back();
+        tags.insert(object->tag);
+        names.insert(object->name);
+        walk.insert(walk.end(), object->children().begin(), object->children().end());
+    }
+    for (const auto& [file, object] : built_) {
+        for (const auto& component : object->components()) {
+            const auto* behaviour = dynamic_cast<const Behaviour*>(component.get());
+            if (!behaviour) {
+                continue;
+            }
+            ScreenNeeds needs = behaviour->Needs(screenName);
+            std::string who = behaviour->TypeName();
+            for (const std::string& tag : needs.tags) {
+                if (!tags.count(tag)) {
+                    Fail(file, object->Path(), who,
+                         "needs an object tagged '" + tag + "' in screen '" + screenName +
+                             "' (or in a template of it); there is none");
+                }
+            }
+            for (const std::string& name : needs.names) {
+                if (!names.count(name)) {
+                    Fail(file, object->Path(), who,
+                         "needs an object named '" + name + "' in screen '" + screenName +
+                             "' (or in a template of it); there is none");
+                }
+            }
+            for (const std::string& type : needs.components) {
+                bool found = false;
+                for (const auto& other : object->components()) {
+                    found = found || type == other->TypeName();
+                }
+                if (!found) {
+                    Fail(file, object->Path(), who,
+                         "needs a " + type + " component on the same object in screen '" +
+                             screenName + "'; there is none");
+                }
+            }
+            for (const std::string& setting : needs.missingSettings) {
+                Fail(file, object->Path(), who + "." + setting, "must be set");
+            }
+        }
+    }
 }
 
 void ScreenLoader::BuildLayout(const std::string& file, const json& doc) {
@@ -181,10 +235,11 @@ void ScreenLoader::BuildObject(const std::string& file, const json& entry, Scene
             std::string name = entry.contains("name") && entry["name"].is_string()
                                    ? entry["name"].get<std::string>()
                                    : "?";
-            Fail(file, parentPath.empty() ? name : parentPath + "/" + name, key,
-                 "unknown key; an object has name, tag, layer, active, keptAcrossScreens, position, "
-                 "rotation, "
-                 "scale, model, prefab, components, children");
+            Fail(
+                file, parentPath.empty() ? name : parentPath + "/" + name, key,
+                "unknown key; an object has name, tag, layer, active, keptAcrossScreens, position, "
+                "rotation, "
+                "scale, model, prefab, components, children");
         }
     }
 
@@ -221,6 +276,7 @@ void ScreenLoader::BuildObject(const std::string& file, const json& entry, Scene
         Fail(prefabFile, parentPath, "name", "every object needs a non-empty name");
     }
     SceneObject* object = engine_.CreateStagedObject(name, parent, asTemplate);
+    built_.emplace_back(file, object);
     if (!parent) {
         (asTemplate ? templates_ : roots_).push_back(object);
     }

@@ -44,6 +44,7 @@ private:
     void AddComponents(const std::string& file, const nlohmann::json& list, SceneObject& object);
     nlohmann::json ReadJson(const std::string& file);
     void ResolveReferences();
+    void CheckNeeds(const std::string& screenName) const;
     SceneObject* ResolvePath(const PendingRef& ref, const std::string& path) const;
 
     Engine& engine_;
@@ -52,6 +53,7 @@ private:
     std::vector<SceneObject*> roots_;     // staged top-level objects, in order
     std::vector<SceneObject*> templates_; // staged template roots
     std::vector<std::string> includeStack_;
+    std::vector<std::pair<std::string, SceneObject*>> built_; // every object with its file
 };
 
 } // namespace ph

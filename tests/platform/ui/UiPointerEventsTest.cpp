@@ -56,6 +56,28 @@ TEST(UiEventsTest, TopmostGraphicFollowsCanvasOrderAndHierarchy) {
     EXPECT_EQ(TopName(h, {420, 420}), "");
 }
 
+TEST(UiEventsTest, ReparentedCanvasesAreDrawnAndHitOnce) {
+    Harness h;
+    Engine& e = h.engine;
+    SceneObject* holder = e.CreateObject("Holder");
+    SceneObject* inner = MakeCanvas(e, "Inner", 0);
+    inner->SetParent(holder, false);
+    MakeBox(e, "Box", inner, {0, 0}, {100, 100});
+    EXPECT_EQ(TopName(h, {50, 50}), "Box") << "a canvas under a plain object is an overlay";
+    EXPECT_EQ(UiPointerEvents::Of(e).DrawList(e).size(), 1u);
+
+    inner->SetParent(nullptr, false); // now a top-level canvas
+    EXPECT_EQ(TopName(h, {50, 50}), "Box");
+    EXPECT_EQ(UiPointerEvents::Of(e).DrawList(e).size(), 1u);
+
+    SceneObject* outer = MakeCanvas(e, "Outer", 0);
+    inner->SetParent(outer, false); // nested: drawn as part of the outer canvas only
+    std::vector<UiDrawItem> items = UiPointerEvents::Of(e).DrawList(e);
+    ASSERT_EQ(items.size(), 1u);
+    Vec2 centre = Vec2(items[0].corners[0] + items[0].corners[2]) * 0.5f;
+    EXPECT_EQ(UiPointerEvents::Of(e).HitAll(e, centre).size(), 1u);
+}
+
 // A hit-test filter for the mask test: refuses every point unless `allow`.
 class TestMaskFilter : public Component, public UiHitFilter {
     PH_COMPONENT(TestMaskFilter)
