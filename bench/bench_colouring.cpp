@@ -40,7 +40,7 @@ struct BenchData {
         Paths::SetAssetsPath(PH_SOURCE_ASSETS);
         RegisterGameTypes();
         KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
-        Launcher::PrepareFirstScreen(kScene); // the wallet row and the scene's table
+        GameDatabase::PrepareScene(kScene); // the wallet row and the scene's table
     }
     ~BenchData() {
         std::error_code ec;
@@ -126,7 +126,8 @@ void GameDatabaseInsert(benchmark::State& state) {
     std::unique_ptr<DbAccess> db;
     for (auto _ : state) {
         GameDatabase::CreateDataBase(path, db);
-        db->InsertInto(kScene, {std::to_string(id++), "'Body'", "'PigPink'", "1"});
+        GameDatabase::InsertSceneRow(*db, kScene, id++, "Body", "PigPink",
+                                     GameDatabase::kStateColoured);
         db->CloseSqlConnection();
     }
 }
@@ -150,8 +151,8 @@ void OpenLargeScreen(benchmark::State& state) {
                 gm->allMeshRenderer[static_cast<std::size_t>(i) % gm->allMeshRenderer.size()].get();
             for (const Material& m : part->materials) {
                 if (id < rows) {
-                    db->InsertInto(kScene, {std::to_string(id++), SqlQuote(part->object().name),
-                                            SqlQuote(m.name), "1"});
+                    GameDatabase::InsertSceneRow(*db, kScene, id++, part->object().name, m.name,
+                                                 GameDatabase::kStateColoured);
                 }
             }
         }

@@ -64,8 +64,8 @@ void GameDatabaseUse(benchmark::State& state) {
     std::int64_t id = 0;
     for (auto _ : state) {
         ph::GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
-        chapterDB->InsertInto(
-            "Scene1", {std::to_string(id), ph::SqlQuote("Leg"), ph::SqlQuote("Brown"), "1"});
+        ph::GameDatabase::InsertSceneRow(*chapterDB, "Scene1", static_cast<std::int32_t>(id), "Leg",
+                                         "Brown", ph::GameDatabase::kStateColoured);
         chapterDB->CloseSqlConnection();
         ++id;
     }

@@ -81,13 +81,7 @@ void Launcher::PrepareFirstScreen(const std::string& screen) {
         return;
     }
     try {
-        std::string path;
-        std::unique_ptr<DbAccess> db;
-        GameDatabase::CreateDataBase(path, db);
-        GameDatabase::CreateScoreTable(*db);
-        GameDatabase::EnsureWalletRow(*db);
-        GameDatabase::CreateSceneTable(*db, screen);
-        db->CloseSqlConnection();
+        GameDatabase::PrepareScene(screen);
     } catch (const std::exception& e) {
         Log::Error("cannot prepare the game database for " + screen + ": " + e.what());
     }

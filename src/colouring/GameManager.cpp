@@ -2,7 +2,6 @@
 
 #include "colouring/ButtonX.h"
 #include "database/GameDatabase.h"
-#include "database/SqlQuote.h"
 #include "guide/NewUserGuilde.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
@@ -197,10 +196,11 @@ bool GameManager::IsTableEmpty() {
 
 void GameManager::GetDataToObject() {
     CreateDataBase();
-    DbReader& reader = chapterDB->Select(sceneName, "state", "=", "1");
+    DbReader& reader = chapterDB->Select(sceneName, GameDatabase::kStateColumn, "=",
+                                         std::to_string(GameDatabase::kStateColoured));
     while (reader.Read()) {
-        objectMeshNameOfDB.push_back(reader.GetString("object"));
-        materialsNameOfDB.push_back(reader.GetString("material"));
+        objectMeshNameOfDB.push_back(reader.GetString(GameDatabase::kObjectColumn));
+        materialsNameOfDB.push_back(reader.GetString(GameDatabase::kMaterialColumn));
     }
     chapterDB->CloseSqlConnection();
 }
@@ -348,8 +348,8 @@ void GameManager::GiveColorToObject() {
                 colorOutOrNot = true;
 
                 CreateDataBase();
-                chapterDB->InsertInto(
-                    sceneName, {std::to_string(id), SqlQuote(part.name), SqlQuote(slot.name), "1"});
+                GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, part.name, slot.name,
+                                             GameDatabase::kStateColoured);
                 ++id;
                 chapterDB->CloseSqlConnection();
 
@@ -404,7 +404,8 @@ void GameManager::PlayCelebrate() {
     celeParticlesOrNot = true;
 
     CreateDataBase();
-    DbReader& reader = chapterDB->SelectCount(sceneName, "state", "2");
+    DbReader& reader = chapterDB->SelectCount(sceneName, GameDatabase::kStateColumn,
+                                              std::to_string(GameDatabase::kStateFinished));
     reader.Read();
     std::int32_t completions = reader.GetInt32(0);
     if (completions == 0) {
@@ -412,7 +413,8 @@ void GameManager::PlayCelebrate() {
         // between them can never record the scene as completed without paying.
         chapterDB->ExecuteQuery("BEGIN IMMEDIATE");
         try {
-            chapterDB->InsertInto(sceneName, {std::to_string(id), "'finish'", "'finish'", "2"});
+            GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, GameDatabase::kFinishedName,
+                                         GameDatabase::kFinishedName, GameDatabase::kStateFinished);
             GameDatabase::AddGold(*chapterDB, kFirstCompletionCoins);
             chapterDB->ExecuteQuery("COMMIT");
         } catch (...) {

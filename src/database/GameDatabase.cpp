@@ -1,5 +1,7 @@
 #include "database/GameDatabase.h"
 
+#include "database/SqlQuote.h"
+
 #include "platform/base/Log.h"
 #include "platform/storage/AssetReader.h"
 #include "platform/storage/Files.h"
@@ -50,12 +52,12 @@ void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view file
 }
 
 void GameDatabase::CreateScoreTable(DbAccess& db) {
-    db.CreateTable(kScoreTable, {"id", "gold", "diamond", "tips", "state"},
+    db.CreateTable(kScoreTable, {kIdColumn, kGoldColumn, kDiamondColumn, kTipsColumn, kStateColumn},
                    {"int", "int", "int", "int", "int"});
 }
 
 void GameDatabase::CreateSceneTable(DbAccess& db, std::string_view sceneName) {
-    db.CreateTable(sceneName, {"id", "object", "material", "state"},
+    db.CreateTable(sceneName, {kIdColumn, kObjectColumn, kMaterialColumn, kStateColumn},
                    {"int", "text", "text", "int"});
 }
 
@@ -69,19 +71,34 @@ std::int32_t GameDatabase::EnsureWalletRow(DbAccess& db) {
     DbReader& tables = db.GetTableCount();
     tables.Read();
     std::int32_t grant = kGrantBase + kGrantPerTable * tables.GetInt32(0);
-    db.InsertInto(kScoreTable, {"0", std::to_string(grant), "0", "0", "0"});
+    db.InsertInto(kScoreTable, {kWalletRowId, std::to_string(grant), "0", "0", "0"});
     return grant;
 }
 
+void GameDatabase::PrepareScene(std::string_view sceneName) {
+    std::string path;
+    std::unique_ptr<DbAccess> db;
+    CreateDataBase(path, db);
+    EnsureWalletRow(*db);
+    CreateSceneTable(*db, sceneName);
+    db->CloseSqlConnection();
+}
+
+void GameDatabase::InsertSceneRow(DbAccess& db, std::string_view sceneName, std::int32_t id,
+                                  std::string_view object, std::string_view material, int state) {
+    db.InsertInto(sceneName, {std::to_string(id), SqlQuote(object), SqlQuote(material),
+                              std::to_string(state)});
+}
+
 std::int32_t GameDatabase::ReadGold(DbAccess& db) {
-    DbReader& reader =
-        db.SelectWhere(kScoreTable, {"gold", "diamond", "tips"}, {"id"}, {"="}, {"0"});
+    DbReader& reader = db.SelectWhere(kScoreTable, {kGoldColumn, kDiamondColumn, kTipsColumn},
+                                      {kIdColumn}, {"="}, {kWalletRowId});
     reader.Read();
     return reader.GetInt32(kGoldColumn);
 }
 
 void GameDatabase::WriteGold(DbAccess& db, std::int32_t value) {
-    db.UpdateInto(kScoreTable, {"gold"}, {std::to_string(value)}, "id", "0");
+    db.UpdateInto(kScoreTable, {kGoldColumn}, {std::to_string(value)}, kIdColumn, kWalletRowId);
 }
 
 std::int32_t GameDatabase::AddGold(DbAccess& db, std::int32_t amount) {

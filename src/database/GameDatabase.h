@@ -24,18 +24,21 @@ public:
     static constexpr std::string_view kConnectionPrefix = "URI=file:";
 
     // Wallet table: one row, id 0.
-    static constexpr std::string_view kScoreTable = "Score";
-    static constexpr std::string_view kIdColumn = "id";
-    static constexpr std::string_view kGoldColumn = "gold";
-    static constexpr std::string_view kDiamondColumn = "diamond";
-    static constexpr std::string_view kTipsColumn = "tips";
-    static constexpr std::string_view kStateColumn = "state";
+    static constexpr const char* kScoreTable = "Score";
+    static constexpr const char* kIdColumn = "id";
+    static constexpr const char* kGoldColumn = "gold";
+    static constexpr const char* kDiamondColumn = "diamond";
+    static constexpr const char* kTipsColumn = "tips";
+    static constexpr const char* kStateColumn = "state";
+    static constexpr const char* kWalletRowId = "0";
     // Scene tables, named after their scene: rows only ever appended.
-    static constexpr std::string_view kObjectColumn = "object";
-    static constexpr std::string_view kMaterialColumn = "material";
-    // state of a scene row: one slot coloured / the scene completed.
+    static constexpr const char* kObjectColumn = "object";
+    static constexpr const char* kMaterialColumn = "material";
+    // state of a scene row: one slot coloured / the scene completed (a row whose
+    // object and material are kFinishedName).
     static constexpr int kStateColoured = 1;
     static constexpr int kStateFinished = 2;
+    static constexpr const char* kFinishedName = "finish";
     // Coins of the grant row: kGrantBase + kGrantPerTable * (tables in the file).
     static constexpr std::int32_t kGrantBase = 900;
     static constexpr std::int32_t kGrantPerTable = 300;
@@ -74,6 +77,15 @@ public:
     // when it has no row, inserts (0, 300 * tables + 900, 0, 0, 0). Returns the
     // coins granted, 0 when a row was there already.
     static std::int32_t EnsureWalletRow(DbAccess& db);
+
+    // What the home screen gives a scene before switching to it, for a scene
+    // opened another way (directly from the command line, tests, benchmarks):
+    // the wallet row (EnsureWalletRow) and the scene's table, in one use of the file.
+    static void PrepareScene(std::string_view sceneName);
+    // Appends a row to a scene table: (id, 'object', 'material', state), the
+    // names quoted as SQL text.
+    static void InsertSceneRow(DbAccess& db, std::string_view sceneName, std::int32_t id,
+                               std::string_view object, std::string_view material, int state);
 
     // gold of the Score row with id 0. Raises DbError when there is no such row.
     static std::int32_t ReadGold(DbAccess& db);

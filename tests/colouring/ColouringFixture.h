@@ -38,21 +38,18 @@ protected:
     // The home screen's part: the wallet row with `gold` coins and the scene's table.
     void SeedDatabase(const std::string& scene, int gold = 1000,
                       const std::vector<SceneRow>& rows = {}) {
+        GameDatabase::PrepareScene(scene);
         std::string path;
         std::unique_ptr<DbAccess> db;
         GameDatabase::CreateDataBase(path, db);
-        GameDatabase::CreateScoreTable(*db);
-        GameDatabase::EnsureWalletRow(*db);
         GameDatabase::WriteGold(*db, gold);
-        GameDatabase::CreateSceneTable(*db, scene);
         for (const SceneRow& r : rows) {
             Insert(*db, scene, r);
         }
         db->CloseSqlConnection();
     }
     static void Insert(DbAccess& db, const std::string& scene, const SceneRow& r) {
-        db.InsertInto(scene, {std::to_string(r.id), SqlQuote(r.object), SqlQuote(r.material),
-                              std::to_string(r.state)});
+        GameDatabase::InsertSceneRow(db, scene, r.id, r.object, r.material, r.state);
     }
     std::vector<SceneRow> Rows(const std::string& scene) {
         std::string path;

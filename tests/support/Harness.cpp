@@ -1,11 +1,13 @@
 #include "support/Harness.h"
 
 #include "platform/EngineTypes.h"
+#include "platform/Services.h"
 #include "platform/storage/Paths.h"
 
 namespace ph::test {
 
 Harness::Harness() {
+    ResetServices();
     Log::SetEcho(false);
     capture_ = Log::AddCapture([this](Log::Level level, const std::string& line) {
         logs_.push_back(line);

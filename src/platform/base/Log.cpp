@@ -78,6 +78,14 @@ void Log::SetEcho(bool echo) {
     s.echo = echo;
 }
 
+void Log::Reset() {
+    SetFile("");
+    SetEcho(true);
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.captures.clear();
+}
+
 int Log::AddCapture(Capture capture) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);

@@ -26,6 +26,8 @@ public:
     using Capture = std::function<void(Level, const std::string&)>;
     static int AddCapture(Capture capture);
     static void RemoveCapture(int id);
+    // Back to the start of a process: no file, echo on, no captures.
+    static void Reset();
 };
 
 } // namespace ph

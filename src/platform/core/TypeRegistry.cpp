@@ -64,4 +64,8 @@ std::vector<std::string> TypeRegistry::Names() {
     return names;
 }
 
+void TypeRegistry::Clear() {
+    Types().clear();
+}
+
 } // namespace ph

@@ -73,6 +73,8 @@ public:
     // objects where the map has them.
     static void RemapReferences(Component& component, const IdMap& map);
     static std::vector<std::string> Names();
+    // Forgets every registered type (the test harness registers them anew).
+    static void Clear();
 
 private:
     static TypeInfo& Add(const std::string& name);

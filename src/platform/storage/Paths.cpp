@@ -45,6 +45,11 @@ void Paths::SetAssetsPath(const std::string& path) {
     AssetsPathStorage() = WithoutTrailingSlash(path);
 }
 
+void Paths::Reset() {
+    DataPathStorage().clear();
+    AssetsPathStorage().clear();
+}
+
 std::string Paths::DefaultDataPath() {
     if (const char* dir = std::getenv("PAINTEDHERD_DATA_DIR"); dir && *dir) {
         return dir;

@@ -19,6 +19,9 @@ public:
     // The desktop's per-user default: $PAINTEDHERD_DATA_DIR, else
     // $XDG_DATA_HOME/paintedherd, else ~/.local/share/paintedherd.
     static std::string DefaultDataPath();
+
+    // Back to the start of a process: neither directory set (nothing is created).
+    static void Reset();
 };
 
 } // namespace ph

@@ -1,0 +1,28 @@
+#include "platform/Services.h"
+
+#include "platform/3d/GltfImporter.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/base/Log.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ModelImport.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/storage/BuiltInResources.h"
+#include "platform/storage/Paths.h"
+
+#include <optional>
+
+namespace ph {
+
+void ResetServices() {
+    Log::Reset();
+    Clock::SetFixed(std::nullopt);
+    Paths::Reset(); // the key-value store follows: it reads the next directory set
+    BuiltInResources::ClearCache();
+    GltfImporter::ClearCache();
+    TypeRegistry::Clear();
+    SetModelImporter(nullptr);
+    AudioOutput::Set(nullptr);
+    AudioOutput::Headless().Clear();
+}
+
+} // namespace ph
