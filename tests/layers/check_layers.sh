@@ -49,6 +49,10 @@ for e in entries:
         break
 PY
 )
+  if [[ -z $cmd && $source == src/backend/* ]]; then
+    echo "skip $probe: this build has no window backend"
+    continue
+  fi
   if [[ -z $cmd ]]; then
     echo "FAIL $probe: no compile command for $source"
     status=1
