@@ -49,6 +49,16 @@ function(ph_add_backend_tests)
   gtest_discover_tests(backend_tests DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS gl TIMEOUT 300)
 
+  # The renderer's checks again on an OpenGL ES 3.0 context (the browser's
+  # WebGL 2): the shaders must compile as GLSL ES 3.00 and draw the same.
+  add_executable(backend_gles_tests ${CMAKE_SOURCE_DIR}/tests/backend/RendererGLTest.cpp)
+  target_link_libraries(backend_gles_tests PRIVATE ph_backend ph_engine_test_support
+                        GTest::gtest_main PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
+  target_compile_definitions(backend_gles_tests PRIVATE PH_GL_TEST_ES=1
+    PH_FONT_FILE="${PH_FONT_FILE}")
+  gtest_discover_tests(backend_gles_tests TEST_PREFIX "gles." DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gl TIMEOUT 300)
+
   # Whole-game checks that need a GL context (files named *GLTest.cpp under tests/app/).
   file(GLOB PH_APP_GL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/app/*GLTest.cpp)
   add_executable(app_gl_tests ${PH_APP_GL_TESTS})

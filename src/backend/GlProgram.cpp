@@ -7,9 +7,16 @@ namespace ph {
 
 namespace {
 
+#ifdef PH_GL_ES
+GlslDialect gDialect = GlslDialect::Es300;
+#else
+GlslDialect gDialect = GlslDialect::Core330;
+#endif
+
 GLuint Compile(const std::string& name, GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {GlProgram::Header(gDialect), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -27,6 +34,24 @@ GLuint Compile(const std::string& name, GLenum kind, const char* source) {
 }
 
 } // namespace
+
+GlslDialect GlProgram::dialect() {
+    return gDialect;
+}
+
+void GlProgram::SetDialect(GlslDialect dialect) {
+    gDialect = dialect;
+}
+
+const char* GlProgram::Header(GlslDialect dialect) {
+    switch (dialect) {
+    case GlslDialect::Es300:
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    case GlslDialect::Core330:
+        break;
+    }
+    return "#version 330 core\n";
+}
 
 GlProgram::GlProgram(const std::string& name, const char* vertexSource,
                      const char* fragmentSource) {

@@ -1,5 +1,7 @@
 #include "backend/ImGuiSetup.h"
 
+#include "backend/GlProgram.h"
+
 #include "platform/base/Log.h"
 
 #include <backends/imgui_impl_opengl3.h>
@@ -47,7 +49,8 @@ ImGuiSetup::ImGuiSetup(SDL_Window* window, SDL_GLContext context, const std::str
         ImGui::DestroyContext();
         throw std::runtime_error("ImGui: the SDL2 backend does not start");
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init(GlProgram::dialect() == GlslDialect::Es300 ? "#version 300 es"
+                                                                           : "#version 330 core")) {
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
         throw std::runtime_error("ImGui: the OpenGL3 backend does not start");

@@ -11,8 +11,7 @@ namespace ph {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -25,8 +24,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec2 vCorner;
+const char* kFragment = R"(in vec2 vCorner;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {

@@ -1,5 +1,7 @@
 #include "backend/Window.h"
 
+#include "backend/GlProgram.h"
+
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -16,6 +18,10 @@ std::string SdlError(const std::string& what) {
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+const char* ApiName(const WindowSettings& settings) {
+    return settings.openGlEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
 }
 
 } // namespace
@@ -63,9 +69,11 @@ void Window::Open(const WindowSettings& settings) {
                                  "'); set DISPLAY, or run with --headless or --screenshot");
     }
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, settings.openGlEs
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings.openGlEs ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -90,17 +98,21 @@ void Window::Open(const WindowSettings& settings) {
         throw std::runtime_error(SdlError("cannot open a window (" + driver + ")"));
     }
     if (!context_) {
-        throw std::runtime_error(
-            SdlError("cannot make an OpenGL 3.3 core context (" + driver + ")"));
+        throw std::runtime_error(SdlError(std::string("cannot make an ") + ApiName(settings) +
+                                          " context (" + driver + ")"));
     }
     if (SDL_GL_MakeCurrent(window_, context_) != 0) {
         throw std::runtime_error(SdlError("cannot use the OpenGL context"));
     }
-    if (epoxy_gl_version() < 33) {
-        throw std::runtime_error("OpenGL 3.3 is needed; the context offers " +
+    if (epoxy_is_desktop_gl() == settings.openGlEs ||
+        epoxy_gl_version() < (settings.openGlEs ? 30 : 33)) {
+        throw std::runtime_error(std::string(ApiName(settings)) +
+                                 " is needed; the context offers " +
+                                 (epoxy_is_desktop_gl() ? "OpenGL " : "OpenGL ES ") +
                                  std::to_string(epoxy_gl_version() / 10) + "." +
                                  std::to_string(epoxy_gl_version() % 10));
     }
+    GlProgram::SetDialect(settings.openGlEs ? GlslDialect::Es300 : GlslDialect::Core330);
     // Offscreen runs render as fast as they can; a missing vsync is no error.
     vsync_ = settings.vsync && !settings.hidden && SDL_GL_SetSwapInterval(1) == 0 &&
              SDL_GL_GetSwapInterval() != 0;

@@ -1,7 +1,8 @@
 #pragma once
-// The SDL2 window with its OpenGL 3.3 core context. Portrait 540 × 960 points by
-// default, resizable and high-DPI aware: drawableSize() is in pixels, which is
-// what the engine's screen size and the renderer use.
+// The SDL2 window with its OpenGL 3.3 core context (or OpenGL ES 3.0, the
+// browser's WebGL 2, when asked; the shaders' dialect follows the context). Portrait 540 × 960
+// points by default, resizable and high-DPI aware: drawableSize() is in pixels, which is what the
+// engine's screen size and the renderer use.
 //
 // A hidden window serves offscreen runs (screenshots). Where no display is set
 // (no DISPLAY nor WAYLAND_DISPLAY) SDL's offscreen video driver is used, which
@@ -15,10 +16,11 @@ namespace ph {
 
 struct WindowSettings {
     std::string title = "Painted Herd";
-    int width = 540;     // = 540 points
-    int height = 960;    // = 960 points
-    bool hidden = false; // = false; true for offscreen runs
-    bool vsync = true;   // = true
+    int width = 540;       // = 540 points
+    int height = 960;      // = 960 points
+    bool hidden = false;   // = false; true for offscreen runs
+    bool vsync = true;     // = true
+    bool openGlEs = false; // = false: OpenGL 3.3 core; true: OpenGL ES 3.0 (as WebGL 2)
 };
 
 class Window {

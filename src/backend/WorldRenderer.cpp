@@ -15,8 +15,7 @@ namespace ph {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
@@ -28,8 +27,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-flat in vec3 vNormal;
+const char* kFragment = R"(flat in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -94,7 +92,7 @@ void WorldRenderer::Draw(Engine& engine, int width, int height) {
     Camera* camera = Camera::Main(engine);
     Color background = camera ? camera->backgroundColor : Color::Black();
     glClearColor(background.r, background.g, background.b, 1.0f);
-    glClearDepth(1.0);
+    // The depth clears to its default, 1.0 (the far plane).
     glClearStencil(0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -1,7 +1,8 @@
 #pragma once
 // GL tests: one hidden window (SDL's offscreen driver where there is no
 // display) for the whole test program, a renderer, and frames drawn into an
-// offscreen target and read back.
+// offscreen target and read back. Built with PH_GL_TEST_ES, the window's
+// context is OpenGL ES 3.0 and the shaders are compiled as GLSL ES 3.00.
 
 #include "backend/GlRenderer.h"
 #include "backend/RenderTarget.h"
@@ -41,6 +42,9 @@ public:
             settings.hidden = true;
             settings.width = kWidth;
             settings.height = kHeight;
+#ifdef PH_GL_TEST_ES
+            settings.openGlEs = true; // the same checks on OpenGL ES 3.0, as in a browser
+#endif
             window_ = new Window(settings);
         }
     }
