@@ -1,8 +1,8 @@
 #include "backend/AudioDevice.h"
 
+#include "platform/audio/AudioClip.h"
 #include "platform/base/Log.h"
 #include "platform/storage/BuiltInResources.h"
-#include "platform/audio/AudioClip.h"
 
 namespace ph {
 

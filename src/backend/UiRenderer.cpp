@@ -7,9 +7,9 @@
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/BuiltInResources.h"
-#include "platform/ui/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiGeometry.h"
 

@@ -2,11 +2,11 @@
 // played through the engine's audio output are mixed in the device's thread.
 
 #include "backend/AudioDevice.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/BuiltInResources.h"
-#include "platform/audio/AudioClip.h"
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/BuiltInResources.h"
-#include "platform/audio/AudioClip.h"
 
 #include <cmath>
 

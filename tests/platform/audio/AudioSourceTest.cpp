@@ -2,9 +2,9 @@
 // and what reaches the audio output.
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/storage/BuiltInResources.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/storage/Files.h"
 #include "support/Harness.h"
 

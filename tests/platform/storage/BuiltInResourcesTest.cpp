@@ -3,9 +3,9 @@
 
 #include "platform/storage/BuiltInResources.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/ui/Sprite.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
+#include "platform/ui/Sprite.h"
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>
