@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build (tests and benchmarks compile)
-# and the address + undefined sanitizer build.
+# and the address + undefined sanitizer build, window backend and GL tests
+# included (offscreen on Mesa without a display; tools/lsan.supp lists the
+# third-party leaks the sanitizer build lets pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
