@@ -1,7 +1,6 @@
 #include "database/StartTime.h"
 
 #include <charconv>
-#include <ctime>
 
 namespace ph {
 
@@ -11,43 +10,8 @@ constexpr std::uint64_t kLocalKind = std::uint64_t{1} << 63;
 constexpr std::uint64_t kKindMask = std::uint64_t{3} << 62;
 } // namespace
 
-std::int64_t StartTime::TicksOf(int year, unsigned month, unsigned day, int hour, int minute,
-                                int second) {
-    using namespace std::chrono;
-    sys_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
-    std::int64_t days = date.time_since_epoch().count();
-    std::int64_t seconds = std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
-    return kUnixEpochTicks + days * kTicksPerDay + seconds * kTicksPerSecond;
-}
-
-std::int64_t StartTime::TicksOf(std::chrono::system_clock::time_point instant) {
-    using Tick = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-    auto sinceEpoch = std::chrono::floor<Tick>(instant.time_since_epoch());
-    return kUnixEpochTicks + sinceEpoch.count();
-}
-
-std::chrono::system_clock::time_point StartTime::TimePointOf(std::int64_t utcTicks) {
-    using Tick = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            Tick(utcTicks - kUnixEpochTicks)));
-}
-
-std::int64_t StartTime::LocalUtcOffsetSeconds(std::chrono::system_clock::time_point instant) {
-    std::time_t t = std::chrono::system_clock::to_time_t(instant);
-    std::tm local{};
-    if (!localtime_r(&t, &local)) {
-        return 0;
-    }
-    return local.tm_gmtoff;
-}
-
-std::int64_t StartTime::LocalTicksOf(std::chrono::system_clock::time_point instant) {
-    return TicksOf(instant) + LocalUtcOffsetSeconds(instant) * kTicksPerSecond;
-}
-
-std::int64_t StartTime::Encode(std::int64_t localTicks, std::int64_t utcOffsetSeconds) {
-    std::int64_t utcTicks = localTicks - utcOffsetSeconds * kTicksPerSecond;
+std::int64_t StartTime::Encode(std::int64_t localTicks, std::int32_t utcOffsetSeconds) {
+    std::int64_t utcTicks = localTicks - std::int64_t{utcOffsetSeconds} * Clock::kTicksPerSecond;
     if (utcTicks < 0) {
         utcTicks += kTicksCeiling;
     }
@@ -55,8 +19,8 @@ std::int64_t StartTime::Encode(std::int64_t localTicks, std::int64_t utcOffsetSe
     return static_cast<std::int64_t>(bits);
 }
 
-std::int64_t StartTime::Encode(std::chrono::system_clock::time_point instant) {
-    return Encode(TicksOf(instant), 0);
+std::int64_t StartTime::Encode(const ClockReading& reading) {
+    return Encode(reading.LocalTicks(), reading.utcOffsetSeconds);
 }
 
 std::optional<std::int64_t> StartTime::DecodeUtcTicks(std::int64_t value) {
@@ -68,7 +32,7 @@ std::optional<std::int64_t> StartTime::DecodeUtcTicks(std::int64_t value) {
     }
     // A local time just after 0001-01-01 in a zone ahead of UTC was wrapped on
     // writing; the top day of the tick range stands for those negative ticks.
-    if (kind == kLocalKind && ticks > kTicksCeiling - kTicksPerDay) {
+    if (kind == kLocalKind && ticks > kTicksCeiling - Clock::kTicksPerDay) {
         ticks -= kTicksCeiling;
     }
     return ticks;
