@@ -10,6 +10,7 @@
 namespace ph {
 
 class CameraManager : public Behaviour {
+    // Field and operation names are fixed by the game's design; do not rename.
     PH_COMPONENT(CameraManager)
 public:
     void OnUpdate() override { TouchControl(); }

@@ -18,6 +18,7 @@ class GameManager;
 class Material;
 
 class ButtonX : public Behaviour {
+    // Field and operation names are fixed by the game's design; do not rename.
     PH_COMPONENT(ButtonX)
 public:
     // The tap action of every palette button.

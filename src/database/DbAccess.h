@@ -25,6 +25,7 @@ struct sqlite3_stmt;
 namespace ph {
 
 class DbAccess {
+    // Field and operation names are fixed by the game's design; do not rename.
 public:
     // Opens nothing; every query raises DbError until OpenDB succeeds.
     DbAccess() = default;

@@ -14,6 +14,7 @@ struct sqlite3_stmt;
 namespace ph {
 
 class DbReader {
+    // Field and operation names are fixed by the game's design; do not rename.
 public:
     DbReader() = default;
     DbReader(const DbReader&) = delete;

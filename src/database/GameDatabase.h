@@ -18,6 +18,7 @@
 namespace ph {
 
 class GameDatabase {
+    // Field and operation names are fixed by the game's design; do not rename.
 public:
     // The file name below the data directory and below the shipped assets directory.
     static constexpr std::string_view kFileName = "/Scene.db";
