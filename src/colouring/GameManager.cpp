@@ -49,12 +49,6 @@ void SetText(SceneObject* object, const std::string& text) {
 
 } // namespace
 
-GameManager::GameManager(const GameManager& other)
-    : Behaviour(other), mainCanvas(other.mainCanvas), tipsCanvas(other.tipsCanvas),
-      directionalLight(other.directionalLight), celebrationParticle(other.celebrationParticle),
-      mainCamera(other.mainCamera), buttonTemplate(other.buttonTemplate),
-      adsObjectTemplate(other.adsObjectTemplate) {}
-
 std::string GameManager::ProgressText(float percent) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(percent));

@@ -27,12 +27,29 @@ class Material;
 class MeshRenderer;
 class SceneObject;
 
-class GameManager : public Behaviour {
+// The colouring controller's settings: what a clone copies.
+class GameManagerSettings : public Behaviour {
+    // Field and operation names are fixed by the game's design; do not rename.
+public:
+    ObjectRef mainCanvas;          // template cloned on start
+    ObjectRef tipsCanvas;          // template cloned on start
+    ObjectRef directionalLight;    // template cloned on start
+    ObjectRef celebrationParticle; // template cloned on start
+    ObjectRef mainCamera;          // template cloned on start
+    ObjectRef buttonTemplate;      // template of one palette button
+    ObjectRef adsObjectTemplate;   // template of the ads object
+
+protected:
+    GameManagerSettings() = default;
+};
+
+class GameManager : public GameManagerSettings {
+    // Field and operation names are fixed by the game's design; do not rename.
     PH_COMPONENT(GameManager)
 public:
     GameManager() = default;
     // Clones copy the settings; the state is rebuilt on start.
-    GameManager(const GameManager& other);
+    GameManager(const GameManager& other) : GameManagerSettings(other) {}
 
     void OnLoad() override;
     void OnStart() override;
@@ -44,12 +61,6 @@ public:
     std::vector<MaterialRef> oneObjectMaterials;             // scratch: the slots of one part
     std::vector<MaterialRef> allMaterials;       // palette materials (first slot of each name)
     std::vector<Color> allColors;                // palette colours, as the screen opened
-    ObjectRef mainCanvas;                        // setting: template cloned on start
-    ObjectRef tipsCanvas;                        // setting: template cloned on start
-    ObjectRef directionalLight;                  // setting: template cloned on start
-    ObjectRef celebrationParticle;               // setting: template cloned on start
-    ObjectRef mainCamera;                        // setting: template cloned on start
-    ObjectRef buttonTemplate;                    // setting: template of one palette button
     std::vector<ObjectRef> buttons;              // palette buttons as last enumerated
     bool colorOutOrNot = false;                  // scratch of the painting step
     std::int32_t allColornumber = 0;             // total slot count
@@ -65,7 +76,6 @@ public:
     std::int32_t id = 0;                         // id of the next scene-table row
     ObjectRef animalsNoColor;                    // tagged "AnimalsNoColor", or none
     ObjectRef animalsAnimation;                  // tagged "AnimalsAnimation", or none
-    ObjectRef adsObjectTemplate;                 // setting: template of the ads object
     bool celeParticlesOrNot = false;             // the celebration has started
 
     // The progress text of a percentage: "{0:f2}%".

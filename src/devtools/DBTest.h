@@ -13,14 +13,18 @@
 
 namespace ph {
 
-class DBTest : public Behaviour {
+// The console's access to its database. A copy of the console does not take it:
+// the copy opens its own on its first action.
+struct DBTestAccess {
+    // Field and operation names are fixed by the game's design; do not rename.
+    std::string appDBPath;        // data directory + "/Test.db"
+    std::unique_ptr<DbAccess> db; // access object of the current action
+};
+
+class DBTest : public Behaviour, public NotCloned<DBTestAccess> {
+    // Field and operation names are fixed by the game's design; do not rename.
     PH_COMPONENT(DBTest)
 public:
-    DBTest() = default;
-    // The access object is not copied: a copy opens its own on its first action.
-    DBTest(const DBTest& other)
-        : Behaviour(other), names(other.names), age(other.age), exp(other.exp) {}
-
     void OnGui() override;
 
     // The button actions, as the captions name them.
@@ -38,8 +42,6 @@ public:
     std::string AgeLabel() const;
     std::string ExpLabel() const;
 
-    std::string appDBPath;            // data directory + "/Test.db"
-    std::unique_ptr<DbAccess> db;     // access object of the current action
     std::optional<std::string> names; // none before the first find
     std::int32_t age = 0;             // = 0 before the first find
     float exp = 0;                    // = 0 before the first find

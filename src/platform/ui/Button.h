@@ -25,12 +25,19 @@ template <> struct FieldCodec<ButtonBinding> {
     }
 };
 
-class Button : public Component {
-    PH_COMPONENT(Button)
+// A button's settings: what a clone of it copies.
+class ButtonSettings : public Component {
 public:
     bool interactable = true; // = true
     std::vector<ButtonBinding> onClick;
 
+protected:
+    ButtonSettings() = default;
+};
+
+class Button : public ButtonSettings {
+    PH_COMPONENT(Button)
+public:
     void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
     void RemoveAllListeners() { listeners_.clear(); }
     // A simulated click: what a press and release on the button does.
@@ -39,9 +46,9 @@ public:
     bool pressedVisual = false;
 
     Button() = default;
-    // Code-added listeners belong to the original, not to clones.
-    Button(const Button& other)
-        : Component(other), interactable(other.interactable), onClick(other.onClick) {}
+    // Clones copy the settings alone: code-added listeners belong to the
+    // original, and the pressed look to the pointer that holds it.
+    Button(const Button& other) : ButtonSettings(other) {}
 
 private:
     std::vector<std::function<void()>> listeners_;

@@ -50,17 +50,11 @@ public:
     // Sets the value from a screen point over the track (pointer press and drag).
     void SetValueFromScreenPoint(Vec2 screenPoint);
 
-    Slider() = default;
-    // Code-added listeners belong to the original, not to clones.
-    Slider(const Slider& other)
-        : Component(other), minValue(other.minValue), maxValue(other.maxValue),
-          wholeNumbers(other.wholeNumbers), interactable(other.interactable),
-          fillRect(other.fillRect), handleRect(other.handleRect), value_(other.value_) {}
-
 private:
     float Clamp(float v) const;
     float value_ = 0;
-    std::vector<std::function<void(float)>> listeners_;
+    // Code-added listeners belong to the original, not to clones.
+    NotCloned<std::vector<std::function<void(float)>>> listeners_;
 };
 
 } // namespace ph
