@@ -46,4 +46,14 @@ function(ph_add_layer target folders)
   add_library(${alias} ALIAS ${target})
   target_include_directories(${target} PUBLIC "${root}")
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ph_warnings)
+  # A library's sources compile together, a batch at a time (PH_UNITY_BUILD):
+  # the heavy headers and their templates are then read and instantiated once
+  # a batch instead of once a file. A file whose file-local names clash with
+  # another's is marked SKIP_UNITY_BUILD_INCLUSION beside its library.
+  ph_unity_build(${target})
+endfunction()
+
+function(ph_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${PH_UNITY_BUILD}
+                        UNITY_BUILD_BATCH_SIZE 32)
 endfunction()

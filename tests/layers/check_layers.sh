@@ -11,28 +11,28 @@ probes=$2
 commands="$build/compile_commands.json"
 [[ -f $commands ]] || { echo "no $commands"; exit 1; }
 
-# probe file | a source file of the library whose flags it takes | expected
+# probe file | the library whose flags it takes | expected
 table="
-control_core.cpp             src/platform/core/Engine.cpp            compiles
-core_includes_ui.cpp         src/platform/core/Engine.cpp            fails
-core_includes_game.cpp       src/platform/core/Engine.cpp            fails
-ui_includes_backend.cpp      src/platform/ui/Canvas.cpp              fails
-storage_includes_core.cpp    src/platform/storage/Files.cpp          fails
-control_backend.cpp          src/backend/Window.cpp                  compiles
-backend_includes_app.cpp     src/backend/Window.cpp                  fails
-backend_includes_game.cpp    src/backend/Window.cpp                  fails
-database_includes_game.cpp   src/database/DbAccess.cpp               fails
+control_core.cpp             ph_core       compiles
+core_includes_ui.cpp         ph_core       fails
+core_includes_game.cpp       ph_core       fails
+ui_includes_backend.cpp      ph_ui         fails
+storage_includes_core.cpp    ph_storage    fails
+control_backend.cpp          ph_backend    compiles
+backend_includes_app.cpp     ph_backend    fails
+backend_includes_game.cpp    ph_backend    fails
+database_includes_game.cpp   ph_database   fails
 "
 
 status=0
-while read -r probe source expected; do
+while read -r probe library expected; do
   [[ -z $probe ]] && continue
-  # The library's compile command for `source`, with the probe compiled instead.
-  cmd=$(python3 - "$commands" "$source" <<'PY'
+  # One of the library's compile commands, with the probe compiled instead.
+  cmd=$(python3 - "$commands" "$library" <<'PY'
 import json, shlex, sys
 entries = json.load(open(sys.argv[1]))
 for e in entries:
-    if e["file"].endswith("/" + sys.argv[2]):
+    if "CMakeFiles/" + sys.argv[2] + ".dir/" in e["command"]:
         args = shlex.split(e["command"])
         out, skip = [], False
         for a in args:
@@ -49,12 +49,12 @@ for e in entries:
         break
 PY
 )
-  if [[ -z $cmd && $source == src/backend/* ]]; then
+  if [[ -z $cmd && $library == ph_backend ]]; then
     echo "skip $probe: this build has no window backend"
     continue
   fi
   if [[ -z $cmd ]]; then
-    echo "FAIL $probe: no compile command for $source"
+    echo "FAIL $probe: no compile command of $library"
     status=1
     continue
   fi
