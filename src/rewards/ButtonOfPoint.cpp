@@ -54,20 +54,22 @@ void ButtonOfPoint::OnUpdate() {
 // [SECTION] Asking for a rewarded advert
 
 void ButtonOfPoint::WatchAdToGetTip() {
-    AdsManager& ads = *adsManager;
-    if (!ads.rewardedVideoAd || !ads.rewardedVideoAd->IsLoaded()) {
-        return;
+    AdsManager* service = adsManager.get();
+    if (!service || !service->rewardedVideoAd || !service->rewardedVideoAd->IsLoaded()) {
+        return; // no advert ready: the tap is dropped
     }
+    AdsManager& ads = *service;
     Adtype = 1;
     ads.rewardedVideoAd->Show();
     ads.isRewardAdLoaded = false;
 }
 
 void ButtonOfPoint::WatchAdToGetThreeTimeCoins() {
-    AdsManager& ads = *adsManager;
-    if (!ads.rewardedVideoAd || !ads.rewardedVideoAd->IsLoaded()) {
-        return;
+    AdsManager* service = adsManager.get();
+    if (!service || !service->rewardedVideoAd || !service->rewardedVideoAd->IsLoaded()) {
+        return; // no advert ready: the tap is dropped
     }
+    AdsManager& ads = *service;
     Adtype = 2;
     ads.rewardedVideoAd->Show();
     ads.isRewardAdLoaded = false;
