@@ -17,19 +17,22 @@
 namespace ph::test {
 namespace {
 
-// A consumer of the polling protocol: shows the rewarded advert as soon as it
-// is loaded and claims every reward.
+// A consumer of the polling protocol: claims every reward and shows the
+// rewarded advert as soon as it is loaded.
 class GreedyViewer : public Behaviour {
     PH_COMPONENT(GreedyViewer)
 public:
     void OnUpdate() override {
         AdsManager& ads = engine().GetByTag("AdsObject").Require<AdsManager>();
+        // The claim comes first, as in ButtonOfPoint: a reward earned before
+        // the next advert shows is claimed before that one can earn another
+        // (the flag holds one reward).
+        if (ads.getReward.exchange(false)) {
+            ++paid;
+        }
         if (ads.isRewardAdLoaded && ads.rewardedVideoAd->IsLoaded()) {
             ads.rewardedVideoAd->Show();
             ads.isRewardAdLoaded = false;
-        }
-        if (ads.getReward.exchange(false)) {
-            ++paid;
         }
         looks += ads.didRewardAdClose ? 1 : 0; // read as the advert button does
     }
