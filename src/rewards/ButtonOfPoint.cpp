@@ -13,7 +13,7 @@ namespace ph {
 
 ScreenNeeds ButtonOfPoint::Needs(const std::string&) const {
     ScreenNeeds needs;
-    needs.tags = {"AdsObject", "Scene", "PointCanvas"};
+    needs.tags = {"AdsObject", "PointCanvas"};
     needs.components = {Image::kTypeName, Button::kTypeName};
     if (!pointUIImage) {
         needs.missingSettings.push_back("pointUIImage");
