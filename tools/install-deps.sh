@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth clang-format
+  jq
 )
 
 missing=()

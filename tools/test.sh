@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build (tests and benchmarks compile)
-# and the address + undefined sanitizer build, window backend and GL tests
-# included (offscreen on Mesa without a display; tools/lsan.supp lists the
-# third-party leaks the sanitizer build lets pass).
+# Builds and runs every test: the release build (tests and benchmarks compile),
+# the address + undefined sanitizer build, window backend and GL tests included
+# (offscreen on Mesa without a display; tools/lsan.supp lists the third-party
+# leaks the sanitizer build lets pass), and the thread sanitizer build of the
+# advert tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -24,3 +25,8 @@ echo "== sanitizer build (address, undefined)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+echo "== thread sanitizer build (the advert tests: events raced against the frame loop)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"

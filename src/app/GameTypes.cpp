@@ -12,6 +12,10 @@
 #include "guide/NewUserGuilde.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/TypeRegistry.h"
+#include "rewards/AdsManager.h"
+#include "rewards/ButtonOfPoint.h"
+#include "rewards/GetItemObject.h"
+#include "scene_exit/BackStartScene.h"
 
 namespace ph {
 
@@ -32,6 +36,21 @@ void RegisterGameTypes() {
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");
+
+    // [SECTION] Rewards and adverts
+    TypeRegistry::Register<AdsManager>("AdsManager");
+    TypeRegistry::Register<ButtonOfPoint>("ButtonOfPoint")
+        .Field("pointUIImage", &ButtonOfPoint::pointUIImage)
+        .Action("WatchAdToGetTip", &ButtonOfPoint::WatchAdToGetTip)
+        .Action("WatchAdToGetThreeTimeCoins", &ButtonOfPoint::WatchAdToGetThreeTimeCoins)
+        .Action("GetOneGold", &ButtonOfPoint::GetOneGold);
+    TypeRegistry::Register<GetItemObject>("GetItemObject")
+        .Field("lastPostionTrans", &GetItemObject::lastPostionTrans)
+        .Field("itemObject", &GetItemObject::itemObject);
+
+    // [SECTION] Leaving a scene
+    TypeRegistry::Register<BackStartScene>("BackStartScene")
+        .Action("BackHome", &BackStartScene::BackHome);
 
     // [SECTION] Guide
     TypeRegistry::Register<NewUserGuilde>("NewUserGuilde")

@@ -5,13 +5,16 @@
 #include "app/TouchRecording.h"
 #include "database/GameDatabase.h"
 #include "platform/EngineTypes.h"
+#include "platform/ads/SimulatedAdProvider.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ImmediateGui.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -59,6 +62,12 @@ bool Launcher::Press(Engine& engine, const std::string& name) {
             continue;
         }
         if (Button* button = o->Get<Button>()) {
+            // The pointer stands on the button, as after a real tap (the coin
+            // rewards fly from where the player tapped).
+            if (auto* rect = o->Get<UiRect>()) {
+                Vec3 centre = rect->worldPivot();
+                engine.input.SetMouse(Vec2(centre.x, centre.y), false);
+            }
             try {
                 button->Click();
             } catch (const std::exception& e) {
@@ -72,6 +81,31 @@ bool Launcher::Press(Engine& engine, const std::string& name) {
         return true;
     }
     return false;
+}
+
+Launcher::AdNetworkScope::~AdNetworkScope() {
+    AdProvider::Set(nullptr);
+}
+
+Launcher::AdNetworkScope Launcher::StartAdNetwork(const RunOptions& options, bool paced,
+                                                  bool viewerCloses) {
+    SimulatedAdProvider::Settings settings;
+    settings.mode =
+        SimulatedAdProvider::ParseMode(options.ads).value_or(SimulatedAdProvider::Mode::Fill);
+    settings.paced = paced;
+    settings.viewerCloses = viewerCloses;
+    // The house adverts show the shipped colouring scenes.
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Paths::AssetsPath() + "/screens", ec)) {
+        std::string name = entry.path().stem().string();
+        if (entry.path().extension() == ".json" && name.rfind("Scene", 0) == 0) {
+            settings.houseScenes.push_back(name);
+        }
+    }
+    std::sort(settings.houseScenes.begin(), settings.houseScenes.end());
+    AdProvider::Set(std::make_unique<SimulatedAdProvider>(std::move(settings)));
+    return {};
 }
 
 void Launcher::PrepareFirstScreen(const std::string& screen) {
@@ -100,6 +134,7 @@ bool Launcher::OpenFirstScreen(Engine& engine, const std::string& screen) {
 }
 
 int Launcher::RunHeadless(const RunOptions& options) {
+    AdNetworkScope ads = StartAdNetwork(options, true, true);
     Engine engine;
     AddEnginePasses(engine);
     std::optional<TouchRecording> replay;

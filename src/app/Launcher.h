@@ -28,6 +28,16 @@ public:
     // immediate-mode GUI button with that caption. Returns false when neither exists.
     static bool Press(Engine& engine, const std::string& name);
 
+    // Puts the simulated ad network of --ads in place for a run: paced by the
+    // frames (headless and fixed-step runs) or free-running on the wall clock;
+    // viewerCloses when nobody watches the adverts (they close themselves).
+    // The network ends with the returned scope.
+    struct AdNetworkScope {
+        ~AdNetworkScope();
+    };
+    [[nodiscard]] static AdNetworkScope StartAdNetwork(const RunOptions& options, bool paced,
+                                                       bool viewerCloses);
+
     // A colouring scene ("Scene<N>") opened directly, not from the home
     // screen's gallery, gets what the gallery gives it first: the wallet row
     // and its own table in the game database, when they are missing.

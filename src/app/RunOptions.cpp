@@ -18,6 +18,11 @@ std::string RunOptions::Usage() {
            "of\n"
            "                       the active object NAME or the GUI button captioned NAME\n"
            "                       (repeatable, in order)\n"
+           "  --wait SECONDS       let SECONDS of frames pass before the next --press\n"
+           "  --ads MODE           how the simulated ad network behaves: fill (default: every\n"
+           "                       advert loads), skip (adverts are closed before their reward),\n"
+           "                       none (adverts never load, as offline), fail (loads fail)\n"
+           "  --dump FILE          at the end, write the screen's active objects to FILE (JSON)\n"
            "  --autoplay           paint the colouring screen as a player would, then exit\n"
            "  --record FILE        write the frame-stamped touches of the run to FILE\n"
            "  --replay FILE        feed the touches recorded in FILE\n"
@@ -44,7 +49,8 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
             options.autoplay = true;
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screen" ||
                    arg == "--frames" || arg == "--press" || arg == "--record" ||
-                   arg == "--replay" || arg == "--screenshot") {
+                   arg == "--replay" || arg == "--screenshot" || arg == "--wait" ||
+                   arg == "--ads" || arg == "--dump") {
             auto v = value(i, arg);
             if (!v) {
                 return std::nullopt;
@@ -64,6 +70,22 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
                 options.replay = *v;
             } else if (arg == "--screenshot") {
                 options.screenshot = *v;
+            } else if (arg == "--dump") {
+                options.dump = *v;
+            } else if (arg == "--ads") {
+                if (*v != "fill" && *v != "skip" && *v != "none" && *v != "fail") {
+                    error = "--ads needs fill, skip, none or fail, not '" + *v + "'";
+                    return std::nullopt;
+                }
+                options.ads = *v;
+            } else if (arg == "--wait") {
+                char* end = nullptr;
+                double seconds = std::strtod(v->c_str(), &end);
+                if (v->empty() || *end != '\0' || !(seconds >= 0) || seconds > 1e6) {
+                    error = "--wait needs a number of seconds, not '" + *v + "'";
+                    return std::nullopt;
+                }
+                options.waitBeforePress[options.presses.size()] += static_cast<float>(seconds);
             } else {
                 char* end = nullptr;
                 long n = std::strtol(v->c_str(), &end, 10);

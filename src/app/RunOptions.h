@@ -1,6 +1,8 @@
 #pragma once
 // Command-line options of paintedherd.
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,11 @@ struct RunOptions {
     bool screenGiven = false; // --screen was on the command line
     int frames = -1;          // = run until the window closes (headless: 600 frames)
     std::vector<std::string> presses;
+    // --wait: seconds of frames to let pass before the press of that index
+    // (presses.size() at the time: the next one).
+    std::map<std::size_t, float> waitBeforePress;
+    std::string ads = "fill"; // --ads: fill, skip, none or fail (SimulatedAdProvider)
+    std::string dump;         // --dump: where the final scene is written (JSON)
     bool autoplay = false;
     std::string record;
     std::string replay;

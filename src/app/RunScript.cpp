@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Launcher.h"
+#include "app/SceneDump.h"
 #include "app/TouchRecording.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
@@ -40,15 +41,33 @@ void RunScript::BeforeFrame(int frame) {
         replay_->Feed(engine_, frame);
     }
     // Frame 1 starts the screen; presses follow, one a frame.
-    if (frame >= 2 && !presses_.empty()) {
+    if (frame >= 2 && !presses_.empty() && PressDue()) {
         if (!Launcher::Press(engine_, presses_.front())) {
             Log::Warning("--press " + presses_.front() + ": no such button");
         }
         presses_.pop_front();
+        ++pressIndex_;
     }
     if (autoplay_) {
         autoplay_->BeforeFrame();
     }
+}
+
+bool RunScript::PressDue() {
+    double now = engine_.time.realSecondsSinceStart;
+    if (waitUntil_ < 0) {
+        auto wait = options_.waitBeforePress.find(pressIndex_);
+        if (wait == options_.waitBeforePress.end() || wait->second <= 0) {
+            return true;
+        }
+        waitUntil_ = now + wait->second;
+    }
+    // Frame durations summed in float drift by a few ulps.
+    if (now + 1e-6 < waitUntil_) {
+        return false;
+    }
+    waitUntil_ = -1;
+    return true;
 }
 
 void RunScript::AfterFrame() {
@@ -72,12 +91,20 @@ int RunScript::Finish() {
             Log::Error(e.what());
         }
     }
+    int status = 0;
+    if (!options_.dump.empty()) {
+        try {
+            SceneDump::Write(engine_, options_.dump);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "paintedherd: %s\n", e.what());
+            status = 1;
+        }
+    }
     if (auto* gui = dynamic_cast<HeadlessGui*>(&engine_.gui())) {
         for (const std::string& label : gui->labels()) {
             std::cout << label << "\n";
         }
     }
-    int status = 0;
     if (autoplay_) {
         if (!autoplay_->finished()) {
             std::string why = autoplay_->failure().empty() ? "the scene did not finish in time"

@@ -33,14 +33,20 @@ public:
     void AfterFrame();
     // Autoplay has finished (or failed): the run can stop.
     bool Finished() const;
-    // Writes the recording, prints the GUI labels or autoplay's summary; returns
-    // the exit status (3 when autoplay could not finish).
+    // Writes the recording and the --dump file, prints the GUI labels or
+    // autoplay's summary; returns the exit status (3 when autoplay could not
+    // finish, 1 when a file could not be written).
     int Finish();
 
 private:
+    // Whether the next press may go now (its --wait has passed).
+    bool PressDue();
+
     Engine& engine_;
     RunOptions options_;
     std::deque<std::string> presses_;
+    std::size_t pressIndex_ = 0; // of the next press
+    double waitUntil_ = -1;      // real seconds since start the next press waits for; -1 none
     std::unique_ptr<Autoplay> autoplay_;
     std::unique_ptr<TouchRecording> recording_;
     const TouchRecording* replay_;

@@ -106,6 +106,9 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
     // a person's run follows the clock.
     const bool fixedSteps = offscreen || options.autoplay || replay || !options.record.empty();
 
+    // Nobody watches the adverts of an offscreen or autoplayed run.
+    Launcher::AdNetworkScope ads =
+        Launcher::StartAdNetwork(options, fixedSteps, offscreen || options.autoplay || replay);
     AudioDevice audio(offscreen || EnvFlag("PAINTEDHERD_SILENT"));
     AudioOutputScope audioScope(&audio);
 

@@ -1,7 +1,9 @@
 #pragma once
 // Draws one frame of the engine into a framebuffer: the 3D pass (meshes), the
-// particle effects, then the user interface over them.
+// particle effects, the user interface over them, and a full-screen advert
+// over everything while one shows.
 
+#include "backend/AdRenderer.h"
 #include "backend/ParticleRenderer.h"
 #include "backend/UiRenderer.h"
 #include "backend/WorldRenderer.h"
@@ -30,6 +32,7 @@ private:
     WorldRenderer world_;
     ParticleRenderer particles_;
     UiRenderer ui_;
+    AdRenderer ads_;
 };
 
 } // namespace ph

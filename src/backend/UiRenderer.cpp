@@ -4,10 +4,12 @@
 #include "backend/ImageGeometry.h"
 #include "backend/TextLayout.h"
 #include "backend/Utf8.h"
+#include "platform/3d/Camera.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/BuiltInResources.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
@@ -41,8 +43,13 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
         float w = std::abs(clip.w) > 1e-6f ? clip.w : 1e-6f;
         return (Vec2(clip.x, clip.y) / w * 0.5f + 0.5f) * screen;
     };
-    for (const UiDrawItem& item : items) {
+    Quat cameraRotation(1, 0, 0, 0);
+    if (const Camera* camera = Camera::Main(engine)) {
+        cameraRotation = camera->object().transform.rotation();
+    }
+    for (UiDrawItem& item : items) {
         if (item.worldSpace) {
+            FaceCamera(item, cameraRotation);
             // Behind the camera: not shown.
             bool behind = false;
             for (const Vec3& c : item.corners) {
@@ -82,6 +89,24 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
         }
     }
     batch_.End();
+}
+
+void UiRenderer::FaceCamera(UiDrawItem& item, const Quat& cameraRotation) {
+    Canvas* canvas = item.graphic->canvas();
+    Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+    if (!root || !root->faceCamera) {
+        return;
+    }
+    // Turn the drawing about the canvas's position: its rotation becomes the camera's.
+    const Transform& placement = root->object().transform;
+    Vec3 pivot = placement.position();
+    Mat4 turn = glm::translate(Mat4(1.0f), pivot) * glm::mat4_cast(cameraRotation) *
+                glm::mat4_cast(glm::inverse(placement.rotation())) *
+                glm::translate(Mat4(1.0f), -pivot);
+    item.localToWorld = turn * item.localToWorld;
+    for (Vec3& corner : item.corners) {
+        corner = Vec3(turn * Vec4(corner, 1.0f));
+    }
 }
 
 void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Color& color,

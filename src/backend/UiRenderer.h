@@ -40,6 +40,8 @@ public:
 
 private:
     using Project = std::function<Vec2(const Vec3&)>;
+    // A graphic of a faceCamera canvas, turned towards the camera.
+    static void FaceCamera(UiDrawItem& item, const Quat& cameraRotation);
     void DrawImage(const Image& image, const UiDrawItem& item, const Color& color,
                    const Project& project);
     void DrawText(const Text& text, const UiDrawItem& item, const Color& color,

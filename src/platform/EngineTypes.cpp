@@ -4,6 +4,7 @@
 #include "platform/EngineTypes.h"
 
 #include "platform/3d/GltfImporter.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ModelImport.h"
 #include "platform/ui/UiFades.h"
@@ -17,6 +18,7 @@
 #include "platform/3d/ParticleEffect.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayout.h"
@@ -69,7 +71,8 @@ void RegisterEngineTypes() {
         .Field("upperRightOffset", &UiRect::upperRightOffset);
     TypeInfo& canvas = TypeRegistry::Register<Canvas>("Canvas")
                            .Field("enabled", &Canvas::enabled)
-                           .Field("sortingOrder", &Canvas::sortingOrder);
+                           .Field("sortingOrder", &Canvas::sortingOrder)
+                           .Field("faceCamera", &Canvas::faceCamera);
     ui::AddEnumField(canvas, "renderMode", &Canvas::renderMode,
                      {{"ScreenSpaceOverlay", Canvas::RenderMode::ScreenSpaceOverlay},
                       {"WorldSpace", Canvas::RenderMode::WorldSpace}});
@@ -179,6 +182,8 @@ void RegisterEngineTypes() {
 }
 
 void AddEnginePasses(Engine& engine) {
+    engine.AddPass(std::make_unique<AdOverlay>());
+    engine.AddPass(std::make_unique<Tweens>());
     engine.AddPass(std::make_unique<UiFades>());
     engine.AddPass(std::make_unique<UiPointerEvents>());
 }

@@ -11,9 +11,10 @@ class Engine;
 // Process-wide; calling it again changes nothing.
 void RegisterEngineTypes();
 
-// Adds the user interface's frame passes to `engine`: the cross-fades, then
-// the pointer events (see UiFades.h, UiPointerEvents.h). Call once per engine,
-// before its first frame.
+// Adds the engine's frame passes to `engine`: the advert overlay, the tweens,
+// the user interface's cross-fades, then its pointer events (see AdOverlay.h,
+// Tweens.h, UiFades.h, UiPointerEvents.h). Call once per engine, before its
+// first frame.
 void AddEnginePasses(Engine& engine);
 
 } // namespace ph

@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include "platform/3d/GltfImporter.h"
+#include "platform/ads/AdProvider.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/base/Log.h"
 #include "platform/core/Clock.h"
@@ -23,6 +24,7 @@ void ResetServices() {
     SetModelImporter(nullptr);
     AudioOutput::Set(nullptr);
     AudioOutput::Headless().Clear();
+    AdProvider::Set(nullptr);
 }
 
 } // namespace ph

@@ -18,6 +18,8 @@
 // RegisterGameTypes                   | | model importer           | SetModelImporter
 // (core/ModelImport.h) | RegisterEngineTypes                 | | audio output             |
 // AudioOutput (audio/AudioOutput.h)     | the window backend; else headless   |
+// | ad network               | AdProvider (ads/AdProvider.h)         | the launcher, from --ads;
+// else offline |
 //
 // Everything else (objects, frame passes, input, time, the immediate-mode GUI)
 // belongs to an Engine.
@@ -27,7 +29,7 @@ namespace ph {
 // Resets every service above: no log file, captures or echo changes; the
 // system clock; no data or assets directory; empty caches; no registered types
 // and no model importer (call RegisterEngineTypes again); the headless audio
-// output with no recorded requests. The test harness calls it first.
+// output with no recorded requests; the offline ad network. The test harness calls it first.
 void ResetServices();
 
 } // namespace ph

@@ -353,6 +353,7 @@ void Engine::Step(float realSeconds) {
         ~FrameEnd() { inFrame = false; } // also when a step escapes the guards
     } frameEnd{inFrame_};
     input.BeginFrame();
+    handOff.RunPosted();
     for (const auto& pass : passes_) {
         try {
             pass->Run(*this);

@@ -4,6 +4,7 @@
 // holds time, input and the screen's pixel size.
 
 #include "platform/core/FramePass.h"
+#include "platform/core/HandOff.h"
 #include "platform/core/Input.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -115,11 +116,14 @@ public:
     std::function<void(const std::string&)> onScreenOpened;
 
     // [SECTION] Frame loop
-    // Runs one frame of `realSeconds`: input, each-frame steps, frame routines,
-    // the GUI pass, end-of-frame removal and screen switch.
+    // Runs one frame of `realSeconds`: input, the work handed off from other
+    // threads, the frame passes, each-frame steps, frame routines, the GUI
+    // pass, end-of-frame removal and screen switch.
     void Step(float realSeconds);
     Time time;
     Input input;
+    // Work posted from other threads, run at the start of the next frame (HandOff.h).
+    HandOff handOff;
     Vec2 screenSize{1080, 1920}; // pixels
     // Adds a pass that runs each frame after input, before any behaviour step
     // (in the order added; see FramePass.h).

@@ -88,6 +88,13 @@ void Input::Clear() {
     mouseClickedBetweenFrames_ = false;
 }
 
+void Input::HideThisFrame() {
+    touches_.clear();
+    mousePressed_ = false;
+    mouseReleased_ = false;
+    mouseDown_ = false;
+}
+
 void Input::BeginFrame() {
     // Mouse: a press and release between two frames still counts as a press.
     mousePressed_ = mouseClickedBetweenFrames_ || (rawMouseDown_ && !mouseWasDown_);

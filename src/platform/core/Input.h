@@ -46,6 +46,10 @@ public:
     void OverrideNextFrame(std::vector<Touch> touches);
     // Releases everything (a screen switch or lost focus).
     void Clear();
+    // Hides this frame's touches and mouse button from everything that reads
+    // input after the caller (a full-screen advert covers the game); the
+    // fingers stay down and show again, as moved, once a frame stops hiding them.
+    void HideThisFrame();
 
     // Called by the engine at the start of each frame.
     void BeginFrame();

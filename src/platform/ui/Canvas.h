@@ -11,7 +11,7 @@
 //
 // A world-space canvas leaves its Transform alone; its rectangle is its own
 // UiRect's. Its graphics are drawn with the 3D camera and never caught
-// by pointers.
+// by pointers; with faceCamera they turn towards the camera (a billboard).
 //
 // A canvas under another canvas is drawn apart with its own sortingOrder
 // (higher on top); otherwise it changes nothing. A disabled canvas hides its
@@ -30,6 +30,9 @@ public:
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay; // = ScreenSpaceOverlay
     int sortingOrder = 0; // = 0; draw and hit order between canvases, higher on top
+    // World space only: drawn turned towards the camera about the canvas's own
+    // position, so it reads from every angle; its Transform is not changed. = false
+    bool faceCamera = false;
 
     // No canvas above this one.
     bool isRootCanvas() const;

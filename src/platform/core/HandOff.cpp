@@ -1,0 +1,36 @@
+#include "platform/core/HandOff.h"
+
+#include "platform/base/Log.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace ph {
+
+void HandOff::Post(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(action));
+}
+
+void HandOff::RunPosted() {
+    std::vector<std::function<void()>> now;
+    {
+        std::lock_guard lock(mutex_);
+        now.swap(posted_);
+    }
+    for (auto& action : now) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("an action handed to the frame thread failed: ") + e.what());
+        }
+    }
+}
+
+std::size_t HandOff::pending() const {
+    std::lock_guard lock(mutex_);
+    return posted_.size();
+}
+
+} // namespace ph

@@ -1,0 +1,110 @@
+#include "platform/tween/Tweens.h"
+
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace ph {
+
+namespace {
+constexpr float kTolerance = 1e-5f;
+} // namespace
+
+float Evaluate(Ease ease, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    switch (ease) {
+    case Ease::Linear:
+        return t;
+    case Ease::SineOut:
+        return std::sin(t * std::numbers::pi_v<float> * 0.5f);
+    case Ease::CubicIn:
+        return t * t * t;
+    }
+    return t;
+}
+
+const char* EaseName(Ease ease) {
+    switch (ease) {
+    case Ease::Linear:
+        return "Linear";
+    case Ease::SineOut:
+        return "SineOut";
+    case Ease::CubicIn:
+        return "CubicIn";
+    }
+    return "?";
+}
+
+std::optional<Ease> EaseFromName(const std::string& name) {
+    for (Ease ease : {Ease::Linear, Ease::SineOut, Ease::CubicIn}) {
+        if (name == EaseName(ease)) {
+            return ease;
+        }
+    }
+    return std::nullopt;
+}
+
+Tweens& Tweens::Of(const Engine& engine) {
+    if (auto* pass = engine.FindPass<Tweens>()) {
+        return *pass;
+    }
+    throw std::logic_error("Tweens::Of: this engine has no tween pass; call "
+                           "AddEnginePasses(engine) after creating it");
+}
+
+std::uint64_t Tweens::MovePosition(SceneObject& object, const Vec3& end, float seconds, Ease ease,
+                                   std::function<void()> onComplete) {
+    ObjectRef ref(&object);
+    running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                  [&ref](const Move& m) { return m.object == ref; }),
+                   running_.end());
+    Move move{nextId_++, ref,  object.transform.position(), end, seconds,
+              0,         ease, std::move(onComplete)};
+    running_.push_back(std::move(move));
+    return running_.back().id;
+}
+
+bool Tweens::IsMoving(const SceneObject& object) const {
+    return std::any_of(running_.begin(), running_.end(),
+                       [&object](const Move& m) { return m.object.get() == &object; });
+}
+
+void Tweens::Run(Engine& engine) {
+    float dt = engine.time.gameSeconds;
+    // Actions may start animations: run them once this pass is done with the list.
+    std::vector<std::function<void()>> completed;
+    std::vector<Move> still;
+    std::vector<Move> now;
+    now.swap(running_);
+    for (Move& m : now) {
+        SceneObject* o = m.object.get();
+        if (!o) {
+            continue;
+        }
+        m.elapsed += dt;
+        // Frame durations summed in float drift by a few ulps (as the routines' waits).
+        float t =
+            m.seconds > 0 && m.elapsed < m.seconds - kTolerance ? m.elapsed / m.seconds : 1.0f;
+        if (t >= 1.0f) {
+            o->transform.SetPosition(m.end);
+            if (m.onComplete) {
+                completed.push_back(std::move(m.onComplete));
+            }
+            continue;
+        }
+        o->transform.SetPosition(m.start + (m.end - m.start) * Evaluate(m.ease, t));
+        still.push_back(std::move(m));
+    }
+    // Animations started meanwhile (none can be, outside actions) go after.
+    still.insert(still.end(), std::make_move_iterator(running_.begin()),
+                 std::make_move_iterator(running_.end()));
+    running_.swap(still);
+    for (auto& action : completed) {
+        action();
+    }
+}
+
+} // namespace ph

@@ -1,0 +1,78 @@
+#pragma once
+// Field and operation names are fixed by the game's design; do not rename.
+//
+// The game's one ad service, on the ads object (tag "AdsObject"), which lives
+// for the whole run. It keeps one rewarded and one interstitial advert loaded,
+// reloads each after it was closed, and reports the rewarded advert through
+// three flags that consumers poll each frame:
+//  - showing: a consumer asks rewardedVideoAd->IsLoaded(); if so it records
+//    the reward it expects, shows the advert and sets isRewardAdLoaded false;
+//  - look: isRewardAdLoaded → ready look, didRewardAdClose → not-ready look;
+//  - claim: getReward.exchange(false) is true once per earned reward;
+//  - interstitials, only on the way home: if interstitialAds->IsLoaded(), show
+//    it (the closed handler switches to "Start"), else switch to "Start".
+//
+// The advert events arrive on the ad network's thread. The flags are atomics
+// set there; what touches screens or replaces an advert object (the
+// interstitial's switch home and reload, the rewarded advert's reload) is
+// handed to the next frame, so rewardedVideoAd and interstitialAds are only
+// ever written on the frame thread.
+
+#include "platform/ads/Advert.h"
+#include "platform/core/Behaviour.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace ph {
+
+class AdsManager : public Behaviour {
+    PH_COMPONENT(AdsManager)
+public:
+    // The ad unit identifiers of the build (CMake cache variables
+    // PH_AD_UNIT_REWARDED and PH_AD_UNIT_INTERSTITIAL).
+    static const char* RewardedUnitSetting();
+    static const char* InterstitialUnitSetting();
+    static constexpr const char* kHomeScreen = "Start";
+
+    AdsManager() = default;
+    // A clone starts afresh: flags false, no adverts.
+    AdsManager(const AdsManager& other) : Behaviour(other) {}
+    ~AdsManager() override;
+
+    void OnStart() override;
+
+    void CreateAndLoadRewardedAds(const std::string& adUnitId);
+    void CreateAndLoadInterstitialAds(const std::string& adUnitId);
+
+    // Event handlers (the network's thread).
+    void HandleRewardedAdLoaded(RewardedAd& sender, const AdEventArgs& args);
+    void HandleUserEarnedReward(RewardedAd& sender, const AdReward& args);
+    void HandleRewardedAdClosed(RewardedAd& sender, const AdEventArgs& args);
+    void HandleOnAdClosed(InterstitialAd& sender, const AdEventArgs& args);
+
+    std::atomic<bool> isRewardAdLoaded{false}; // loaded, not shown or closed since
+    std::atomic<bool> didRewardAdClose{false}; // closed, no new one loaded yet
+    std::atomic<bool> getReward{false};        // earned, not claimed yet
+
+private:
+    std::string adUnitIdRewardAuto;
+
+public:
+    std::shared_ptr<RewardedAd> rewardedVideoAd; // replaced at each reload (frame thread)
+
+private:
+    std::string adUnitIdInterstitialAuto;
+
+public:
+    std::shared_ptr<InterstitialAd> interstitialAds; // replaced at each reload (frame thread)
+
+private:
+    // Runs `action` on the frame thread at the start of the next frame, if
+    // this service is still there.
+    void OnFrameThread(std::function<void(AdsManager&)> action);
+    void Unsubscribe();
+};
+
+} // namespace ph

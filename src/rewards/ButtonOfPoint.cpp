@@ -1,0 +1,159 @@
+#include "rewards/ButtonOfPoint.h"
+
+#include "database/GameDatabase.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "rewards/GetItemObject.h"
+
+namespace ph {
+
+ScreenNeeds ButtonOfPoint::Needs(const std::string&) const {
+    ScreenNeeds needs;
+    needs.tags = {"AdsObject", "PointCanvas"};
+    needs.components = {Image::kTypeName, Button::kTypeName};
+    if (!pointUIImage) {
+        needs.missingSettings.push_back("pointUIImage");
+    }
+    return needs;
+}
+
+void ButtonOfPoint::OnStart() {
+    adsManager = &engine().GetByTag("AdsObject").Require<AdsManager>();
+}
+
+// [SECTION] Each frame: the look and the claim
+
+void ButtonOfPoint::OnUpdate() {
+    AdsManager* ads = adsManager.get();
+    if (!ads) {
+        return; // no ad service (logged on start)
+    }
+    Image& image = object().Require<Image>();
+    Button& button = object().Require<Button>();
+    if (ads->isRewardAdLoaded) {
+        image.color = ReadyYellow();
+        button.enabled = true;
+    }
+    if (ads->didRewardAdClose) {
+        image.color = NotReadyGrey();
+        button.enabled = false;
+    }
+    // One exchange claims the reward, so it is granted once.
+    if (Adtype == 1 && ads->getReward.exchange(false)) {
+        GivePoint();
+    }
+    if (Adtype == 2 && ads->getReward.exchange(false)) {
+        GetThreeGold();
+    }
+}
+
+// [SECTION] Asking for a rewarded advert
+
+void ButtonOfPoint::WatchAdToGetTip() {
+    AdsManager* service = adsManager.get();
+    if (!service || !service->rewardedVideoAd || !service->rewardedVideoAd->IsLoaded()) {
+        return; // no advert ready: the tap is dropped
+    }
+    AdsManager& ads = *service;
+    Adtype = 1;
+    ads.rewardedVideoAd->Show();
+    ads.isRewardAdLoaded = false;
+}
+
+void ButtonOfPoint::WatchAdToGetThreeTimeCoins() {
+    AdsManager* service = adsManager.get();
+    if (!service || !service->rewardedVideoAd || !service->rewardedVideoAd->IsLoaded()) {
+        return; // no advert ready: the tap is dropped
+    }
+    AdsManager& ads = *service;
+    Adtype = 2;
+    ads.rewardedVideoAd->Show();
+    ads.isRewardAdLoaded = false;
+    Vec2 pointer = engine().input.pointerPosition();
+    fPosition = Vec3(pointer, 0);
+}
+
+// [SECTION] The hint
+
+void ButtonOfPoint::GivePoint() {
+    Engine& e = engine();
+    std::vector<MeshRenderer*> parts = e.GetByTag("Scene").GetInChildren<MeshRenderer>();
+    std::vector<SceneObject*> palette = e.FindAllByTag("ColorButton");
+    bool selected = false;
+    for (SceneObject* button : palette) {
+        Text* number = button->GetFirstInChildren<Text>();
+        if (number && ColorMatch(number->color, Color::White())) {
+            selected = true;
+            break;
+        }
+    }
+    if (!selected) {
+        if (palette.empty()) {
+            return; // nothing left to colour
+        }
+        // As if the player had tapped the first colour: it greys its parts.
+        palette.front()->Require<Button>().Click();
+    }
+    for (MeshRenderer* part : parts) {
+        for (const Material& slot : part->materials) {
+            if (!ColorMatch(slot.color, NotReadyGrey())) {
+                continue;
+            }
+            SceneObject& layer = e.GetByTag("PointCanvas");
+            float h = part->bounds().size.y;
+            Vec3 at = part->object().transform.position() + Vec3(0, h + 1, 0);
+            SceneObject* marker = e.Clone(*pointUIImage, at, Quat(1, 0, 0, 0));
+            marker->SetParent(&layer, true);
+        }
+    }
+}
+
+// [SECTION] Coin rewards
+
+void ButtonOfPoint::GetOneGold() {
+    fPosition = Vec3(engine().input.pointerPosition(), 0);
+    StartRoutine(CoinAnimation(kSingleCoinsFlown));
+}
+
+void ButtonOfPoint::GetThreeGold() {
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    try {
+        GameDatabase::AddGold(*chapterDB, kTripleCoins);
+    } catch (...) {
+        chapterDB->CloseSqlConnection();
+        throw;
+    }
+    chapterDB->CloseSqlConnection();
+    StartRoutine(CoinAnimation(kTripleCoinsFlown));
+}
+
+void ButtonOfPoint::GoHome() {
+    engine().LoadScreen(AdsManager::kHomeScreen);
+}
+
+Routine ButtonOfPoint::CoinAnimation(std::int32_t coinNumber) {
+    if (GetItemObject* coins = GetItemObject::Instance(engine())) {
+        coins->GetItem(coinNumber, Vec2(fPosition));
+    } else {
+        Log::Error("ButtonOfPoint on '" + object().name + "': screen '" +
+                   engine().activeScreenName() + "' has no coin layer (GetItemObject)");
+    }
+    if (coinNumber == kSingleCoinsFlown) {
+        co_await WaitSeconds(kHomeAfterSeconds);
+        AdsManager* ads = adsManager.get();
+        if (ads && ads->interstitialAds && ads->interstitialAds->IsLoaded()) {
+            ads->interstitialAds->Show(); // the service goes home when it is closed
+        } else {
+            GoHome();
+        }
+    } else if (coinNumber == kTripleCoinsFlown) {
+        co_await WaitSeconds(kHomeAfterSeconds);
+        GoHome();
+    }
+}
+
+} // namespace ph

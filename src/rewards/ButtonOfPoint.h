@@ -1,0 +1,74 @@
+#pragma once
+// Field and operation names are fixed by the game's design; do not rename.
+//
+// The advert-related buttons of a colouring scene, on the hint button ("?").
+// The rewards it offers: a hint after a rewarded advert (markers over the
+// parts still waiting for the selected colour), the triple coin reward after
+// a rewarded advert (600 coins), and the single coin reward (no advert). The
+// completion panels' buttons call its actions. Each frame it keeps its
+// button's look in step with the ad service's flags and claims an earned
+// reward it asked for (Adtype 1: hint, 2: triple coins).
+//
+// A hint marker for a part stands at the part's position plus (0, h + 1, 0),
+// h the height of the part's world-space bounds; painting the part removes it
+// by the same rule (GameManager).
+
+#include "database/DbAccess.h"
+#include "platform/base/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ComponentRef.h"
+#include "platform/core/ObjectRef.h"
+#include "rewards/AdsManager.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ph {
+
+class ButtonOfPoint : public Behaviour {
+    PH_COMPONENT(ButtonOfPoint)
+public:
+    static constexpr std::int32_t kTripleCoins = 600;
+    static constexpr int kSingleCoinsFlown = 6;
+    static constexpr int kTripleCoinsFlown = 10;
+    static constexpr float kHomeAfterSeconds = 1.2f;
+    static Color ReadyYellow() { return {1, 235.0f / 255.0f, 4.0f / 255.0f, 1}; }
+    static Color NotReadyGrey() { return Color::Grey(); }
+
+    ButtonOfPoint() = default;
+    // Clones copy the setting; the state starts afresh.
+    ButtonOfPoint(const ButtonOfPoint& other)
+        : Behaviour(other), pointUIImage(other.pointUIImage) {}
+
+    void OnStart() override;
+    void OnUpdate() override;
+    ScreenNeeds Needs(const std::string& screenName) const override;
+
+    // Button actions.
+    void WatchAdToGetTip();
+    void WatchAdToGetThreeTimeCoins();
+    void GetOneGold();
+    // The rewards, run by the claim.
+    void GivePoint();
+    void GetThreeGold();
+
+    ComponentRef<AdsManager> adsManager; // the ad service, found on start
+    ObjectRef pointUIImage;              // setting: template of one hint marker
+
+private:
+    std::string chapterDBPath;
+    std::unique_ptr<DbAccess> chapterDB;
+    std::int32_t Adtype = 0; // 0 none yet, 1 hint, 2 triple coins
+    Vec3 fPosition{0, 0, 0}; // pointer position (pixels) when coins were asked for
+
+public:
+    std::int32_t adType() const { return Adtype; }
+    Vec3 coinStart() const { return fPosition; }
+
+private:
+    Routine CoinAnimation(std::int32_t coinNumber);
+    void GoHome();
+};
+
+} // namespace ph
