@@ -603,7 +603,7 @@ SPECIES.update({
                pattern="stripes", mane=True, tail="tuft"),
     "Lion": q("Lion", 1.1, c=dict(body="Lion", snout="LionMane", eye="Eye", mane="LionMane", tail="Lion",
                                   nose="Eye"), body=(0.65, 0.6, 1.2), leg=0.8, leg_r=0.16,
-              head=(0.42, 0.42, 0.42), snout=0.2, ears="round", tail="tuft", hooves=False, mane=True, nose=True),
+              head=(0.42, 0.42, 0.42), snout=0.2, ears=None, tail="tuft", hooves=False, mane=True, nose=True),
     "Tiger": q("Tiger", 1.1, c=dict(body="Tiger", snout="WolfChest", eye="Eye", pattern="TigerStripe",
                                     tail="TigerStripe", nose="Eye"), body=(0.6, 0.55, 1.3), leg=0.75, leg_r=0.16,
                head=(0.42, 0.4, 0.4), snout=0.18, ears="round", tail="long", hooves=False, pattern="stripes",
@@ -786,7 +786,7 @@ SCENES = {
     45: ("Grand safari", cluster(["Elephant", "Giraffe", "Rhino", "Hippo", "Camel", "Lion"], 3.8), 30),
     46: ("Whole farm", cluster(["Horse", "Cow", "Pig", "Sheep", "Hen", "Dog"], 3.2), 28),
     47: ("Grand forest", cluster(["Moose", "Bear", "Wolf", "Deer", "Fox", "Owl"], 3.4), 32),
-    48: ("Grand ocean", cluster(["Whale", "Dolphin", "Turtle", "Walrus", "Crab", "BlueFish"], 3.8), 36),
+    48: ("Grand ocean", cluster(["Whale", "Dolphin", "Turtle", "Walrus", "Crab", "BlueFish"], 4.6), 36),
 }
 
 # [SECTION] Framing: the colouring camera (prefabs/colouring_layout.json's
