@@ -9,7 +9,9 @@
 #include "platform/3d/Animation.h"
 #include "platform/3d/GltfImporter.h"
 #include "platform/3d/MeshRenderer.h"
+#include "platform/storage/BuiltInResources.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/ui/Sprite.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,12 @@ TEST_P(ShippedScene, CanBeReadAndFinished) {
         }
         if (still != moving) {
             problems.push_back(scene + ": the animated twin's parts differ from the still model's");
+        }
+    }
+    // The gallery's pictures (tools/make_pictures.sh).
+    for (const std::string& picture : {"CaptureSprite/" + scene, "FinishSprite/Finish" + scene}) {
+        if (!BuiltInResources::Load<Sprite>(picture)) {
+            problems.push_back(scene + ": no picture " + picture);
         }
     }
     EXPECT_TRUE(problems.empty()) << Joined(problems);
