@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the herds of the colouring screens "Scene2" ... "Scene48":
-assets/models/herds/SceneN.glb (the still model the player colours),
-assets/models/herds/SceneN_animated.glb (its looping twin, shown once the
-scene is finished) and assets/screens/SceneN.json.
+"""The herds of the colouring screens "Scene2" ... "Scene48": the species,
+the scenes and their palettes. tools/blender_herds.py builds them in Blender
+and exports assets/models/herds/SceneN.glb (the still model the player
+colours), SceneN_animated.glb (its looping twin, shown once the scene is
+finished) and writes assets/screens/SceneN.json; tools/make_herds.sh runs both.
 
 A species is a function of its parameters (sizes, colours, details) that
 returns an animal's parts; a scene is a list of animals with their placement
@@ -13,15 +14,13 @@ colouring screen's camera frames it on a 9:16 portrait screen.
 
 Scene1 is the guide's small scene and keeps its model from make_models.py.
 
-Only the standard library is used and the output is the same on every run:
+Run by itself (standard library only) it checks the palette rules (CIEDE2000
+apart, also under simulated colour-vision deficiency; the content check in
+tests/content/ holds the same thresholds) and prints each scene's size:
     python3 tools/make_herds.py            # every scene
     python3 tools/make_herds.py 7 12       # only Scene7 and Scene12
-The palette rules (CIEDE2000 apart, also under simulated colour-vision
-deficiency) are checked here before anything is written, with the same
-thresholds as the content check (tests/content/).
 """
 
-import json
 import math
 import os
 import sys
@@ -856,23 +855,6 @@ def herd(number):
 # [SECTION] glTF
 
 
-class HerdWriter(mm.Writer):
-    def __init__(self, colours):
-        super().__init__()
-        self.colours = colours
-
-    def material(self, name):
-        if name not in self.material_index:
-            self.material_index[name] = len(self.materials)
-            r, g, b = self.colours[name]
-            self.materials.append({
-                "name": name,
-                "pbrMetallicRoughness": {"baseColorFactor": [r, g, b, 1.0], "metallicFactor": 0.0,
-                                         "roughnessFactor": 1.0},
-            })
-        return self.material_index[name]
-
-
 def hex_colour(text):
     return tuple(round(int(text[i:i + 2], 16) / 255.0, 5) for i in (1, 3, 5))
 
@@ -914,59 +896,12 @@ def resolve_palette(used):
 SAME_COLOUR = 4.0  # CIEDE2000 under which two wanted colours are one palette colour
 
 
-def quat_axis(axis, degrees):
-    half = math.radians(degrees) / 2
-    s = math.sin(half)
-    return (axis[0] * s, axis[1] * s, axis[2] * s, math.cos(half))
-
-
 MOTIONS = {  # motion -> (axis in the part's frame, amplitude in degrees)
     "swing": ((1, 0, 0), 22), "wag": ((0, 1, 0), 25), "nod": ((1, 0, 0), 8),
     "flap_l": ((0, 0, 1), 30), "flap_r": ((0, 0, 1), -30),
 }
 CLIP_SECONDS = 2.0
 KEYS = 9
-
-
-def write_model(root_name, animals, colours, animated):
-    w = HerdWriter(colours)
-    names = set()
-    animal_nodes = []
-    channels, samplers = [], []
-    times = [CLIP_SECONDS * i / (KEYS - 1) for i in range(KEYS)]
-    t_input = w.floats(times, "SCALAR", bounds=True) if animated else None
-    triangles = 0
-    for index, (label, parts) in enumerate(animals):
-        part_nodes = []
-        for name, slots, pivot, motion, phase in parts:
-            if name in names:
-                raise SystemExit("%s: part name %s used twice" % (root_name, name))
-            names.add(name)
-            lo = [min(min(p[k] for p in g.positions) for g, _ in slots) for k in range(3)]
-            hi = [max(max(p[k] for p in g.positions) for g, _ in slots) for k in range(3)]
-            origin = tuple(round((lo[k] + hi[k]) / 2, 3) for k in range(3))
-            if animated and pivot is not None and motion:
-                origin = tuple(round(v, 3) for v in pivot)
-            local = [(g.translated(tuple(-v for v in origin)), m) for g, m in slots]
-            triangles += sum(g.triangle_count() for g, _ in slots)
-            node = w.node(name, translation=origin, mesh=w.mesh(name, local))
-            part_nodes.append(node)
-            if animated and pivot is not None and motion:
-                axis, amp = MOTIONS[motion]
-                rots = [quat_axis(axis, amp * math.sin(2 * math.pi * (t / CLIP_SECONDS + phase))) for t in times]
-                samplers.append({"input": t_input, "output": w.floats(rots, "VEC4"), "interpolation": "LINEAR"})
-                channels.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": "rotation"}})
-        node = w.node(label, children=part_nodes)
-        animal_nodes.append(node)
-        if animated:
-            phase = 0.37 * index
-            bob = [(0.0, 0.08 * abs(math.sin(2 * math.pi * (t / CLIP_SECONDS + phase))), 0.0) for t in times]
-            samplers.append({"input": t_input, "output": w.floats(bob, "VEC3"), "interpolation": "LINEAR"})
-            channels.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": "translation"}})
-    root = w.node(root_name, children=animal_nodes)
-    if animated:
-        w.animations.append({"name": "Idle", "samplers": samplers, "channels": channels})
-    return w.glb(root), triangles
 
 
 def screen_json(number, title):
@@ -998,12 +933,10 @@ def scene_palette(animals):
     return renamed, colours
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    assets = os.path.join(here, "..", "assets")
-    wanted = [int(a) for a in sys.argv[1:]] or sorted(SCENES)
+def check_scenes(numbers):
+    """The scenes with their palettes; stops naming every broken palette rule."""
     scenes, failures = {}, []
-    for number in wanted:
+    for number in numbers:
         title, animals = herd(number)
         animals, colours = scene_palette(animals)
         failures += ["Scene%d: %s" % (number, p) for p in check_palette(colours)]
@@ -1012,19 +945,16 @@ def main():
         scenes[number] = (title, animals, colours)
     if failures:
         raise SystemExit("palette rules broken:\n  " + "\n  ".join(failures))
-    os.makedirs(os.path.join(assets, "models", "herds"), exist_ok=True)
-    for number in wanted:
-        title, animals, colours = scenes[number]
-        for animated in (False, True):
-            data, triangles = write_model("Herd", animals, colours, animated)
-            path = os.path.join(assets, "models", "herds", "Scene%d%s.glb" % (number, "_animated" if animated else ""))
-            with open(path, "wb") as out:
-                out.write(data)
-        with open(os.path.join(assets, "screens", "Scene%d.json" % number), "w") as out:
-            json.dump(screen_json(number, title), out, indent=2)
-            out.write("\n")
-        print("Scene%d %s: %d animals, %d parts, %d colours, %d triangles, %d bytes"
-              % (number, title, len(animals), sum(len(p) for _, p in animals), len(colours), triangles, len(data)))
+    return scenes
+
+
+def main():
+    numbers = [int(a) for a in sys.argv[1:]] or sorted(SCENES)
+    for number, (title, animals, colours) in check_scenes(numbers).items():
+        triangles = sum(g.triangle_count() for _, parts in animals for _, slots, _, _, _ in parts
+                        for g, _ in slots)
+        print("Scene%d %s: %d animals, %d parts, %d colours, %d triangles"
+              % (number, title, len(animals), sum(len(p) for _, p in animals), len(colours), triangles))
 
 
 if __name__ == "__main__":

@@ -39,7 +39,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // The screens frame the herd for a 9:16 portrait view; a square picture shows
 // the same herd closer.
-constexpr float kPictureFieldOfView = 30.0f;
+constexpr float kPictureFieldOfView = 36.0f;
 
 void HideInterface(Engine& engine) {
     for (Canvas* canvas : engine.FindComponents<Canvas>()) {
