@@ -7,6 +7,12 @@ C++ over the shipped screens; the two use the same thresholds:
   and Fernandes 2009, severity 1) at least MIN_DELTA_E_CVD apart;
 - every colour at least MIN_DELTA_E_STATE away from the unpainted white and
   the selection grey, so that a painted part never looks unpainted.
+
+Why 3 under colour-vision deficiency: a difference of 1 to 2 is the smallest
+most people notice side by side, so 3 keeps two swatches apart next to each
+other for a dichromat, while the number on every swatch names it anyway. A
+larger value would forbid pairs that animals need (a green and a brown, a red
+and a green) unless one of them were made much lighter or darker.
 """
 
 import math
