@@ -5,6 +5,9 @@ assets/resources/Sounds/DM-CGS-32.wav is the paint sound: a short rising
 "bloop" with a soft overtone, 16-bit PCM mono at 44.1 kHz, about 0.25 s, with a
 short attack and a fade to silence at the end so it never clicks.
 
+assets/resources/Sounds/Celebrate.wav is the celebration of a finished scene:
+a rising arpeggio and a held chord, bell-like, about 1.1 s, same format.
+
 Run from anywhere: python3 tools/make_sounds.py
 """
 
@@ -48,9 +51,31 @@ def bloop(duration=0.25):
     return samples
 
 
+def fanfare():
+    """The celebration: a rising major arpeggio (C5 E5 G5) and a held C6 with
+    its fifth, bell-like (each note decays), about 1.1 s."""
+    notes = [(523.25, 0.0, 0.35), (659.25, 0.12, 0.35), (783.99, 0.24, 0.35),
+             (1046.5, 0.36, 0.75), (1567.98, 0.36, 0.75)]
+    n = int(RATE * 1.15)
+    fade = int(RATE * 0.05)
+    mix = [0.0] * n
+    for freq, start, length in notes:
+        first = int(RATE * start)
+        count = min(n - first, int(RATE * length))
+        attack = int(RATE * 0.006)
+        for k in range(count):
+            t = k / RATE
+            env = math.exp(-t / (length * 0.4)) * (min(1.0, k / attack))
+            env *= min(1.0, (count - 1 - k) / fade)
+            mix[first + k] += env * (math.sin(2 * math.pi * freq * t) + 0.2 * math.sin(4 * math.pi * freq * t))
+    peak = max(abs(v) for v in mix)
+    return [int(round(0.6 * 32767 * v / peak)) for v in mix]
+
+
 def main():
     os.makedirs(OUT_DIR, exist_ok=True)
     write_wav(os.path.join(OUT_DIR, "DM-CGS-32.wav"), bloop())
+    write_wav(os.path.join(OUT_DIR, "Celebrate.wav"), fanfare())
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 
 #include "camera/CameraManager.h"
 #include "colouring/ButtonX.h"
+#include "colouring/CelebrationSound.h"
 #include "colouring/GameManager.h"
 #include "devtools/ClickCounter.h"
 #include "devtools/DBTest.h"
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");
+    TypeRegistry::Register<CelebrationSound>("CelebrationSound");
 
     // [SECTION] Rewards and adverts
     TypeRegistry::Register<AdsManager>("AdsManager");

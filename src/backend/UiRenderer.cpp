@@ -154,8 +154,20 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
     metrics.lineGap = font.lineGap() * scale;
     std::vector<PlacedGlyph> glyphs =
         TextLayout::Layout(Utf8::Decode(text.text), item.rect, text.alignment, metrics);
+    // A halo of the opposite lightness round every glyph, so that a label
+    // reads on any colour behind it (a black number on a dark swatch, a white
+    // one on a light swatch). The label's own colour is drawn unchanged on top.
+    const float lightness = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+    const Color halo = lightness > 0.5f
+                           ? Color{kDarkHalo.r, kDarkHalo.g, kDarkHalo.b, color.a * kHaloAlpha}
+                           : Color{kLightHalo.r, kLightHalo.g, kLightHalo.b, color.a * kHaloAlpha};
+    const float haloPixels = std::max(1.0f, text.fontSize * kHaloShare);
+    const Vec2 offsets[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                             {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
     std::vector<UiVertex> vertices;
+    std::vector<UiVertex> haloVertices;
     vertices.reserve(glyphs.size() * 6);
+    haloVertices.reserve(glyphs.size() * 48);
     for (const PlacedGlyph& placed : glyphs) {
         FontAtlas::Glyph g = font.Get(placed.codepoint);
         if (!g.visible) {
@@ -173,6 +185,18 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
         for (int i : {0, 1, 2, 0, 2, 3}) {
             vertices.push_back({screen[i], uv[i], color});
         }
+        // The canvas units of the halo, carried to the screen like the glyph.
+        Vec2 unit = project(Vec3(item.localToWorld * Vec4(lo + Vec2(haloPixels, 0), 0.0f, 1.0f))) -
+                    screen[0];
+        float step = glm::length(unit);
+        for (const Vec2& o : offsets) {
+            for (int i : {0, 1, 2, 0, 2, 3}) {
+                haloVertices.push_back({screen[i] + o * step, uv[i], halo});
+            }
+        }
+    }
+    if (!haloVertices.empty()) {
+        batch_.Add(haloVertices.data(), haloVertices.size(), font.texture(), UiBatch::Kind::Text);
     }
     batch_.Add(vertices.data(), vertices.size(), font.texture(), UiBatch::Kind::Text);
     ++drawn_;

@@ -37,6 +37,12 @@ public:
     std::size_t graphicsDrawn() const { return drawn_; }
 
     static constexpr float kPressedShade = 0.7f; // colour share of a pressed button
+    // Text halo: its width as a share of the font size, its opacity, and its
+    // colour behind light text and behind dark text.
+    static constexpr float kHaloShare = 0.08f;
+    static constexpr float kHaloAlpha = 0.85f;
+    static constexpr Color kDarkHalo{0.08f, 0.08f, 0.1f, 1};
+    static constexpr Color kLightHalo{1, 1, 1, 1};
 
 private:
     using Project = std::function<Vec2(const Vec3&)>;

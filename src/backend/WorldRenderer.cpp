@@ -37,10 +37,43 @@ out vec4 fragColor;
 void main() {
     vec3 rgb = uColor.rgb;
     if (uUnlit == 0) {
-        float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
-        rgb *= min(vec3(uAmbient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
+        // Soft light: wrapped round the shape, so that faces turned part way
+        // from the light still differ from each other, with a little more
+        // sky from above than from below. Head-on: the colour itself; turned
+        // away: the ambient share.
+        vec3 n = normalize(vNormal);
+        float wrapped = 0.5 * dot(n, uToLight) + 0.5;
+        float diffuse = wrapped * wrapped;
+        float ambient = uAmbient * (1.0 + 0.12 * n.y);
+        rgb *= min(vec3(ambient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
     }
     fragColor = vec4(rgb, uColor.a);
+}
+)";
+
+// The outline: the back faces of a part, pushed out along their normals by a
+// width that grows with the distance (so it is about as thick everywhere on
+// screen), drawn dark. They show round the part's silhouette and where one
+// part goes into another.
+const char* kOutlineVertex = R"(layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+uniform vec3 uCamera;
+uniform float uWidth;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    world.xyz += n * uWidth * length(uCamera - world.xyz);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kOutlineFragment = R"(uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    fragColor = uColor;
 }
 )";
 
@@ -54,9 +87,45 @@ struct SlotDraw {
     float depth; // distance from the camera, for translucent sorting
 };
 
+void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
+                  const std::vector<SlotDraw>& opaque, const Vec3& camera) {
+    outline.Use();
+    glUniformMatrix4fv(outline.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniform3fv(outline.Uniform("uCamera"), 1, glm::value_ptr(camera));
+    glUniform1f(outline.Uniform("uWidth"), WorldRenderer::kOutlineWidth);
+    glUniform4f(outline.Uniform("uColor"), WorldRenderer::kOutlineColor.r,
+                WorldRenderer::kOutlineColor.g, WorldRenderer::kOutlineColor.b, 1);
+    GLint modelLocation = outline.Uniform("uModel");
+    GLint normalLocation = outline.Uniform("uNormalMatrix");
+    glEnable(GL_CULL_FACE);
+    const GpuMesh* bound = nullptr;
+    for (const SlotDraw& d : opaque) {
+        if (d.unlit) {
+            continue;
+        }
+        if (d.mesh != bound) {
+            d.mesh->Bind();
+            bound = d.mesh;
+        }
+        // Imported models wind their outward faces clockwise as the view sees
+        // them (the model's frame is mirrored into the engine's); a part
+        // mirrored once more winds them the other way. Only the faces turned
+        // from the camera are kept.
+        glCullFace(glm::determinant(glm::mat3(d.model)) < 0 ? GL_FRONT : GL_BACK);
+        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(d.model));
+        glUniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
+        d.mesh->DrawSlot(d.slot);
+    }
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+}
+
 } // namespace
 
-WorldRenderer::WorldRenderer() : program_("world", kVertex, kFragment) {}
+WorldRenderer::WorldRenderer()
+    : program_("world", kVertex, kFragment), outline_("outline", kOutlineVertex, kOutlineFragment) {
+}
 
 const GpuMesh* WorldRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     auto it = meshes_.find(mesh.get());
@@ -181,6 +250,8 @@ void WorldRenderer::Draw(Engine& engine, int width, int height) {
         }
     };
     drawAll(opaque);
+    DrawOutlines(outline_, viewProjection_, opaque, cameraPosition);
+    program_.Use();
     if (!translucent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

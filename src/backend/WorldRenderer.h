@@ -33,6 +33,10 @@ public:
     std::size_t trianglesDrawn() const { return trianglesDrawn_; }
 
     static constexpr float kAmbient = 0.55f; // share of a colour shown in the shade
+    // Part outlines: width in world units per unit of distance from the camera
+    // (about 2 pixels on a 960-pixel-high screen), and their colour.
+    static constexpr float kOutlineWidth = 0.0035f;
+    static constexpr Color kOutlineColor{0.13f, 0.12f, 0.16f, 1};
 
 private:
     struct CachedMesh {
@@ -43,6 +47,7 @@ private:
     void DropExpired();
 
     GlProgram program_;
+    GlProgram outline_; // the dark back faces round each lit part
     std::unordered_map<const Mesh*, CachedMesh> meshes_;
     Mat4 viewProjection_{1.0f};
     std::size_t trianglesDrawn_ = 0;

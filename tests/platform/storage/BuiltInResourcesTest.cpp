@@ -61,8 +61,9 @@ TEST(ResourcesTest, TheShippedPaintSoundFadesInAndOut) {
 
 TEST(ResourcesTest, MissingResourcesAreNoneAndQuiet) {
     Harness h;
-    for (const char* path : {"FinishSprite/FinishScene1", "CaptureSprite/Scene1", "", "/etc/passwd",
-                             "FinishSprite/../FinishSprite/Finish", "FinishSprite//Finish"}) {
+    for (const char* path :
+         {"FinishSprite/FinishScene99", "CaptureSprite/Scene99", "", "/etc/passwd",
+          "FinishSprite/../FinishSprite/Finish", "FinishSprite//Finish"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(BuiltInResources::Load<Sprite>(path), nullptr);
     }

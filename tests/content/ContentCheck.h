@@ -1,0 +1,64 @@
+#pragma once
+// The content check of the shipped colouring screens: what a scene's model
+// must hold for a player to be able to read and finish it. Each check returns
+// the problems it finds as lines naming the scene and the part or colour, empty
+// when the scene passes. The palette thresholds are the model generator's too
+// (tools/palette_rules.py, which says why 3 under colour-vision deficiency).
+
+#include "platform/base/Math.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace ph {
+class Engine;
+class SceneObject;
+} // namespace ph
+
+namespace ph::content {
+
+inline constexpr float kMinDeltaE = 8.0f;      // CIEDE2000 between two palette colours
+inline constexpr float kMinDeltaECvd = 3.0f;   // the same under simulated colour blindness
+inline constexpr float kMinDeltaEState = 8.0f; // from the unpainted white and the selection grey
+inline constexpr int kMinColours = 5;
+inline constexpr int kMaxColours = 20;
+
+using Lab = std::array<double, 3>;
+enum class Vision { Normal, Protanopia, Deuteranopia, Tritanopia };
+const char* VisionName(Vision v);
+
+// CIE L*a*b* (D65) of a display (sRGB) colour, seen with `vision`.
+Lab LabOf(const Color& display, Vision vision = Vision::Normal);
+// CIEDE2000 colour difference (Sharma, Wu and Dalal 2005).
+double DeltaE2000(const Lab& x, const Lab& y);
+
+struct PaletteEntry {
+    std::string name;
+    Color color;
+};
+// The slots of a model as (material name, colour), in part and slot order.
+std::vector<PaletteEntry> SlotColours(SceneObject& modelRoot);
+
+// Every slot of one name has one colour; no colour is (or looks like) white or
+// grey; differently named materials never share a colour; 5 to 20 colours, each
+// pair told apart with normal vision and under protanopia, deuteranopia and
+// tritanopia.
+std::vector<std::string> CheckPalette(const std::string& scene,
+                                      const std::vector<PaletteEntry>& slots);
+
+// On an opened colouring screen (its controller started): every part has an
+// enabled collider with a mesh and a name of its own.
+std::vector<std::string> CheckParts(Engine& engine, const std::string& scene);
+
+// On an opened colouring screen: every vertex of every part projects inside
+// the screen from the starting camera.
+std::vector<std::string> CheckFraming(Engine& engine, const std::string& scene);
+
+// On an opened colouring screen: every part is hit first by a ray through some
+// free screen point (not under a control) from some camera position of the
+// orbit band: the start, and 12 turns of 30 degrees at four heights. The main
+// camera is left where it started.
+std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene);
+
+} // namespace ph::content
