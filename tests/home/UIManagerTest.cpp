@@ -1,8 +1,10 @@
 // The home screen's start-up: wallet, coin icons, lists, scroll position,
 // settings and erase all, and the guide's entry.
 
+#include "app/Autoplay.h"
 #include "home/HomeFixture.h"
 #include "home/LoadScenes.h"
+#include "platform/3d/MeshRenderer.h"
 #include "platform/ui/Button.h"
 
 namespace ph::test {
@@ -95,7 +97,7 @@ TEST_F(UIManagerTest, EraseAllAsksFirstThenDropsEveryTableAndTheKeys) {
     EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey), -1), 0);
 }
 
-TEST_F(UIManagerTest, TheGuidesEntryMakesScene1sTableAndOpensItAtStepOne) {
+TEST_F(UIManagerTest, TheGuideFromAFreshInstallToItsEnd) {
     Open();
     ASSERT_TRUE(GuideShown());
     h.engine.GetByName("StartGuideButton").Get<Button>()->Click();
@@ -104,6 +106,16 @@ TEST_F(UIManagerTest, TheGuidesEntryMakesScene1sTableAndOpensItAtStepOne) {
     EXPECT_EQ(Tables(), (std::vector<std::string>{"Scene1", "Score"}));
     EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey)), 1);
     EXPECT_EQ(h.engine.FindAllByTag("AdsObject").size(), 1u) << "made once, by the home screen";
+    h.Step(); // the scene's canvas starts
+    // Stage 2: a colour picked; stage 3: a tap on the model.
+    h.engine.FindAllByTag("ColorButton").front()->Get<Button>()->Click();
+    h.Step();
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey)), 2);
+    MeshRenderer* part = h.engine.GetByTag("Scene").GetFirstInChildren<MeshRenderer>();
+    Vec2 p;
+    ASSERT_TRUE(Autoplay::ScreenPointOnPart(h.engine, *part, p, false));
+    h.Tap(p);
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey)), 3);
     h.engine.LoadScreen("Start");
     h.Step(2);
     EXPECT_FALSE(GuideShown()) << "two tables now";
