@@ -29,10 +29,6 @@ public:
     static constexpr const char* kNoMask = "mask 初始化失败!";
     static constexpr const char* kNoMaterial = "材质未赋值!";
 
-    GuideController() = default;
-    GuideController(const GuideController& other)
-        : Behaviour(other), rectMat(other.rectMat), circleMat(other.circleMat) {}
-
     void OnLoad() override;
     bool Accepts(Vec2 screenPoint, const Component* eventCamera) const override;
 

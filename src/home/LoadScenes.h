@@ -22,7 +22,6 @@ public:
     static constexpr float kRefusalFadeSeconds = 1.5f;
 
     LoadScenes();
-    LoadScenes(const LoadScenes& other) : LoadScenes() { enabled = other.enabled; }
 
     ScreenNeeds Needs(const std::string& screenName) const override;
 
@@ -32,7 +31,7 @@ public:
     void CreateDataBase();
 
     std::string chapterDBPath;
-    std::unique_ptr<DbAccess> chapterDB;
+    NotCloned<std::unique_ptr<DbAccess>> chapterDB;
     std::string gameObjectName;
     std::vector<std::string> costCoinScenes; // the paid scenes
     std::vector<std::string> listTableName;

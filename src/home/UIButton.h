@@ -15,9 +15,6 @@ namespace ph {
 class UIButton : public Behaviour {
     PH_COMPONENT(UIButton)
 public:
-    UIButton() = default;
-    UIButton(const UIButton& other) : Behaviour(other) {}
-
     void OnStart() override;
     ScreenNeeds Needs(const std::string& screenName) const override;
 

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kFinishSprite = "FinishSprite/Finish";
 constexpr const char* kCaptureSprite = "CaptureSprite/";
 constexpr const char* kGuideScene = "Scene1";
-constexpr std::int64_t kTicksPerHour = StartTime::kTicksPerSecond * 3600;
+constexpr std::int64_t kTicksPerHour = Clock::kTicksPerSecond * 3600;
 
 // The image's sprite from the built-in resources; none when missing.
 void ShowSprite(Image& image, const std::string& path) {
@@ -274,7 +274,7 @@ void UIManager::TimeReward() {
             stored ? StartTime::DecodeUtcTicks(*stored) : std::nullopt;
         if (utc) {
             ClockReading now = Clock::Now();
-            std::int64_t storedLocal = *utc + now.utcOffsetSeconds * StartTime::kTicksPerSecond;
+            std::int64_t storedLocal = *utc + now.utcOffsetSeconds * Clock::kTicksPerSecond;
             std::int64_t elapsed = std::llabs(now.LocalTicks() - storedLocal);
             if (elapsed / kTicksPerHour >= kTimeRewardHours) {
                 textLessTime->SetActive(false);

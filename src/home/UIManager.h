@@ -33,13 +33,6 @@ public:
     static constexpr int kTimeRewardTripleCoinsFlown = 10;
     static constexpr std::int64_t kTimeRewardHours = 3;
 
-    UIManager() = default;
-    // Clones copy the settings; the state is rebuilt on start.
-    UIManager(const UIManager& other)
-        : Behaviour(other), imageOfTemplate(other.imageOfTemplate),
-          coinImageIcon(other.coinImageIcon), adsObjectTemplate(other.adsObjectTemplate),
-          enterGuildeTemplate(other.enterGuildeTemplate) {}
-
     void OnLoad() override;
     void OnStart() override;
     void OnUpdate() override;
@@ -59,7 +52,7 @@ public:
 
 private:
     std::string chapterDBPath;
-    std::unique_ptr<DbAccess> chapterDB;
+    NotCloned<std::unique_ptr<DbAccess>> chapterDB;
     std::vector<std::string> listTabelName; // the database's tables, in byte order
 
 public:
