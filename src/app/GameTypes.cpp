@@ -10,7 +10,14 @@
 #include "colouring/GameManager.h"
 #include "devtools/ClickCounter.h"
 #include "devtools/DBTest.h"
+#include "guide/CircleGuide.h"
+#include "guide/GuideController.h"
 #include "guide/NewUserGuilde.h"
+#include "guide/RectGuide.h"
+#include "home/LoadScenes.h"
+#include "home/ShowHide.h"
+#include "home/UIButton.h"
+#include "home/UIManager.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/TypeRegistry.h"
 #include "rewards/AdsManager.h"
@@ -39,6 +46,31 @@ void RegisterGameTypes() {
     TypeRegistry::Register<CameraManager>("CameraManager");
     TypeRegistry::Register<CelebrationSound>("CelebrationSound");
 
+    // [SECTION] Home screen
+    TypeRegistry::Register<UIManager>("UIManager")
+        .Field("imageOfTemplate", &UIManager::imageOfTemplate)
+        .Field("coinImageIcon", &UIManager::coinImageIcon)
+        .Field("adsObjectTemplate", &UIManager::adsObjectTemplate)
+        .Field("enterGuildeTemplate", &UIManager::enterGuildeTemplate)
+        .Action("SettingButton", &UIManager::SettingButton)
+        .Action("CloseSetting", &UIManager::CloseSetting)
+        .Action("DeleteAllDataButton", &UIManager::DeleteAllDataButton)
+        .Action("TimeRewardButton", &UIManager::TimeRewardButton)
+        .Action("CloseTimeReward", &UIManager::CloseTimeReward)
+        .Action("GetTimeReward", &UIManager::GetTimeReward)
+        .Action("WatchAdsToGetTimeReward", &UIManager::WatchAdsToGetTimeReward);
+    TypeRegistry::Register<UIButton>("UIButton")
+        .Action("MyCreationButton", &UIButton::MyCreationButton)
+        .Action("HomeButton", &UIButton::HomeButton)
+        .Action("CompletedButton", &UIButton::CompletedButton)
+        .Action("INCompletedButton", &UIButton::INCompletedButton);
+    TypeRegistry::Register<LoadScenes>("LoadScenes")
+        .Action("ClickImageLoadScenes", &LoadScenes::ClickImageLoadScenes);
+    TypeRegistry::Register<ShowHide>("ShowHide")
+        .Field("target", &ShowHide::target)
+        .Action("Show", &ShowHide::Show)
+        .Action("Hide", &ShowHide::Hide);
+
     // [SECTION] Rewards and adverts
     TypeRegistry::Register<AdsManager>("AdsManager");
     TypeRegistry::Register<ButtonOfPoint>("ButtonOfPoint")
@@ -58,6 +90,11 @@ void RegisterGameTypes() {
     TypeRegistry::Register<NewUserGuilde>("NewUserGuilde")
         .Field("guildeUITemplateStepOne", &NewUserGuilde::guildeUITemplateStepOne)
         .Field("guildeUITemplateStepTwo", &NewUserGuilde::guildeUITemplateStepTwo);
+    TypeRegistry::Register<GuideController>("GuideController")
+        .Field("rectMat", &GuideController::rectMat)
+        .Field("circleMat", &GuideController::circleMat);
+    TypeRegistry::Register<RectGuide>("RectGuide");
+    TypeRegistry::Register<CircleGuide>("CircleGuide");
 
     // [SECTION] Developer tools
     TypeRegistry::Register<ClickCounter>("ClickCounter")

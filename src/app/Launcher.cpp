@@ -57,24 +57,45 @@ void Launcher::Prepare(const RunOptions& options, const std::string& executableP
 }
 
 bool Launcher::Press(Engine& engine, const std::string& name) {
+    // "Name", "Top/Child/Name" (a path from the top level), either with "#N":
+    // the N-th such object with a button (from 1), in creation order.
+    std::string target = name;
+    std::size_t index = 1;
+    if (std::size_t hash = name.rfind('#');
+        hash != std::string::npos && hash + 1 < name.size() &&
+        name.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
+        target = name.substr(0, hash);
+        index = std::stoul(name.substr(hash + 1));
+    }
+    bool byPath = target.find('/') != std::string::npos;
+    std::size_t seen = 0;
+    bool named = false;
     for (SceneObject* o : engine.AllObjects()) {
-        if (o->name != name) {
+        if (byPath ? o->Path() != target : o->name != target) {
             continue;
         }
-        if (Button* button = o->Get<Button>()) {
-            // The pointer stands on the button, as after a real tap (the coin
-            // rewards fly from where the player tapped).
-            if (auto* rect = o->Get<UiRect>()) {
-                Vec3 centre = rect->worldPivot();
-                engine.input.SetMouse(Vec2(centre.x, centre.y), false);
-            }
-            try {
-                button->Click();
-            } catch (const std::exception& e) {
-                Log::Error("click on '" + name + "' failed: " + e.what());
-            }
-            return true;
+        named = true;
+        Button* button = o->Get<Button>();
+        if (!button || ++seen != index) {
+            continue;
         }
+        // The pointer stands on the button, as after a real tap (the coin
+        // rewards fly from where the player tapped).
+        if (auto* rect = o->Get<UiRect>()) {
+            Vec3 centre = rect->worldPivot();
+            engine.input.SetMouse(Vec2(centre.x, centre.y), false);
+        }
+        try {
+            button->Click();
+        } catch (const std::exception& e) {
+            Log::Error("click on '" + name + "' failed: " + e.what());
+        }
+        return true;
+    }
+    if (named) {
+        Log::Warning("--press " + name + ": " + std::to_string(seen) +
+                     " such button(s) on the screen");
+        return false;
     }
     if (auto* gui = dynamic_cast<HeadlessGui*>(&engine.gui())) {
         gui->Press(name);

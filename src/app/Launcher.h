@@ -26,6 +26,9 @@ public:
 
     // Clicks the button of the active object `name`, else queues a click on the
     // immediate-mode GUI button with that caption. Returns false when neither exists.
+    // `name` may be a path from the top level ("Canvas/Scrollview/Viewport/
+    // ButtonContent/PaletteButton") and may end in "#N": the N-th object of that
+    // name or path with a button, counted from 1 in creation order.
     static bool Press(Engine& engine, const std::string& name);
 
     // Puts the simulated ad network of --ads in place for a run: paced by the

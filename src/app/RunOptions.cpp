@@ -24,6 +24,8 @@ std::string RunOptions::Usage() {
            "                       none (adverts never load, as offline), fail (loads fail)\n"
            "  --dump FILE          at the end, write the screen's active objects to FILE (JSON)\n"
            "  --autoplay           paint the colouring screen as a player would, then exit\n"
+           "  --playthrough N      from the home screen, play N scenes in a row as a player\n"
+           "                       would (buy, paint, take the coins, go home), then exit\n"
            "  --record FILE        write the frame-stamped touches of the run to FILE\n"
            "  --replay FILE        feed the touches recorded in FILE\n"
            "  --screenshot FILE    render offscreen and write the last frame to FILE (PNG)\n"
@@ -50,7 +52,7 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screen" ||
                    arg == "--frames" || arg == "--press" || arg == "--record" ||
                    arg == "--replay" || arg == "--screenshot" || arg == "--wait" ||
-                   arg == "--ads" || arg == "--dump") {
+                   arg == "--ads" || arg == "--dump" || arg == "--playthrough") {
             auto v = value(i, arg);
             if (!v) {
                 return std::nullopt;
@@ -70,6 +72,14 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
                 options.replay = *v;
             } else if (arg == "--screenshot") {
                 options.screenshot = *v;
+            } else if (arg == "--playthrough") {
+                char* end = nullptr;
+                long n = std::strtol(v->c_str(), &end, 10);
+                if (v->empty() || *end != '\0' || n < 1 || n > 1000) {
+                    error = "--playthrough needs a number of scenes (1 or more), not '" + *v + "'";
+                    return std::nullopt;
+                }
+                options.playthrough = static_cast<int>(n);
             } else if (arg == "--dump") {
                 options.dump = *v;
             } else if (arg == "--ads") {

@@ -24,6 +24,7 @@ struct RunOptions {
     std::string ads = "fill"; // --ads: fill, skip, none or fail (SimulatedAdProvider)
     std::string dump;         // --dump: where the final scene is written (JSON)
     bool autoplay = false;
+    int playthrough = 0; // --playthrough: scenes to play from the home screen; 0 = none
     std::string record;
     std::string replay;
     std::string screenshot;

@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Launcher.h"
+#include "app/Playthrough.h"
 #include "app/SceneDump.h"
 #include "app/TouchRecording.h"
 #include "platform/base/Log.h"
@@ -19,6 +20,9 @@ RunScript::RunScript(Engine& engine, const RunOptions& options, const TouchRecor
     if (options.autoplay) {
         autoplay_ = std::make_unique<Autoplay>(engine);
     }
+    if (options.playthrough > 0) {
+        playthrough_ = std::make_unique<Playthrough>(engine, options.playthrough);
+    }
     if (!options.record.empty()) {
         recording_ = std::make_unique<TouchRecording>();
     }
@@ -29,6 +33,9 @@ RunScript::~RunScript() = default;
 int RunScript::FrameLimit(int otherwise) const {
     if (options_.frames >= 0) {
         return options_.frames;
+    }
+    if (playthrough_) {
+        return kMaxAutoplayFrames * options_.playthrough;
     }
     if (autoplay_) {
         return kMaxAutoplayFrames;
@@ -50,6 +57,9 @@ void RunScript::BeforeFrame(int frame) {
     }
     if (autoplay_) {
         autoplay_->BeforeFrame();
+    }
+    if (playthrough_) {
+        playthrough_->BeforeFrame();
     }
 }
 
@@ -77,6 +87,9 @@ void RunScript::AfterFrame() {
 }
 
 bool RunScript::Finished() const {
+    if (playthrough_ && (playthrough_->finished() || !playthrough_->failure().empty())) {
+        return true;
+    }
     return autoplay_ && (autoplay_->finished() || !autoplay_->failure().empty());
 }
 
@@ -113,6 +126,13 @@ int RunScript::Finish() {
             status = 3;
         }
         std::cout << autoplay_->Summary() << "\n";
+    }
+    if (playthrough_ && !playthrough_->finished()) {
+        std::string why = playthrough_->failure().empty() ? "the scenes did not finish in time"
+                                                          : playthrough_->failure();
+        std::fprintf(stderr, "paintedherd: playthrough stopped after %zu scenes: %s\n",
+                     playthrough_->lines().size(), why.c_str());
+        status = 3;
     }
     std::cout.flush();
     return status;

@@ -11,6 +11,7 @@
 namespace ph {
 
 class Autoplay;
+class Playthrough;
 class Engine;
 class TouchRecording;
 
@@ -48,6 +49,7 @@ private:
     std::size_t pressIndex_ = 0; // of the next press
     double waitUntil_ = -1;      // real seconds since start the next press waits for; -1 none
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<Playthrough> playthrough_;
     std::unique_ptr<TouchRecording> recording_;
     const TouchRecording* replay_;
 };

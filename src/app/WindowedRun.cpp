@@ -8,6 +8,7 @@
 #include "backend/GlRenderer.h"
 #include "backend/ImGuiSetup.h"
 #include "backend/InputFeed.h"
+#include "backend/PortraitArea.h"
 #include "backend/RenderTarget.h"
 #include "backend/Screenshot.h"
 #include "backend/Window.h"
@@ -130,12 +131,16 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
     engine.SetGui(&gui);
     InputFeed feed(engine.input);
     int drawableWidth = 0, drawableHeight = 0;
+    PortraitArea game;
     auto updateViewport = [&] {
         int windowWidth = 0, windowHeight = 0;
         window->windowSize(windowWidth, windowHeight);
         window->drawableSize(drawableWidth, drawableHeight);
-        feed.SetViewport(windowWidth, windowHeight, drawableWidth, drawableHeight);
-        engine.screenSize = Vec2(drawableWidth, drawableHeight);
+        // Offscreen frames are the drawable exactly (screenshots, replays).
+        game = offscreen ? PortraitArea{0, drawableWidth, drawableHeight}
+                         : PortraitArea::Of(drawableWidth, drawableHeight);
+        feed.SetViewport(windowWidth, windowHeight, drawableWidth, drawableHeight, game.x);
+        engine.screenSize = Vec2(game.width, game.height);
         if (offscreen) {
             target.Resize(drawableWidth, drawableHeight);
         }
@@ -208,7 +213,7 @@ int RunFrames(Window* window, const RunOptions& options, const TouchRecording* r
 
         // [SECTION] Draw
         GLuint framebuffer = offscreen ? target.framebuffer() : 0;
-        renderer->Draw(engine, framebuffer, drawableWidth, drawableHeight);
+        renderer->Draw(engine, framebuffer, game.width, game.height, game.x, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         imgui->Render();
         if (measure) {

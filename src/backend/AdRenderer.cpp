@@ -57,10 +57,10 @@ void AdRenderer::Label(const std::string& text, const Rect& rect, float pixels,
     }
 }
 
-void AdRenderer::Draw(const AdOnScreen& advert, int width, int height) {
+void AdRenderer::Draw(const AdOnScreen& advert, int width, int height, int originX, int originY) {
     const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
     const float k = AdLayout::Scale(screen);
-    batch_.Begin(width, height);
+    batch_.Begin(width, height, originX, originY);
     Fill(Rect{0, 0, screen.x, screen.y}, "", Color{0.07f, 0.09f, 0.15f, 1});
     Fill(AdLayout::Card(screen), "Sprites/RoundRect", Color{0.98f, 0.96f, 0.9f, 1});
     // The scene's picture, when the content ships it; else the finished herd.

@@ -20,7 +20,7 @@ public:
     // Shares the user interface's textures and font (`font` may be null: no text).
     AdRenderer(TextureCache& textures, FontAtlas* font) : textures_(textures), font_(font) {}
 
-    void Draw(const AdOnScreen& advert, int width, int height);
+    void Draw(const AdOnScreen& advert, int width, int height, int originX = 0, int originY = 0);
     // "Reward in 3 s", "Reward earned: close to collect", "Advert · 2 s".
     static std::string CountdownText(const AdOnScreen& advert);
 

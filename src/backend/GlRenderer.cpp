@@ -7,13 +7,19 @@ namespace ph {
 GlRenderer::GlRenderer(const std::string& fontFile)
     : ui_(fontFile), ads_(ui_.textures(), ui_.font()) {}
 
-void GlRenderer::Draw(Engine& engine, GLuint framebuffer, int width, int height) {
+void GlRenderer::Draw(Engine& engine, GLuint framebuffer, int width, int height, int originX,
+                      int originY) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    world_.Draw(engine, width, height);
+    if (originX != 0 || originY != 0) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    world_.Draw(engine, width, height, originX, originY);
     particles_.Draw(engine, world_.viewProjection());
-    ui_.Draw(engine, width, height, world_.viewProjection());
+    ui_.Draw(engine, width, height, world_.viewProjection(), originX, originY);
     if (std::optional<AdOnScreen> advert = AdProvider::Current().OnScreen()) {
-        ads_.Draw(*advert, width, height);
+        ads_.Draw(*advert, width, height, originX, originY);
     }
 }
 

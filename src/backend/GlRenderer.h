@@ -22,7 +22,11 @@ public:
     // does not build. A missing font leaves text undrawn (logged).
     explicit GlRenderer(const std::string& fontFile);
 
-    void Draw(Engine& engine, GLuint framebuffer, int width, int height);
+    // The game into width × height pixels at (originX, originY) of the
+    // framebuffer; with an origin the rest of the framebuffer is cleared black
+    // (the bars beside a portrait game).
+    void Draw(Engine& engine, GLuint framebuffer, int width, int height, int originX = 0,
+              int originY = 0);
 
     WorldRenderer& world() { return world_; }
     ParticleRenderer& particles() { return particles_; }

@@ -1,5 +1,7 @@
 #include "backend/ImageGeometry.h"
 
+#include "platform/ui/UiGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,7 +81,59 @@ std::vector<Vec2> ImageGeometry::Fill(Image::FillMethod method, int origin, bool
     return out;
 }
 
+std::vector<Vec2> ImageGeometry::MaskAroundHole(const Image& image, float aspect) {
+    std::vector<Vec2> out;
+    Vec2 c(image.GetMaterialFloat("_HoleX", 0.5f), image.GetMaterialFloat("_HoleY", 0.5f));
+    if (image.material == kRectMask) {
+        Vec2 half(image.GetMaterialFloat("_HoleWidth", 0) * 0.5f,
+                  image.GetMaterialFloat("_HoleHeight", 0) * 0.5f);
+        Vec2 lo = glm::clamp(c - half, Vec2(0), Vec2(1));
+        Vec2 hi = glm::clamp(c + half, Vec2(0), Vec2(1));
+        Quad(out, Vec2(0, 0), Vec2(1, lo.y));       // below
+        Quad(out, Vec2(0, hi.y), Vec2(1, 1));       // above
+        Quad(out, Vec2(0, lo.y), Vec2(lo.x, hi.y)); // left
+        Quad(out, Vec2(hi.x, lo.y), Vec2(1, hi.y)); // right
+        return out;
+    }
+    // A circle of _HoleRadius (a share of the width) looks round at this aspect:
+    // a ring of quads from the circle out to the square's edge along each ray.
+    float r = image.GetMaterialFloat("_HoleRadius", 0);
+    Vec2 radius(r, r * (aspect > 0 ? aspect : 1.0f));
+    constexpr int kSegments = 96;
+    auto edge = [&c](Vec2 d) {
+        float t = 1e9f;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (d[axis] > 1e-6f) {
+                t = std::min(t, (1.0f - c[axis]) / d[axis]);
+            } else if (d[axis] < -1e-6f) {
+                t = std::min(t, -c[axis] / d[axis]);
+            }
+        }
+        return c + d * t;
+    };
+    auto side = [](Vec2 p) {
+        return p.y <= 1e-5f ? 0 : p.x >= 1 - 1e-5f ? 1 : p.y >= 1 - 1e-5f ? 2 : 3;
+    };
+    const Vec2 corners[4] = {Vec2(1, 0), Vec2(1, 1), Vec2(0, 1), Vec2(0, 0)};
+    for (int k = 0; k < kSegments; ++k) {
+        float a0 = 6.2831853f * static_cast<float>(k) / kSegments;
+        float a1 = 6.2831853f * static_cast<float>(k + 1) / kSegments;
+        Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+        Vec2 p0 = c + d0 * radius, p1 = c + d1 * radius;
+        Vec2 q0 = edge(d0), q1 = edge(d1);
+        out.insert(out.end(), {p0, q0, q1, p0, q1, p1});
+        if (side(q0) != side(q1)) { // the ray pair spans a corner of the square
+            out.insert(out.end(), {q0, corners[side(q0)], q1});
+        }
+    }
+    return out;
+}
+
 std::vector<Vec2> ImageGeometry::Triangles(const Image& image) {
+    if (image.material == kRectMask || image.material == kCircleMask) {
+        Rect r = ui::LocalRect(image.object());
+        return MaskAroundHole(image, r.height > 0 ? r.width / r.height : 1.0f);
+    }
     if (image.type == Image::Type::Filled) {
         return Fill(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount());
     }

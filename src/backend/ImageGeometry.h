@@ -13,7 +13,16 @@ namespace ph {
 
 class ImageGeometry {
 public:
+    // Materials of a guide overlay's mask: the image is drawn everywhere but in
+    // a hole, a rectangle (material parameters _HoleX, _HoleY: its centre;
+    // _HoleWidth, _HoleHeight: its size; shares of the image's rectangle) or a
+    // circle (_HoleX, _HoleY, and _HoleRadius, a share of the width).
+    static constexpr const char* kRectMask = "GuideRect";
+    static constexpr const char* kCircleMask = "GuideCircle";
+
     static std::vector<Vec2> Triangles(const Image& image);
+    // The mask's triangles for an image of that width / height.
+    static std::vector<Vec2> MaskAroundHole(const Image& image, float aspect);
     static std::vector<Vec2> Fill(Image::FillMethod method, int origin, bool clockwise,
                                   float amount);
     // The part of a rectangle of `size` that a picture of `pictureSize` fills

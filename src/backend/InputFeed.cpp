@@ -5,7 +5,8 @@
 namespace ph {
 
 void InputFeed::SetViewport(int windowWidth, int windowHeight, int drawableWidth,
-                            int drawableHeight) {
+                            int drawableHeight, int gameX) {
+    gameX_ = gameX;
     windowWidth_ = std::max(windowWidth, 1);
     windowHeight_ = std::max(windowHeight, 1);
     drawableWidth_ = std::max(drawableWidth, 1);
@@ -15,11 +16,11 @@ void InputFeed::SetViewport(int windowWidth, int windowHeight, int drawableWidth
 Vec2 InputFeed::FromWindowPoint(float x, float y) const {
     float sx = static_cast<float>(drawableWidth_) / windowWidth_;
     float sy = static_cast<float>(drawableHeight_) / windowHeight_;
-    return Vec2(x * sx, (static_cast<float>(windowHeight_) - y) * sy);
+    return Vec2(x * sx - static_cast<float>(gameX_), (static_cast<float>(windowHeight_) - y) * sy);
 }
 
 Vec2 InputFeed::FromTouch(float x, float y) const {
-    return Vec2(x * drawableWidth_, (1.0f - y) * drawableHeight_);
+    return Vec2(x * drawableWidth_ - static_cast<float>(gameX_), (1.0f - y) * drawableHeight_);
 }
 
 bool InputFeed::Handle(const SDL_Event& event) {

@@ -24,7 +24,10 @@ public:
     explicit InputFeed(Input& input) : input_(input), gestures_(input, ids_) {}
 
     // Window size in points and drawable size in pixels (they differ on high-DPI screens).
-    void SetViewport(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+    // The game covers drawable pixels gameX .. gameX + the engine's screen width
+    // (PortraitArea); positions are given relative to it.
+    void SetViewport(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight,
+                     int gameX = 0);
     // Handles input events; returns false for the others.
     bool Handle(const SDL_Event& event);
     // Once per frame, before the engine's step.
@@ -51,6 +54,7 @@ private:
     int windowHeight_ = 1;
     int drawableWidth_ = 1;
     int drawableHeight_ = 1;
+    int gameX_ = 0;
 };
 
 } // namespace ph

@@ -63,13 +63,15 @@ UiBatch::~UiBatch() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-void UiBatch::Begin(int width, int height) {
+void UiBatch::Begin(int width, int height, int originX, int originY) {
+    originX_ = originX;
+    originY_ = originY;
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
     vertices_.clear();
     clip_.reset();
     drawCalls_ = 0;
-    glViewport(0, 0, width_, height_);
+    glViewport(originX_, originY_, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -112,7 +114,7 @@ void UiBatch::SetClip(const std::optional<ClipRect>& clip) {
     clip_ = clip;
     if (clip_) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(clip_->x, clip_->y, clip_->width > 0 ? clip_->width : 0,
+        glScissor(clip_->x + originX_, clip_->y + originY_, clip_->width > 0 ? clip_->width : 0,
                   clip_->height > 0 ? clip_->height : 0);
     } else {
         glDisable(GL_SCISSOR_TEST);

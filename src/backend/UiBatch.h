@@ -32,7 +32,7 @@ public:
     UiBatch& operator=(const UiBatch&) = delete;
 
     // Starts a frame of width × height pixels: blending on, depth off.
-    void Begin(int width, int height);
+    void Begin(int width, int height, int originX = 0, int originY = 0);
     // Appends triangles (three vertices each).
     void Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind);
     // A quad from its corners in order lower-left, upper-left, upper-right,
@@ -56,6 +56,7 @@ private:
     Kind kind_ = Kind::Image;
     std::optional<ClipRect> clip_;
     int width_ = 1, height_ = 1;
+    int originX_ = 0, originY_ = 0; // of the drawing area in the framebuffer
     std::size_t drawCalls_ = 0;
 };
 

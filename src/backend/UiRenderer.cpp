@@ -29,13 +29,14 @@ UiRenderer::UiRenderer(const std::string& fontFile) {
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewProjection) {
+void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewProjection,
+                      int originX, int originY) {
     drawn_ = 0;
     if (++frames_ % 300 == 0) {
         textures_.DropExpired();
     }
     std::vector<UiDrawItem> items = CollectGraphics(engine);
-    batch_.Begin(width, height);
+    batch_.Begin(width, height, originX, originY);
     const Project overlay = [](const Vec3& p) { return Vec2(p.x, p.y); };
     const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
     const Project world = [&viewProjection, screen](const Vec3& p) {

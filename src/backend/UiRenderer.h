@@ -30,7 +30,8 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // `viewProjection` places world-space canvases (the 3D pass's camera).
-    void Draw(Engine& engine, int width, int height, const Mat4& viewProjection);
+    void Draw(Engine& engine, int width, int height, const Mat4& viewProjection, int originX = 0,
+              int originY = 0);
 
     TextureCache& textures() { return textures_; }
     FontAtlas* font() { return font_.get(); }

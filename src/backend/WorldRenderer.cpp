@@ -152,19 +152,22 @@ void WorldRenderer::DropExpired() {
     }
 }
 
-void WorldRenderer::Draw(Engine& engine, int width, int height) {
+void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
     trianglesDrawn_ = 0;
     if (++frames_ % 120 == 0) {
         DropExpired();
     }
-    glViewport(0, 0, width, height);
+    glViewport(originX, originY, width, height);
     Camera* camera = Camera::Main(engine);
     Color background = camera ? camera->backgroundColor : Color::Black();
     glClearColor(background.r, background.g, background.b, 1.0f);
     // The depth clears to its default, 1.0 (the far plane).
     glClearStencil(0);
     glDepthMask(GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(originX, originY, std::max(width, 0), std::max(height, 0));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     viewProjection_ = Mat4(1.0f);
     if (!camera || width < 1 || height < 1) {
         return;

@@ -24,7 +24,9 @@ public:
 
     // Clears the bound framebuffer to the camera's background (black without a
     // camera) and draws the meshes. The viewport is width × height pixels.
-    void Draw(Engine& engine, int width, int height);
+    // Into the area of width × height pixels whose lower-left corner is at
+    // (originX, originY) of the framebuffer (only that area is cleared).
+    void Draw(Engine& engine, int width, int height, int originX = 0, int originY = 0);
 
     // The view-projection matrix of the last Draw (identity without a camera).
     const Mat4& viewProjection() const { return viewProjection_; }

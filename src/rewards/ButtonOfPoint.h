@@ -36,11 +36,6 @@ public:
     static Color ReadyYellow() { return {1, 235.0f / 255.0f, 4.0f / 255.0f, 1}; }
     static Color NotReadyGrey() { return Color::Grey(); }
 
-    ButtonOfPoint() = default;
-    // Clones copy the setting; the state starts afresh.
-    ButtonOfPoint(const ButtonOfPoint& other)
-        : Behaviour(other), pointUIImage(other.pointUIImage) {}
-
     void OnStart() override;
     void OnUpdate() override;
     ScreenNeeds Needs(const std::string& screenName) const override;
@@ -58,7 +53,7 @@ public:
 
 private:
     std::string chapterDBPath;
-    std::unique_ptr<DbAccess> chapterDB;
+    NotCloned<std::unique_ptr<DbAccess>> chapterDB;
     std::int32_t Adtype = 0; // 0 none yet, 1 hint, 2 triple coins
     Vec3 fPosition{0, 0, 0}; // pointer position (pixels) when coins were asked for
 

@@ -34,11 +34,6 @@ public:
     static constexpr float kFlySeconds = 0.5f;
     static constexpr float kEndSeconds = 0.25f;
 
-    GetItemObject() = default;
-    GetItemObject(const GetItemObject& other)
-        : Behaviour(other), lastPostionTrans(other.lastPostionTrans), itemObject(other.itemObject) {
-    }
-
     ScreenNeeds Needs(const std::string& screenName) const override;
 
     // The screen's coin layer: the cached one while it lives, else the first

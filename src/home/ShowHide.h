@@ -1,0 +1,26 @@
+#pragma once
+// Shows and hides an object from button actions (a confirmation dialog, a
+// panel): Show activates `target`, Hide deactivates it.
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
+
+namespace ph {
+
+class ShowHide : public Behaviour {
+    PH_COMPONENT(ShowHide)
+public:
+    ScreenNeeds Needs(const std::string&) const override {
+        ScreenNeeds needs;
+        if (!target) {
+            needs.missingSettings.push_back("target");
+        }
+        return needs;
+    }
+    void Show() { target->SetActive(true); }
+    void Hide() { target->SetActive(false); }
+
+    ObjectRef target; // setting: the object shown and hidden
+};
+
+} // namespace ph

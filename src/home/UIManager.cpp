@@ -1,0 +1,357 @@
+#include "home/UIManager.h"
+
+#include "database/GameDatabase.h"
+#include "database/StartTime.h"
+#include "home/PaidScenes.h"
+#include "platform/ads/Advert.h"
+#include "platform/base/Log.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/BuiltInResources.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
+#include "rewards/GetItemObject.h"
+
+#include <cstdlib>
+
+namespace ph {
+
+namespace {
+
+constexpr const char* kFinishSprite = "FinishSprite/Finish";
+constexpr const char* kCaptureSprite = "CaptureSprite/";
+constexpr const char* kGuideScene = "Scene1";
+constexpr std::int64_t kTicksPerHour = Clock::kTicksPerSecond * 3600;
+
+// The image's sprite from the built-in resources; none when missing.
+void ShowSprite(Image& image, const std::string& path) {
+    image.sprite = BuiltInResources::Load<Sprite>(path) ? path : "";
+}
+
+Image& ImageOf(SceneObject& o) {
+    if (Image* own = o.Get<Image>()) {
+        return *own;
+    }
+    if (Image* inside = o.GetFirstInChildren<Image>()) {
+        return *inside;
+    }
+    return o.Require<Image>(); // throws, naming the object
+}
+
+// The first active descendant, depth-first, the object itself not counted.
+SceneObject* FirstActiveDescendant(SceneObject& o) {
+    for (SceneObject* child : o.children()) {
+        if (child->activeSelf()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void StoreStartTime() {
+    ClockReading now = Clock::Now();
+    KeyValueStore::SetString(
+        std::string(GameDatabase::kStartTimeKey),
+        StartTime::ToText(StartTime::Encode(now.LocalTicks(), now.utcOffsetSeconds)));
+}
+
+} // namespace
+
+ScreenNeeds UIManager::Needs(const std::string&) const {
+    ScreenNeeds needs;
+    needs.tags = {"NoGoldText",       "ScoreText",     "HomeSceneButton", "CompletedImage",
+                  "IncompletedImage", "HomeScene",     "SettingPanel",    "GetCoinButtons",
+                  "TextLessTime",     "TimeRewardTag", "TimeRewardPanel", "Canvas"};
+    if (!imageOfTemplate) {
+        needs.missingSettings.push_back("imageOfTemplate");
+    }
+    if (!coinImageIcon) {
+        needs.missingSettings.push_back("coinImageIcon");
+    }
+    if (!enterGuildeTemplate) {
+        needs.missingSettings.push_back("enterGuildeTemplate");
+    }
+    return needs;
+}
+
+void UIManager::CreateDataBase() {
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+}
+
+void UIManager::SlidePanel(SceneObject& panel, float dx) {
+    auto& rect = panel.Require<UiRect>();
+    rect.upperRightOffset += Vec2(dx, 0);
+    rect.lowerLeftOffset += Vec2(dx, 0);
+}
+
+// [SECTION] Start-up
+
+void UIManager::OnLoad() {
+    if (!engine().FindByTag("AdsObject") && adsObjectTemplate) {
+        SceneObject* ads = engine().Clone(*adsObjectTemplate);
+        engine().KeepAcrossScreens(ads);
+    }
+}
+
+void UIManager::OnStart() {
+    Engine& e = engine();
+    InitializeAds([] {});
+    adsManager = &e.GetByTag("AdsObject").Require<AdsManager>();
+    costCoinScenes = PaidSceneList();
+    e.GetByTag("NoGoldText").Require<Text>().CrossFadeAlpha(0, 0, true);
+    InitialScore();
+    InitialCoinTag();
+    listTabelName.clear();
+    LoadDataOfScene();
+    TimeReward();
+    SetContentPos();
+}
+
+void UIManager::InitialScore() {
+    CreateDataBase();
+    std::int32_t gold = 0;
+    try {
+        GameDatabase::EnsureWalletRow(*chapterDB);
+        gold = GameDatabase::ReadGold(*chapterDB);
+    } catch (...) {
+        chapterDB->CloseSqlConnection();
+        throw;
+    }
+    chapterDB->CloseSqlConnection();
+    engine().GetByTag("ScoreText").Require<Text>().text = std::to_string(gold);
+}
+
+void UIManager::InitialCoinTag() {
+    std::vector<SceneObject*> entries = engine().FindAllByTag("HomeSceneButton");
+    for (const std::string& name : costCoinScenes) {
+        for (SceneObject* entry : entries) {
+            if (entry->name == name) {
+                engine().Clone(*coinImageIcon, entry);
+            }
+        }
+    }
+}
+
+void UIManager::LoadDataOfScene() {
+    Engine& e = engine();
+    CreateDataBase();
+    try {
+        DbReader& names = chapterDB->GetTablesName();
+        while (names.Read()) {
+            listTabelName.push_back(names.GetString("name"));
+        }
+        if (listTabelName.size() < 2) {
+            chapterDB->CloseSqlConnection();
+            EnterGuilde();
+            return;
+        }
+        auto galleryEntry = [&e](const std::string& name) -> SceneObject* {
+            for (SceneObject* entry : e.FindAllByTag("HomeSceneButton")) {
+                if (entry->name == name) {
+                    return entry;
+                }
+            }
+            return nullptr;
+        };
+        for (const std::string& t : listTabelName) {
+            DbReader& count = chapterDB->SelectCount(t, GameDatabase::kStateColumn,
+                                                     std::to_string(GameDatabase::kStateFinished));
+            count.Read();
+            std::int32_t finished = count.GetInt32(0);
+            if (finished != 0) {
+                SceneObject* item = e.Clone(*imageOfTemplate, &e.GetByTag("CompletedImage"), true);
+                item->name = t;
+                if (SceneObject* entry = galleryEntry(t)) {
+                    ShowSprite(ImageOf(*entry), kFinishSprite + t);
+                }
+                ShowSprite(ImageOf(*item), kFinishSprite + t);
+            } else if (t != GameDatabase::kScoreTable) {
+                SceneObject* item =
+                    e.Clone(*imageOfTemplate, &e.GetByTag("IncompletedImage"), true);
+                item->name = t;
+                ShowSprite(ImageOf(*item), kCaptureSprite + t);
+            }
+            for (const std::string& paid : costCoinScenes) {
+                if (paid != t) {
+                    continue;
+                }
+                if (SceneObject* entry = galleryEntry(t)) {
+                    if (SceneObject* icon = FirstActiveDescendant(*entry)) {
+                        if (Image* image = icon->Get<Image>()) {
+                            image->enabled = false;
+                        }
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        chapterDB->CloseSqlConnection();
+        throw;
+    }
+    chapterDB->CloseSqlConnection();
+}
+
+void UIManager::SetContentPos() {
+    const std::string yMax(GameDatabase::kYMaxKey), yMin(GameDatabase::kYMinKey);
+    if (!KeyValueStore::HasKey(yMax)) {
+        return;
+    }
+    float top = KeyValueStore::GetFloat(yMax);
+    float bottom = KeyValueStore::GetFloat(yMin, 0);
+    auto& rect = engine().GetByTag("HomeScene").Require<UiRect>();
+    rect.upperRightOffset = Vec2(rect.upperRightOffset.x, top);
+    rect.lowerLeftOffset = Vec2(rect.lowerLeftOffset.x, bottom);
+}
+
+// [SECTION] The guide's entry
+
+void UIManager::EnterGuilde() {
+    SceneObject* overlay = engine().Clone(*enterGuildeTemplate, &engine().GetByTag("Canvas"));
+    if (Button* button = overlay->GetFirstInChildren<Button>()) {
+        button->AddListener([this] { LoadGuildeSence(); });
+    } else {
+        Log::Error("UIManager: the guide's entry overlay '" + overlay->name + "' has no button");
+    }
+    const std::string key(GameDatabase::kGuideKey);
+    if (!KeyValueStore::HasKey(key)) {
+        KeyValueStore::SetInt(key, 0);
+    }
+}
+
+void UIManager::LoadGuildeSence() {
+    CreateDataBase();
+    try {
+        GameDatabase::CreateSceneTable(*chapterDB, kGuideScene);
+    } catch (...) {
+        chapterDB->CloseSqlConnection();
+        throw;
+    }
+    chapterDB->CloseSqlConnection();
+    engine().LoadScreen(kGuideScene);
+}
+
+// [SECTION] Settings
+
+void UIManager::SettingButton() {
+    SlidePanel(engine().GetByTag("SettingPanel"), kScreenWidthUnits);
+}
+
+void UIManager::CloseSetting() {
+    SlidePanel(engine().GetByTag("SettingPanel"), -kScreenWidthUnits);
+}
+
+void UIManager::DeleteAllDataButton() {
+    CreateDataBase();
+    try {
+        for (const std::string& t : listTabelName) {
+            chapterDB->DeleteTable(t);
+        }
+    } catch (...) {
+        chapterDB->CloseSqlConnection();
+        throw;
+    }
+    chapterDB->CloseSqlConnection();
+    KeyValueStore::DeleteAll();
+    engine().LoadScreen(AdsManager::kHomeScreen);
+}
+
+// [SECTION] Timed reward
+
+void UIManager::TimeReward() {
+    Engine& e = engine();
+    getCoinButtons = &e.GetByTag("GetCoinButtons");
+    textLessTime = &e.GetByTag("TextLessTime");
+    Image& badge = e.GetByTag("TimeRewardTag").Require<Image>();
+    badge.CrossFadeAlpha(0, 0, true);
+    const std::string key(GameDatabase::kStartTimeKey);
+    if (KeyValueStore::HasKey(key)) {
+        std::optional<std::int64_t> stored = StartTime::FromText(KeyValueStore::GetString(key));
+        std::optional<std::int64_t> utc =
+            stored ? StartTime::DecodeUtcTicks(*stored) : std::nullopt;
+        if (utc) {
+            ClockReading now = Clock::Now();
+            std::int64_t storedLocal = *utc + now.utcOffsetSeconds * Clock::kTicksPerSecond;
+            std::int64_t elapsed = std::llabs(now.LocalTicks() - storedLocal);
+            if (elapsed / kTicksPerHour >= kTimeRewardHours) {
+                textLessTime->SetActive(false);
+                badge.CrossFadeAlpha(1, 0, true);
+                return;
+            }
+        } else {
+            Log::Warning("UIManager: the stored start time '" + KeyValueStore::GetString(key) +
+                         "' is not a date; the three hours start again now");
+            StoreStartTime();
+        }
+    } else {
+        StoreStartTime();
+    }
+    getCoinButtons->SetActive(false);
+}
+
+void UIManager::TimeRewardButton() {
+    SlidePanel(engine().GetByTag("TimeRewardPanel"), kScreenWidthUnits);
+}
+
+void UIManager::CloseTimeReward() {
+    SlidePanel(engine().GetByTag("TimeRewardPanel"), -kScreenWidthUnits);
+}
+
+void UIManager::GetTimeReward() {
+    fPosition = Vec3(engine().input.pointerPosition(), 0);
+    Collect(kTimeRewardCoins, kTimeRewardCoinsFlown);
+}
+
+void UIManager::WatchAdsToGetTimeReward() {
+    AdsManager* ads = adsManager.get();
+    if (!ads || !ads->rewardedVideoAd || !ads->rewardedVideoAd->IsLoaded()) {
+        return;
+    }
+    ads->rewardedVideoAd->Show();
+    ads->isRewardAdLoaded = false;
+    fPosition = Vec3(engine().input.pointerPosition(), 0);
+}
+
+void UIManager::OnUpdate() {
+    GetTimeRewardAdsGift();
+}
+
+void UIManager::GetTimeRewardAdsGift() {
+    AdsManager* ads = adsManager.get();
+    if (ads && ads->getReward.exchange(false)) {
+        TimeRewardThreeTime();
+    }
+}
+
+void UIManager::TimeRewardThreeTime() {
+    Collect(kTimeRewardTripleCoins, kTimeRewardTripleCoinsFlown);
+}
+
+void UIManager::Collect(std::int32_t coins, int coinsFlown) {
+    Engine& e = engine();
+    CreateDataBase();
+    std::int32_t gold = 0;
+    try {
+        gold = GameDatabase::AddGold(*chapterDB, coins);
+    } catch (...) {
+        chapterDB->CloseSqlConnection();
+        throw;
+    }
+    chapterDB->CloseSqlConnection();
+    if (GetItemObject* fly = GetItemObject::Instance(e)) {
+        fly->GetItem(coinsFlown, Vec2(fPosition));
+    } else {
+        Log::Error("UIManager: the home screen has no coin layer (GetItemObject)");
+    }
+    e.GetByTag("ScoreText").Require<Text>().text = std::to_string(gold);
+    StoreStartTime();
+    getCoinButtons->SetActive(false);
+    textLessTime->SetActive(true);
+    e.GetByTag("TimeRewardTag").Require<Image>().CrossFadeAlpha(0, 0, true);
+    CloseTimeReward();
+}
+
+} // namespace ph

@@ -1,0 +1,92 @@
+#pragma once
+// Field and operation names are fixed by the game's design; do not rename.
+//
+// Controller of the home screen "Start". On load it makes sure the ads object
+// exists; on start it initialises the ads SDK, shows the wallet (creating its
+// row on first run: 900 + 300 × tables), puts coin icons on the paid gallery
+// entries, sorts the opened scenes into the completed and in-progress lists
+// (table names in byte order), decides the timed reward and restores the
+// gallery's scroll position; with no scene table yet it shows the guide's
+// entry overlay. Its actions serve the settings panel (erase all) and the
+// timed reward (300 coins, or 900 after a rewarded advert, every 3 hours).
+
+#include "database/DbAccess.h"
+#include "platform/base/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ComponentRef.h"
+#include "platform/core/ObjectRef.h"
+#include "rewards/AdsManager.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ph {
+
+class UIManager : public Behaviour {
+    PH_COMPONENT(UIManager)
+public:
+    static constexpr std::int32_t kTimeRewardCoins = 300;
+    static constexpr std::int32_t kTimeRewardTripleCoins = 900;
+    static constexpr int kTimeRewardCoinsFlown = 6;
+    static constexpr int kTimeRewardTripleCoinsFlown = 10;
+    static constexpr std::int64_t kTimeRewardHours = 3;
+
+    void OnLoad() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    ScreenNeeds Needs(const std::string& screenName) const override;
+
+    // [SECTION] Button actions
+    void SettingButton();
+    void CloseSetting();
+    void DeleteAllDataButton();
+    void TimeRewardButton();
+    void CloseTimeReward();
+    void GetTimeReward();
+    void WatchAdsToGetTimeReward();
+    void TimeRewardThreeTime();
+
+    ObjectRef imageOfTemplate; // setting: template of one list entry (with an image)
+
+private:
+    std::string chapterDBPath;
+    NotCloned<std::unique_ptr<DbAccess>> chapterDB;
+    std::vector<std::string> listTabelName; // the database's tables, in byte order
+
+public:
+    std::vector<std::string> costCoinScenes; // the paid scenes (set on start)
+    ObjectRef coinImageIcon;                 // setting: template of a paid entry's coin icon
+
+private:
+    ComponentRef<AdsManager> adsManager;
+
+public:
+    ObjectRef adsObjectTemplate; // setting: template of the ads object
+
+private:
+    ObjectRef getCoinButtons;
+    ObjectRef textLessTime;
+    Vec3 fPosition{0, 0, 0};
+
+public:
+    ObjectRef enterGuildeTemplate; // setting: template of the guide's entry overlay
+
+    const std::vector<std::string>& tableNames() const { return listTabelName; }
+
+private:
+    void CreateDataBase();
+    void InitialScore();
+    void InitialCoinTag();
+    void LoadDataOfScene();
+    void SetContentPos();
+    void EnterGuilde();
+    void LoadGuildeSence();
+    void TimeReward();
+    void GetTimeRewardAdsGift();
+    void Collect(std::int32_t coins, int coinsFlown);
+    static void SlidePanel(SceneObject& panel, float dx);
+};
+
+} // namespace ph

@@ -1,0 +1,141 @@
+// The home screen's start-up: wallet, coin icons, lists, scroll position,
+// settings and erase all, and the guide's entry.
+
+#include "app/Autoplay.h"
+#include "home/HomeFixture.h"
+#include "home/LoadScenes.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/ui/Button.h"
+
+namespace ph::test {
+namespace {
+
+using UIManagerTest = HomeFixture;
+
+TEST_F(UIManagerTest, OnlyTheWalletMeansNoListsTheGuideEntryAndEveryCoinIcon) {
+    Open(true);
+    EXPECT_EQ(Score(), "1200");
+    EXPECT_TRUE(ListOf("CompletedImage").empty());
+    EXPECT_TRUE(ListOf("IncompletedImage").empty());
+    EXPECT_TRUE(GuideShown());
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey), -1), 0);
+    int icons = 0;
+    for (int n = 1; n <= 48; ++n) {
+        icons += CoinShown("Scene" + std::to_string(n)) ? 1 : 0;
+    }
+    EXPECT_EQ(icons, 21);
+    EXPECT_EQ(ui->costCoinScenes, LoadScenes().costCoinScenes) << "the two lists agree";
+}
+
+TEST_F(UIManagerTest, AnEmptyWalletBesideFiveScenesStartsAt2700) {
+    Sql("CREATE TABLE Score (id int, gold int, diamond int, tips int, state int)");
+    for (const char* s : {"Scene1", "Scene3", "Scene6", "Scene7", "Scene9"}) {
+        Scene(s, {});
+    }
+    Open();
+    EXPECT_EQ(Score(), "2700");
+    EXPECT_EQ(Gold(), 2700);
+    EXPECT_FALSE(GuideShown());
+}
+
+TEST_F(UIManagerTest, OpenedScenesAreSortedInByteOrderAndBoughtOnesLoseTheirIcon) {
+    Sql("CREATE TABLE Score (id int, gold int, diamond int, tips int, state int)");
+    Sql("INSERT INTO Score VALUES (0, 50, 0, 0, 0)");
+    Scene("Scene1", {1, 2});
+    Scene("Scene2", {1, 1});
+    Scene("Scene10", {});
+    Open(true);
+    EXPECT_EQ(Score(), "50") << "an existing row is kept";
+    EXPECT_EQ(ListOf("CompletedImage"), std::vector<std::string>{"Scene1"});
+    EXPECT_EQ(ListOf("IncompletedImage"), (std::vector<std::string>{"Scene10", "Scene2"}));
+    EXPECT_EQ(ui->tableNames(), (std::vector<std::string>{"Scene1", "Scene10", "Scene2", "Score"}));
+    EXPECT_FALSE(CoinShown("Scene2"));
+    EXPECT_FALSE(CoinShown("Scene10"));
+    EXPECT_TRUE(CoinShown("Scene4"));
+}
+
+TEST_F(UIManagerTest, TheGalleryReopensWhereItWasScrolledOnlyWhenStored) {
+    Open();
+    UiRect& content = *h.engine.GetByTag("HomeScene").Get<UiRect>();
+    Vec2 design = content.upperRightOffset;
+    KeyValueStore::SetFloat("yMax", 640);
+    KeyValueStore::SetFloat("yMin", -300);
+    h.engine.LoadScreen("Start");
+    h.Step(2);
+    UiRect& again = *h.engine.GetByTag("HomeScene").Get<UiRect>();
+    EXPECT_EQ(again.upperRightOffset, Vec2(design.x, 640));
+    EXPECT_EQ(again.lowerLeftOffset.y, -300);
+}
+
+TEST_F(UIManagerTest, SettingsSlideByAScreenWidthAtEveryPress) {
+    Open();
+    float x = PanelX("SettingPanel");
+    ui->SettingButton();
+    ui->SettingButton();
+    EXPECT_EQ(PanelX("SettingPanel"), x + 2160);
+    ui->CloseSetting();
+    EXPECT_EQ(PanelX("SettingPanel"), x + 1080);
+}
+
+TEST_F(UIManagerTest, EraseAllAsksFirstThenDropsEveryTableAndTheKeys) {
+    Scene("Scene1", {1, 2});
+    Scene("Scene3", {1});
+    Open();
+    KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
+    ASSERT_FALSE(GuideShown());
+    h.engine.GetByName("EraseButton").Get<Button>()->Click();
+    h.Step();
+    SceneObject* dialog = h.engine.FindByName("ConfirmErase");
+    ASSERT_NE(dialog, nullptr) << "the confirmation is shown";
+    EXPECT_EQ(Tables().size(), 3u) << "nothing erased yet";
+    h.engine.GetByName("EraseYesButton").Get<Button>()->Click();
+    h.Step(2);
+    EXPECT_EQ(h.engine.activeScreenName(), "Start");
+    EXPECT_EQ(Tables(), std::vector<std::string>{"Score"});
+    EXPECT_EQ(Score(), "1200");
+    EXPECT_TRUE(GuideShown());
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey), -1), 0);
+}
+
+TEST_F(UIManagerTest, TheGuideFromAFreshInstallToItsEnd) {
+    Open();
+    ASSERT_TRUE(GuideShown());
+    h.engine.GetByName("StartGuideButton").Get<Button>()->Click();
+    h.Step(2);
+    EXPECT_EQ(h.engine.activeScreenName(), "Scene1");
+    EXPECT_EQ(Tables(), (std::vector<std::string>{"Scene1", "Score"}));
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey)), 1);
+    EXPECT_EQ(h.engine.FindAllByTag("AdsObject").size(), 1u) << "made once, by the home screen";
+    h.Step(); // the scene's canvas starts
+    // Stage 2: a colour picked; stage 3: a tap on the model.
+    h.engine.FindAllByTag("ColorButton").front()->Get<Button>()->Click();
+    h.Step();
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey)), 2);
+    MeshRenderer* part = h.engine.GetByTag("Scene").GetFirstInChildren<MeshRenderer>();
+    Vec2 p;
+    ASSERT_TRUE(Autoplay::ScreenPointOnPart(h.engine, *part, p, false));
+    h.Tap(p);
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey)), 3);
+    h.engine.LoadScreen("Start");
+    h.Step(2);
+    EXPECT_FALSE(GuideShown()) << "two tables now";
+}
+
+TEST_F(UIManagerTest, TheGalleryHasOneEntryPerShippedScene) {
+    Open();
+    std::vector<std::string> shipped;
+    for (int n = 1; n <= 200; ++n) {
+        std::string name = "Scene" + std::to_string(n);
+        if (Files::Exists(Paths::AssetsPath() + "/screens/" + name + ".json")) {
+            shipped.push_back(name);
+        }
+    }
+    std::vector<std::string> gallery;
+    for (SceneObject* e : h.engine.FindAllByTag("HomeSceneButton")) {
+        gallery.push_back(e->name);
+    }
+    EXPECT_EQ(gallery, shipped) << "run python3 tools/make_start_screen.py";
+}
+
+} // namespace
+} // namespace ph::test

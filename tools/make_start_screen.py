@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Writes assets/screens/Start.json, the home screen, with one gallery entry per
+shipped colouring scene (every assets/screens/Scene<N>.json, in number order).
+Run it again after adding or removing a scene:
+
+    python3 tools/make_start_screen.py
+
+tests/home/StartScreenTest.cpp fails when the gallery and the shipped scenes differ.
+"""
+import json
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCREENS = os.path.join(ROOT, "assets", "screens")
+PAID = ["Scene2", "Scene5", "Scene4", "Scene8", "Scene10", "Scene11", "Scene12", "Scene14",
+        "Scene18", "Scene19", "Scene22", "Scene25", "Scene29", "Scene30", "Scene31", "Scene32",
+        "Scene36", "Scene45", "Scene46", "Scene47", "Scene48"]
+
+CELL, GAP, COLUMNS = 460, 40, 2
+
+
+def rect(ll_anchor, ur_anchor, ll, ur, pivot=None):
+    r = {"type": "UiRect", "lowerLeftAnchor": ll_anchor, "upperRightAnchor": ur_anchor,
+         "lowerLeftOffset": ll, "upperRightOffset": ur}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+def stretch():
+    return {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 1]}
+
+
+def text(s, size, colour, align=None):
+    t = {"type": "Text", "text": s, "fontSize": size, "color": colour, "catchesPointer": False}
+    if align:
+        t["alignment"] = align
+    return t
+
+
+def button(name, components, label, size=44, colour="#4a90d9", text_colour=[1, 1, 1, 1],
+           tag=None, children=None):
+    o = {"name": name,
+         "components": components + [
+             {"type": "Image", "sprite": "Sprites/RoundRect", "color": colour}]}
+    if tag:
+        o["tag"] = tag
+    o["children"] = [{"name": "Label", "components": [stretch(), text(label, size, text_colour)]}]
+    o["children"] += children or []
+    return o
+
+
+def click(target, action):
+    return {"type": "Button", "onClick": [{"target": {"ref": target}, "action": action}]}
+
+
+def scene_names():
+    names = [f[:-5] for f in os.listdir(SCREENS) if re.fullmatch(r"Scene\d+\.json", f)]
+    return sorted(names, key=lambda n: int(n[5:]))
+
+
+def gallery_entry(name):
+    # The picture and the name on the entry itself: its first child must be the
+    # coin icon that the controller adds to a paid scene.
+    return {"name": name, "tag": "HomeSceneButton",
+            "components": [{"type": "UiRect"},
+                           {"type": "Image", "sprite": "CaptureSprite/" + name,
+                            "color": "#ffffff", "preserveAspect": True},
+                           text(name.replace("Scene", "Herd "), 44, "#33506e", "LowerCenter"),
+                           click(".", "ClickImageLoadScenes"),
+                           {"type": "LoadScenes"}]}
+
+
+def main():
+    names = scene_names()
+    rows = (len(names) + COLUMNS - 1) // COLUMNS
+    content_height = rows * (CELL + GAP) + GAP
+    top_bar = {"name": "TopBar", "components": [
+        rect([0, 1], [1, 1], [0, -180], [0, 0], [0.5, 1]),
+        {"type": "Image", "color": [1, 1, 1, 0.9], "catchesPointer": False}],
+        "children": [
+            {"name": "Wallet", "components": [rect([0, 0.5], [0, 0.5], [30, -50], [330, 50]),
+                                             {"type": "Image", "sprite": "Sprites/RoundRect",
+                                              "color": "#fff4d6", "catchesPointer": False}],
+             "children": [
+                 {"name": "WalletCoin", "components": [
+                     rect([0, 0.5], [0, 0.5], [10, -40], [90, 40]),
+                     {"type": "Image", "sprite": "Sprites/Coin", "catchesPointer": False}]},
+                 {"name": "ScoreText", "tag": "ScoreText", "components": [
+                     rect([0, 0], [1, 1], [100, 0], [-10, 0]),
+                     text("0", 52, "#a06a00", "MiddleLeft")]}]},
+            button("TimeRewardButton",
+                   [rect([1, 0.5], [1, 0.5], [-400, -50], [-170, 50]),
+                    click("Controller", "TimeRewardButton")], "Gift", 44, "#f5a623",
+                   children=[{"name": "TimeRewardTag", "tag": "TimeRewardTag", "components": [
+                       rect([1, 1], [1, 1], [-30, -30], [10, 10]),
+                       {"type": "Image", "sprite": "Sprites/Circle", "color": "#e0463c",
+                        "catchesPointer": False}]}]),
+            button("SettingsButton", [rect([1, 0.5], [1, 0.5], [-150, -50], [-30, 50]),
+                                      click("Controller", "SettingButton")], "\u2261", 64,
+                   "#8aa0b6")]}
+    home = {"name": "HomePage", "tag": "Home", "components": [stretch()], "children": [
+        {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -300], [0, -190]),
+                                         text("Painted Herd", 72, "#2d7d46")]},
+        {"name": "Scrollview", "components": [
+            rect([0, 0], [1, 1], [0, 170], [0, -310]),
+            {"type": "Image", "color": "#eef3f7"},
+            {"type": "ScrollView", "content": {"ref": "./Viewport/HomeScene"},
+             "viewport": {"ref": "./Viewport"}, "horizontal": False, "vertical": True}],
+         "children": [{"name": "Viewport", "components": [stretch()], "children": [
+             {"name": "HomeScene", "tag": "HomeScene", "components": [
+                 rect([0, 1], [1, 1], [0, -content_height], [0, 0], [0.5, 1]),
+                 {"type": "GridLayout", "cellSize": [CELL, CELL], "spacing": [GAP, GAP],
+                  "padding": {"left": 60, "right": 60, "top": GAP, "bottom": GAP},
+                  "constraint": "FixedColumnCount", "constraintCount": COLUMNS}],
+              "children": [gallery_entry(n) for n in names]}]}]}]}
+
+    def list_panel(name, tag, container_tag, x, empty_text):
+        return {"name": name, "tag": tag,
+                "components": [rect([0, 0], [1, 1], [x, 0], [x, 0])], "children": [
+                    {"name": "Hint", "components": [rect([0, 1], [1, 1], [0, -120], [0, 0]),
+                                                    text(empty_text, 40, "#6b7c8c")]},
+                    {"name": container_tag, "tag": container_tag, "components": [
+                        rect([0, 0], [1, 1], [0, 0], [0, -130]),
+                        {"type": "GridLayout", "cellSize": [300, 300], "spacing": [30, 30],
+                         "padding": {"left": 45, "right": 45, "top": 20, "bottom": 20},
+                         "constraint": "FixedColumnCount", "constraintCount": 3}]}]}
+
+    creation = {"name": "MyCreationPage", "tag": "MyCreation",
+                "components": [rect([0, 0], [1, 1], [1080, 0], [1080, 0])], "children": [
+        {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -300], [0, -190]),
+                                         text("My herds", 72, "#2d7d46")]},
+        button("InProgressTab", [rect([0.5, 1], [0.5, 1], [-420, -420], [-20, -320]),
+                                 click("Controller", "INCompletedButton")], "In progress"),
+        button("CompletedTab", [rect([0.5, 1], [0.5, 1], [20, -420], [420, -320]),
+                                click("Controller", "CompletedButton")], "Completed"),
+        {"name": "Lists", "components": [rect([0, 0], [1, 1], [0, 170], [0, -440])], "children": [
+            list_panel("InProgressList", "Incompleted", "IncompletedImage", 0,
+                       "Scenes you have started"),
+            list_panel("CompletedList", "Completed", "CompletedImage", 1080,
+                       "Scenes you have finished")]}]}
+    nav = {"name": "NavBar", "components": [rect([0, 0], [1, 0], [0, 0], [0, 160]),
+                                           {"type": "Image", "color": [1, 1, 1, 0.95]}],
+           "children": [
+               button("HomePageButton", [rect([0, 0.5], [0.5, 0.5], [40, -55], [-20, 55]),
+                                         click("Controller", "HomeButton")], "Gallery"),
+               button("MyCreationPageButton", [rect([0.5, 0.5], [1, 0.5], [20, -55], [-40, 55]),
+                                               click("Controller", "MyCreationButton")],
+                      "My herds")]}
+    dim = {"type": "Image", "color": [0.05, 0.08, 0.12, 0.6]}
+    settings = {"name": "SettingPanel", "tag": "SettingPanel",
+                "components": [rect([0, 0], [1, 1], [-1080, 0], [-1080, 0]), dim], "children": [
+        {"name": "Card", "components": [rect([0.5, 0.5], [0.5, 0.5], [-400, -300], [400, 300]),
+                                        {"type": "Image", "sprite": "Sprites/RoundRect",
+                                         "color": "#ffffff"}], "children": [
+            {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -150], [0, -30]),
+                                             text("Settings", 64, "#33506e")]},
+            button("EraseButton", [rect([0.5, 0.5], [0.5, 0.5], [-300, -40], [300, 80]),
+                                   click("Canvas/SettingPanel/ConfirmErase", "Show")],
+                   "Erase all progress", 44, "#e0463c"),
+            button("CloseSettingButton", [rect([0.5, 0], [0.5, 0], [-200, 40], [200, 150]),
+                                          click("Controller", "CloseSetting")], "Close")]},
+        {"name": "ConfirmErase", "active": False,
+         "components": [stretch(), dim, {"type": "ShowHide", "target": {"ref": "."}}],
+         "children": [
+             {"name": "Card", "components": [
+                 rect([0.5, 0.5], [0.5, 0.5], [-420, -260], [420, 260]),
+                 {"type": "Image", "sprite": "Sprites/RoundRect", "color": "#ffffff"}],
+              "children": [
+                  {"name": "Question", "components": [
+                      rect([0, 0.5], [1, 1], [40, 0], [-40, -30]),
+                      text("Erase every painted herd and all coins?", 48, "#33506e")]},
+                  button("EraseYesButton", [rect([0.5, 0], [0.5, 0], [-380, 50], [-20, 170]),
+                                            click("Controller", "DeleteAllDataButton")],
+                         "Yes, erase", 44, "#e0463c"),
+                  button("EraseNoButton", [rect([0.5, 0], [0.5, 0], [20, 50], [380, 170]),
+                                           click("Canvas/SettingPanel/ConfirmErase", "Hide")],
+                         "No")]}]}]}
+    reward = {"name": "TimeRewardPanel", "tag": "TimeRewardPanel",
+              "components": [rect([0, 0], [1, 1], [-1080, 0], [-1080, 0]), dim], "children": [
+        {"name": "Card", "components": [rect([0.5, 0.5], [0.5, 0.5], [-400, -320], [400, 320]),
+                                        {"type": "Image", "sprite": "Sprites/RoundRect",
+                                         "color": "#fff8e6"}], "children": [
+            {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -150], [0, -30]),
+                                             text("Free coins", 64, "#a06a00")]},
+            {"name": "GetCoinButtons", "tag": "GetCoinButtons",
+             "components": [rect([0, 0], [1, 1], [0, 160], [0, -160])], "children": [
+                 button("CollectButton", [rect([0.5, 0.5], [0.5, 0.5], [-360, -60], [-20, 60]),
+                                          click("Controller", "GetTimeReward")], "+300"),
+                 button("WatchAdButton", [rect([0.5, 0.5], [0.5, 0.5], [20, -60], [360, 60]),
+                                          click("Controller", "WatchAdsToGetTimeReward")],
+                        "+900 (advert)", 40, "#f5a623")]},
+            {"name": "TextLessTime", "tag": "TextLessTime", "components": [
+                rect([0, 0], [1, 1], [40, 160], [-40, -160]),
+                text("Come back later: free coins every three hours", 44, "#6b7c8c")]},
+            button("CloseRewardButton", [rect([0.5, 0], [0.5, 0], [-200, 30], [200, 140]),
+                                         click("Controller", "CloseTimeReward")], "Close")]}]}
+    canvas = {"name": "Canvas", "tag": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Background", "components": [stretch(),
+                                              {"type": "Image", "color": "#f7fafc",
+                                               "catchesPointer": False}]},
+        home, creation, top_bar, nav, settings, reward,
+        {"name": "NoGoldText", "tag": "NoGoldText", "components": [
+            rect([0, 0.5], [1, 0.5], [60, -60], [-60, 60]),
+            text("Not enough coins: a new herd costs 1000", 52, "#e0463c")]},
+        {"name": "CoinLayer", "components": [
+            stretch(),
+            {"type": "GetItemObject", "lastPostionTrans": {"ref": "Canvas/TopBar/Wallet/WalletCoin"},
+             "itemObject": {"template": "Coin"}}]}]}
+    templates = [
+        {"name": "AdsObject", "tag": "AdsObject", "components": [{"type": "AdsManager"}]},
+        {"name": "ListEntry", "components": [
+            {"type": "UiRect"},
+            {"type": "Image", "color": "#ffffff", "preserveAspect": True},
+            click(".", "ClickImageLoadScenes"), {"type": "LoadScenes"}]},
+        {"name": "CoinIcon", "components": [
+            rect([1, 1], [1, 1], [-100, -100], [-10, -10]),
+            {"type": "Image", "sprite": "Sprites/Coin", "catchesPointer": False}]},
+        {"name": "Coin", "components": [
+            rect([0.5, 0.5], [0.5, 0.5], [-40, -40], [40, 40]),
+            {"type": "Image", "sprite": "Sprites/Coin", "catchesPointer": False}]},
+        {"name": "GuideEntry", "components": [stretch()], "children": [
+            {"name": "Mask", "components": [
+                stretch(),
+                {"type": "Image", "color": [0, 0, 0, 0.7], "material": "GuideRect",
+                 "materialFloats": {"_HoleX": 0.5, "_HoleY": 0.42, "_HoleWidth": 0.7,
+                                    "_HoleHeight": 0.09}},
+                {"type": "GuideController", "rectMat": "GuideRect", "circleMat": "GuideCircle"},
+                {"type": "RectGuide"}, {"type": "CircleGuide"}]},
+            {"name": "Welcome", "components": [
+                rect([0, 0.5], [1, 0.5], [60, 60], [-60, 360]),
+                text("Welcome! Paint your first herd: tap below to start.", 56, [1, 1, 1, 1])]},
+            button("StartGuideButton", [rect([0.5, 0.42], [0.5, 0.42], [-360, -70], [360, 70]),
+                                        {"type": "Button"}],
+                   "Start painting", 52, "#5cc46b")]}]
+    screen = {"// generated": "by tools/make_start_screen.py from the shipped Scene<N> screens",
+              "templates": templates,
+              "objects": [
+                  {"name": "Controller", "components": [
+                      {"type": "UIManager", "imageOfTemplate": {"template": "ListEntry"},
+                       "coinImageIcon": {"template": "CoinIcon"},
+                       "adsObjectTemplate": {"template": "AdsObject"},
+                       "enterGuildeTemplate": {"template": "GuideEntry"}},
+                      {"type": "UIButton"}]},
+                  canvas]}
+    with open(os.path.join(SCREENS, "Start.json"), "w") as out:
+        json.dump(screen, out, indent=1, ensure_ascii=False)
+        out.write("\n")
+    print("Start.json: %d gallery entries (%s)" % (len(names), ", ".join(names)))
+
+
+if __name__ == "__main__":
+    main()
