@@ -150,7 +150,10 @@ void Load(StoreState& s, std::vector<std::string>& errors) {
     }
 }
 
-void Save(const StoreState& s) {
+// A write that cannot reach the disk is reported in `errors` (logged once the
+// lock is released) and never thrown: the change stays in memory for the run
+// and the next successful write carries it.
+void Save(const StoreState& s, std::vector<std::string>& errors) {
     if (!s.persist) {
         return;
     }
@@ -158,12 +161,18 @@ void Save(const StoreState& s) {
     for (const auto& [key, value] : s.values) {
         doc[key] = ToJson(value);
     }
-    Files::WriteAllText(PathIn(s.directory), doc.dump(2) + "\n");
+    try {
+        Files::WriteAllText(PathIn(s.directory), doc.dump(2) + "\n");
+    } catch (const std::exception& e) {
+        errors.push_back(std::string("cannot save the preferences (") + e.what() +
+                         "); the change is kept in memory for this run");
+    }
 }
 
 // Runs `f` on the store loaded for the current data directory. Load errors are
 // logged after the lock is released, so a log capture may use the store.
 template <class F> auto WithStore(F&& f) {
+    // The store's operations are called from game steps: nothing escapes them.
     std::vector<std::string> errors;
     struct LogAfter {
         std::vector<std::string>& errors;
@@ -178,11 +187,11 @@ template <class F> auto WithStore(F&& f) {
     if (!s.loaded || s.directory != Paths::DataPath()) {
         Load(s, errors);
     }
-    return f(s);
+    return f(s, errors);
 }
 
 template <class T> T Get(const std::string& key, const T& defaultValue) {
-    return WithStore([&](StoreState& s) {
+    return WithStore([&](StoreState& s, std::vector<std::string>&) {
         auto it = s.values.find(key);
         if (it == s.values.end()) {
             return defaultValue;
@@ -193,9 +202,9 @@ template <class T> T Get(const std::string& key, const T& defaultValue) {
 }
 
 void Set(const std::string& key, Value value) {
-    WithStore([&](StoreState& s) {
+    WithStore([&](StoreState& s, std::vector<std::string>& errors) {
         s.values[key] = std::move(value);
-        Save(s);
+        Save(s, errors);
     });
 }
 
@@ -204,7 +213,8 @@ void Set(const std::string& key, Value value) {
 // [SECTION] Public operations
 
 bool KeyValueStore::HasKey(const std::string& key) {
-    return WithStore([&](StoreState& s) { return s.values.count(key) > 0; });
+    return WithStore(
+        [&](StoreState& s, std::vector<std::string>&) { return s.values.count(key) > 0; });
 }
 
 std::int32_t KeyValueStore::GetInt(const std::string& key, std::int32_t defaultValue) {
@@ -232,17 +242,17 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
 }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
-    WithStore([&](StoreState& s) {
+    WithStore([&](StoreState& s, std::vector<std::string>& errors) {
         if (s.values.erase(key) > 0) {
-            Save(s);
+            Save(s, errors);
         }
     });
 }
 
 void KeyValueStore::DeleteAll() {
-    WithStore([](StoreState& s) {
+    WithStore([](StoreState& s, std::vector<std::string>& errors) {
         s.values.clear();
-        Save(s);
+        Save(s, errors);
     });
 }
 

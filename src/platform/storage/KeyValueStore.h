@@ -8,8 +8,9 @@
 //   value and its type.
 // - Every change is written at once, atomically (temporary file, flush, rename),
 //   so a crash leaves either the old or the new complete file. A failed write
-//   throws std::runtime_error naming the file; the change stays in memory and
-//   the next successful write carries it.
+//   is logged as an error naming the file and never throws (game steps call
+//   the store); the change stays in memory for the run and the next
+//   successful write carries it.
 // - The store follows Paths::DataPath(): when the data directory changes,
 //   the next call reads the file of the new directory. With no data directory
 //   set, the store lives in memory only.

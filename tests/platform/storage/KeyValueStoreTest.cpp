@@ -152,11 +152,21 @@ TEST_F(KeyValueStoreTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     }
 }
 
-TEST_F(KeyValueStoreTest, AFailedWriteThrowsAndKeepsTheValueInMemory) {
+// Game steps write the store: a write that cannot reach the disk is logged,
+// never thrown, and the value is kept in memory for the run.
+TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedAndKeepsTheValueInMemory) {
     KV::SetInt("a", 1);
     std::filesystem::remove_all(h.data.path());
-    EXPECT_THROW(KV::SetInt("a", 2), std::runtime_error);
+    EXPECT_NO_THROW(KV::SetInt("a", 2));
+    EXPECT_NO_THROW(KV::DeleteKey("a"));
+    EXPECT_NO_THROW(KV::SetInt("a", 2));
+    EXPECT_NO_THROW(KV::DeleteAll());
+    EXPECT_NO_THROW(KV::SetInt("a", 2));
     EXPECT_EQ(KV::GetInt("a"), 2);
+    ASSERT_EQ(h.errors().size(), 5u); // one a change
+    EXPECT_NE(h.errors()[0].find("cannot save the preferences (cannot write " + prefs() + ".tmp"),
+              std::string::npos)
+        << h.errors()[0];
     std::filesystem::create_directories(h.data.path());
     KV::SetInt("b", 3);
     Reload();
