@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kConnected = "Connected to db,连接数据库成功！";
 constexpr std::string_view kDisconnected = "Disconnected from db.关闭数据库！";
+// How long a statement waits for another connection's lock before it fails.
+constexpr int kBusyTimeoutMs = 2000;
 
 // Reading an element the list does not have is an error raised before any text
 // is built or run.
@@ -126,7 +128,9 @@ void DbAccess::OpenDB(std::string_view connectionString) {
             throw DbError(message + " (" + path + ")", rc);
         }
         sqlite3_extended_result_codes(connection, 1);
+        sqlite3_busy_timeout(connection, kBusyTimeoutMs);
         dbConnection = connection;
+        dbPath = path;
     } catch (const std::exception& e) {
         Log::Error(std::string("DbError: cannot open the database: ") + e.what());
         return;
@@ -152,6 +156,7 @@ void DbAccess::ReleaseConnection() {
         sqlite3_close_v2(dbConnection);
     }
     dbConnection = nullptr;
+    dbPath.clear();
 }
 
 void DbAccess::CloseSqlConnection() {
@@ -177,7 +182,8 @@ DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {
     int rc = sqlite3_prepare_v2(dbConnection, text, static_cast<int>(lastStatement.size()),
                                 &statement, &tail);
     if (rc != SQLITE_OK) {
-        throw DbError(sqlite3_errmsg(dbConnection), sqlite3_extended_errcode(dbConnection));
+        throw DbError(sqlite3_errmsg(dbConnection), sqlite3_extended_errcode(dbConnection), dbPath,
+                      lastStatement);
     }
     // Whatever follows the first statement must be empty of statements: a text
     // is never run as several statements, nor cut silently to its first one.
@@ -206,7 +212,7 @@ DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {
             std::string message = sqlite3_errmsg(dbConnection);
             int code = sqlite3_extended_errcode(dbConnection);
             sqlite3_reset(statement);
-            throw DbError(message, code);
+            throw DbError(message, code, dbPath, lastStatement);
         }
     }
     reader.Attach(statement, returnsRows);

@@ -38,7 +38,8 @@ public:
 
     // connectionString is "URI=file:" followed by the path of the database file.
     // Opens the file for reading and writing, creating an empty database when
-    // none exists, and logs "Connected to db,连接数据库成功！". Raises nothing: a
+    // none exists, with a busy timeout (a statement waits up to two seconds for
+    // another connection's lock), and logs "Connected to db,连接数据库成功！". Raises nothing: a
     // failure is written to the debug log and leaves the object without a
     // connection.
     void OpenDB(std::string_view connectionString);
@@ -50,7 +51,8 @@ public:
     // Runs sqlQuery, which must hold a single statement (a tail of blanks,
     // semicolons or comments is allowed). The previous statement is finalized
     // first and the previous reader stops being readable. SQLite's errors are
-    // raised as DbError with SQLite's message.
+    // raised as DbError with SQLite's message, the database file and the
+    // statement.
     DbReader& ExecuteQuery(std::string_view sqlQuery);
 
     using Texts = std::vector<std::string>;
@@ -104,6 +106,7 @@ private:
     // The reader of the most recent query, reading dbCommand.
     DbReader reader;
     std::string lastStatement;
+    std::string dbPath; // the open file, named in errors
 };
 
 } // namespace ph

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace ph {
 
 namespace {
@@ -54,8 +58,10 @@ bool DbReader::Read() {
     sqlite3* db = sqlite3_db_handle(statement);
     std::string message = sqlite3_errmsg(db);
     int code = sqlite3_extended_errcode(db);
+    const char* file = sqlite3_db_filename(db, "main");
+    const char* sql = sqlite3_sql(statement);
     sqlite3_reset(statement);
-    throw DbError(message, code);
+    throw DbError(message, code, file ? file : "", sql ? sql : "");
 }
 
 int DbReader::FieldCount() const {
@@ -98,9 +104,43 @@ void DbReader::CheckColumn(int index) const {
     }
 }
 
+std::string DbReader::ColumnLabel(int index) const {
+    const char* table = sqlite3_column_table_name(statement, index);
+    const char* column = sqlite3_column_origin_name(statement, index);
+    if (table && column) {
+        return std::string("column ") + column + " of table " + table;
+    }
+    const char* name = sqlite3_column_name(statement, index);
+    return "result column " + std::to_string(index) + " (" + (name ? name : "") + ")";
+}
+
+void DbReader::TypeMismatch(int index, const char* wanted) const {
+    static constexpr const char* kTypes[] = {"?", "an integer", "a real", "text", "a blob", "NULL"};
+    int type = sqlite3_column_type(statement, index);
+    std::string stored = type >= 1 && type <= 5 ? kTypes[type] : kTypes[0];
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        stored +=
+            " " + std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, index)));
+    } else if (type == SQLITE_TEXT) {
+        std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        stored += " '" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
+    }
+    const char* file = sqlite3_db_filename(sqlite3_db_handle(statement), "main");
+    const char* sql = sqlite3_sql(statement);
+    throw DbError(ColumnLabel(index) + " holds " + stored + ", not " + wanted, 0, file ? file : "",
+                  sql ? sql : "");
+}
+
 std::int32_t DbReader::GetInt32(int index) const {
     CheckColumn(index);
-    return sqlite3_column_int(statement, index);
+    if (sqlite3_column_type(statement, index) != SQLITE_INTEGER) {
+        TypeMismatch(index, "a 32-bit integer");
+    }
+    sqlite3_int64 value = sqlite3_column_int64(statement, index);
+    if (value < INT32_MIN || value > INT32_MAX) {
+        TypeMismatch(index, "a 32-bit integer");
+    }
+    return static_cast<std::int32_t>(value);
 }
 std::int32_t DbReader::GetInt32(std::string_view name) const {
     return GetInt32(GetOrdinal(name));
@@ -108,6 +148,9 @@ std::int32_t DbReader::GetInt32(std::string_view name) const {
 
 std::int64_t DbReader::GetInt64(int index) const {
     CheckColumn(index);
+    if (sqlite3_column_type(statement, index) != SQLITE_INTEGER) {
+        TypeMismatch(index, "an integer");
+    }
     return sqlite3_column_int64(statement, index);
 }
 std::int64_t DbReader::GetInt64(std::string_view name) const {
@@ -116,6 +159,9 @@ std::int64_t DbReader::GetInt64(std::string_view name) const {
 
 std::string DbReader::GetString(int index) const {
     CheckColumn(index);
+    if (sqlite3_column_type(statement, index) != SQLITE_TEXT) {
+        TypeMismatch(index, "text");
+    }
     const unsigned char* text = sqlite3_column_text(statement, index);
     if (!text) {
         return {};
@@ -130,7 +176,15 @@ std::string DbReader::GetString(std::string_view name) const {
 
 float DbReader::GetFloat(int index) const {
     CheckColumn(index);
-    return static_cast<float>(sqlite3_column_double(statement, index));
+    int type = sqlite3_column_type(statement, index);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+        TypeMismatch(index, "a number");
+    }
+    double value = sqlite3_column_double(statement, index);
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        TypeMismatch(index, "a 32-bit float");
+    }
+    return static_cast<float>(value);
 }
 float DbReader::GetFloat(std::string_view name) const {
     return GetFloat(GetOrdinal(name));

@@ -2,8 +2,13 @@
 // Forward-only cursor over the rows of one executed statement, positioned
 // before the first row. A reader belongs to its DbAccess: it reads the access
 // object's current statement and stops being readable at the next query or the
-// close. Columns are chosen by 0-based index or by result-column name; the
-// typed getters convert the way SQLite's column accessors do.
+// close. Columns are chosen by 0-based index or by result-column name.
+//
+// The typed getters are strict: a stored value of another type is a DbError
+// naming the table and column (or the result column), the value, the database
+// and the statement, never a silent conversion. GetInt32 takes an integer
+// within 32 bits, GetInt64 any integer, GetFloat an integer or a real within
+// the float range, GetString text. NULL is none of these (test IsDBNull).
 
 #include <cstdint>
 #include <string>
@@ -33,8 +38,8 @@ public:
     int GetOrdinal(std::string_view name) const;
 
     // Typed reads of the current row. Raise DbError before the first Read(),
-    // after Read() returned false, and for a column that does not exist.
-    // NULL reads as 0, "" and 0.0f.
+    // after Read() returned false, for a column that does not exist and for a
+    // stored value of another type.
     std::int32_t GetInt32(int index) const;
     std::int32_t GetInt32(std::string_view name) const;
     std::int64_t GetInt64(int index) const;
@@ -54,6 +59,9 @@ private:
     void Attach(sqlite3_stmt* statement, bool returnsRows);
     void Detach();
     void CheckColumn(int index) const;
+    // "column gold of table Score", else "result column 0 (COUNT(*))".
+    std::string ColumnLabel(int index) const;
+    [[noreturn]] void TypeMismatch(int index, const char* wanted) const;
 
     enum class Position { BeforeFirst, OnRow, AfterLast };
 

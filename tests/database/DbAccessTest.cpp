@@ -301,22 +301,35 @@ TEST_F(DbAccessTest, FailedOpenIsOnlyLoggedAndLaterStatementsRaise) {
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-dir"));
 }
 
-TEST_F(DbAccessTest, SqliteErrorsPassThroughWithSqliteMessages) {
+TEST_F(DbAccessTest, SqliteErrorsPassThroughWithSqliteMessagesNamingFileAndStatement) {
     dir.Write("garbage.db", std::string(4096, 'x'));
     DbAccess db(Connection());
     DbAccess garbage(Connection("garbage.db"));
-    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-        {[&] { db.InsertInto("Role", {"1"}); }, "no such table: Role"},
-        {[&] { db.ExecuteQuery("SELEC 1"); }, "near \"SELEC\": syntax error"},
-        {[&] { garbage.GetTableCount(); }, "file is not a database"},
+    struct Case {
+        std::function<void()> run;
+        std::string message;
+        std::string file;
+        std::string statement;
     };
-    for (const auto& [run, message] : cases) {
-        SCOPED_TRACE(message);
+    const Case cases[] = {
+        {[&] { db.InsertInto("Role", {"1"}); }, "no such table: Role", "t.db",
+         "INSERT INTO Role VALUES (1)"},
+        {[&] { db.ExecuteQuery("SELEC 1"); }, "near \"SELEC\": syntax error", "t.db", "SELEC 1"},
+        {[&] { garbage.GetTableCount(); }, "file is not a database", "garbage.db",
+         "select count(*) from sqlite_master where type = 'table'"},
+        // A failure while stepping the rows is named the same way.
+        {[&] { db.ExecuteQuery("SELECT abs(-9223372036854775807 - 1)").Read(); },
+         "integer overflow", "t.db", "SELECT abs(-9223372036854775807 - 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         try {
-            run();
+            c.run();
             ADD_FAILURE() << "no error raised";
         } catch (const DbError& e) {
-            EXPECT_EQ(std::string(e.what()), message);
+            EXPECT_EQ(e.SqliteMessage(), c.message);
+            EXPECT_EQ(std::string(e.what()), c.message + " (database " + dir / c.file +
+                                                 ", statement: " + c.statement + ")");
             EXPECT_NE(e.Code(), 0);
         }
     }
@@ -338,7 +351,7 @@ TEST_F(DbAccessTest, OneTextRunsAsOneStatementOnly) {
     db.CloseSqlConnection();
 }
 
-TEST_F(DbAccessTest, ReaderConvertsLikeSqliteByIndexAndByName) {
+TEST_F(DbAccessTest, ReaderReadsByIndexAndByName) {
     DbAccess db(Connection());
     db.ExecuteQuery("CREATE TABLE R (i int, t text, f float, n int, s text)");
     db.InsertInto("R", {"42", "'已更新'", "1.1", "NULL", "'17'"});
@@ -351,18 +364,74 @@ TEST_F(DbAccessTest, ReaderConvertsLikeSqliteByIndexAndByName) {
     EXPECT_EQ(reader.GetString(1), "已更新");
     EXPECT_FLOAT_EQ(reader.GetFloat("f"), 1.1f);
     EXPECT_EQ(reader.GetFloat("F"), 1.1f); // names match ignoring case
-    EXPECT_TRUE(reader.IsDBNull("n"));
-    EXPECT_EQ(reader.GetInt32("n"), 0);
-    EXPECT_EQ(reader.GetString("n"), "");
-    EXPECT_EQ(reader.GetInt32("s"), 17);
-    EXPECT_EQ(reader.GetString("i"), "42");
     EXPECT_EQ(reader.GetFloat("i"), 42.0f);
+    EXPECT_TRUE(reader.IsDBNull("n"));
     EXPECT_THROW(reader.GetInt32("missing"), DbError);
     EXPECT_THROW(reader.GetInt32(5), DbError);
     EXPECT_THROW(reader.GetInt32(-1), DbError);
     EXPECT_FALSE(reader.Read());
     EXPECT_FALSE(reader.Read());
     EXPECT_THROW(reader.GetInt32(0), DbError); // after the last row
+    db.CloseSqlConnection();
+}
+
+// A typed read of a value stored as another type is an error naming the table
+// and column, never a silent conversion.
+TEST_F(DbAccessTest, TypedReadsOfAnotherStoredTypeRaise) {
+    DbAccess db(Connection());
+    db.ExecuteQuery("CREATE TABLE Score (id int, gold int)");
+    struct Case {
+        const char* stored;
+        std::function<void(DbReader&)> read;
+        const char* error; // empty: the read succeeds
+    };
+    const Case cases[] = {
+        {"'lots'", [](DbReader& r) { r.GetInt32("gold"); },
+         "column gold of table Score holds text 'lots', not a 32-bit integer"},
+        {"NULL", [](DbReader& r) { r.GetInt32("gold"); },
+         "column gold of table Score holds NULL, not a 32-bit integer"},
+        {"2.5", [](DbReader& r) { r.GetInt32("gold"); },
+         "column gold of table Score holds a real 2.5, not a 32-bit integer"},
+        {"3000000000", [](DbReader& r) { r.GetInt32("gold"); },
+         "column gold of table Score holds an integer 3000000000, not a 32-bit integer"},
+        {"-2147483648", [](DbReader& r) { EXPECT_EQ(r.GetInt32("gold"), INT32_MIN); }, ""},
+        {"3000000000", [](DbReader& r) { EXPECT_EQ(r.GetInt64("gold"), 3000000000); }, ""},
+        {"'17'", [](DbReader& r) { EXPECT_EQ(r.GetInt32("gold"), 17); }, ""}, // int affinity
+        {"17", [](DbReader& r) { r.GetString("gold"); },
+         "column gold of table Score holds an integer 17, not text"},
+        {"'x'", [](DbReader& r) { r.GetFloat("gold"); },
+         "column gold of table Score holds text 'x', not a number"},
+        {"1e300", [](DbReader& r) { r.GetFloat("gold"); },
+         "column gold of table Score holds a real 1.0e+300, not a 32-bit float"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        db.DeleteContents("Score");
+        db.InsertInto("Score", {"0", c.stored});
+        DbReader& reader = db.ReadFullTable("Score");
+        ASSERT_TRUE(reader.Read());
+        if (*c.error == '\0') {
+            c.read(reader);
+            continue;
+        }
+        try {
+            c.read(reader);
+            ADD_FAILURE() << "no error raised";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqliteMessage(), c.error);
+            EXPECT_NE(std::string(e.what()).find("statement: SELECT * FROM Score"),
+                      std::string::npos);
+        }
+    }
+    // A result column of no table is named by its position and text.
+    DbReader& count = db.ExecuteQuery("SELECT 'x' AS c");
+    ASSERT_TRUE(count.Read());
+    try {
+        count.GetInt32(0);
+        ADD_FAILURE() << "no error raised";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.SqliteMessage(), "result column 0 (c) holds text 'x', not a 32-bit integer");
+    }
     db.CloseSqlConnection();
 }
 
