@@ -1,5 +1,6 @@
 #include "database/GameDatabase.h"
 
+#include "database/DbError.h"
 #include "database/SqlQuote.h"
 
 #include "platform/base/Log.h"
@@ -7,6 +8,15 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace ph {
@@ -19,6 +29,58 @@ std::string GameDatabase::ConnectionString(std::string_view path) {
     return std::string(kConnectionPrefix) + std::string(path);
 }
 
+namespace {
+
+// Files found sound by this run: the check reads the whole file, so it runs at
+// a file's first use only.
+std::set<std::string>& CheckedFiles() {
+    static std::set<std::string> checked;
+    return checked;
+}
+std::mutex& CheckedFilesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// "" when SQLite finds the file sound; else SQLite's report that it is not a
+// database or is corrupt. Any other error (busy, I/O) is raised: the file may
+// be fine.
+std::string IntegrityProblem(DbAccess& db) {
+    try {
+        DbReader& reader = db.ExecuteQuery("PRAGMA quick_check");
+        std::string first = reader.Read() ? reader.GetString(0) : "no result";
+        return first == "ok" ? std::string() : first;
+    } catch (const DbError& e) {
+        int primary = e.Code() & 0xff;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+            return e.SqliteMessage();
+        }
+        throw;
+    }
+}
+
+// Moves `path` (and its journal files) to an unused name beside it; never
+// deletes and never overwrites. Returns the new name.
+std::string KeepAside(const std::string& path) {
+    std::string target = path + ".corrupt";
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target)); ++n) {
+        target = path + ".corrupt." + std::to_string(n);
+    }
+    if (::link(path.c_str(), target.c_str()) != 0 || ::unlink(path.c_str()) != 0) {
+        throw std::runtime_error("cannot move " + path + " to " + target + ": " +
+                                 std::strerror(errno));
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::string side = path + suffix;
+        if (Files::Exists(side) && std::rename(side.c_str(), (target + suffix).c_str()) != 0) {
+            Log::Warning("cannot move " + side + " beside " + target);
+        }
+    }
+    return target;
+}
+
+} // namespace
+
 void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
                                   std::string_view fileName) {
     dbPath = DataFilePath(fileName);
@@ -26,6 +88,42 @@ void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>
         CopyDataBase(dbPath, fileName);
     }
     db = std::make_unique<DbAccess>(ConnectionString(dbPath));
+    {
+        std::lock_guard lock(CheckedFilesMutex());
+        if (!db->IsOpen() || CheckedFiles().count(dbPath) > 0) {
+            return;
+        }
+    }
+    std::string problem;
+    try {
+        problem = IntegrityProblem(*db);
+    } catch (const std::exception& e) {
+        Log::Warning("cannot check " + dbPath + ": " + e.what());
+        return;
+    }
+    if (!problem.empty()) {
+        // A broken file would fail every later use: keep it for inspection and
+        // start again from the shipped copy.
+        db.reset();
+        try {
+            std::string aside = KeepAside(dbPath);
+            Log::Error("the database " + dbPath + " is unusable (" + problem + "); kept as " +
+                       aside + ", starting again from the shipped copy");
+        } catch (const std::exception& e) {
+            Log::Error("the database " + dbPath + " is unusable (" + problem + ") and " + e.what());
+            db = std::make_unique<DbAccess>(ConnectionString(dbPath));
+            return;
+        }
+        CopyDataBase(dbPath, fileName);
+        db = std::make_unique<DbAccess>(ConnectionString(dbPath));
+    }
+    std::lock_guard lock(CheckedFilesMutex());
+    CheckedFiles().insert(dbPath);
+}
+
+void GameDatabase::ForgetCheckedFiles() {
+    std::lock_guard lock(CheckedFilesMutex());
+    CheckedFiles().clear();
 }
 
 void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view fileName) {
@@ -44,7 +142,8 @@ void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view file
         return;
     }
     try {
-        Files::WriteAllBytes(dbPath, request.Bytes());
+        // Never over a file that appeared meanwhile (another owner copied first).
+        Files::CreateNew(dbPath, request.Bytes());
     } catch (const std::runtime_error& e) {
         Log::Error(std::string("Cannot copy the shipped ") + std::string(fileName) + ": " +
                    e.what());
@@ -102,9 +201,14 @@ void GameDatabase::WriteGold(DbAccess& db, std::int32_t value) {
 }
 
 std::int32_t GameDatabase::AddGold(DbAccess& db, std::int32_t amount) {
-    // Wraps like the 32-bit sum it is, rather than overflowing.
-    std::int32_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadGold(db)) +
-                                                   static_cast<std::uint32_t>(amount));
+    // A balance beyond 32 bits is refused rather than wrapped to a negative one.
+    std::int64_t sum = static_cast<std::int64_t>(ReadGold(db)) + amount;
+    if (sum < INT32_MIN || sum > INT32_MAX) {
+        throw DbError("adding " + std::to_string(amount) + " coins to column gold of table " +
+                      kScoreTable + " would leave " + std::to_string(sum) +
+                      ", beyond a 32-bit integer; the wallet is unchanged");
+    }
+    auto value = static_cast<std::int32_t>(sum);
     WriteGold(db, value);
     return value;
 }

@@ -60,15 +60,23 @@ public:
     // dbPath to the data directory + fileName, copies the shipped file there
     // when no file exists yet, then replaces db with a freshly opened access
     // object (the previous one, normally closed already, is dropped).
+    // At a file's first use in the run its pages are checked: a file SQLite
+    // reports as not a database or as corrupt is moved aside to
+    // "<file>.corrupt" (".corrupt.1", … when taken; its journal files along),
+    // both names are logged, and the shipped copy takes its place.
     static void CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
                                std::string_view fileName = kFileName);
     // Writes the shipped assets' fileName to dbPath, read through the background
     // asset reader and waited for. Stale "-journal", "-wal" and "-shm" files
     // beside dbPath are removed first, so SQLite never replays them into the
-    // fresh copy. The bytes land atomically (temporary file, flush, rename). A
-    // shipped file that cannot be read, or a write that fails, is logged and
-    // leaves dbPath missing: the open then creates an empty database.
+    // fresh copy. The bytes land atomically and never over an existing file
+    // (Files::CreateNew): a file that appeared meanwhile is kept. A shipped
+    // file that cannot be read, or a write that fails, is logged and leaves
+    // dbPath missing: the open then creates an empty database.
     static void CopyDataBase(const std::string& dbPath, std::string_view fileName = kFileName);
+
+    // Forgets which files this run has checked, so the next use checks again (tests).
+    static void ForgetCheckedFiles();
 
     // CREATE TABLE IF NOT EXISTS Score (id int, gold int, diamond int, tips int, state int)
     static void CreateScoreTable(DbAccess& db);
@@ -88,11 +96,13 @@ public:
     static void InsertSceneRow(DbAccess& db, std::string_view sceneName, std::int32_t id,
                                std::string_view object, std::string_view material, int state);
 
-    // gold of the Score row with id 0. Raises DbError when there is no such row.
+    // gold of the Score row with id 0. Raises DbError when there is no such row
+    // or its gold is not a 32-bit integer (text, NULL, a fraction, a bigger number).
     static std::int32_t ReadGold(DbAccess& db);
     // Sets gold of the Score row with id 0.
     static void WriteGold(DbAccess& db, std::int32_t value);
-    // ReadGold + amount, written back and returned; no bound is applied.
+    // ReadGold + amount, written back and returned. A sum beyond 32 bits raises
+    // DbError and writes nothing.
     static std::int32_t AddGold(DbAccess& db, std::int32_t amount);
 };
 

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +189,103 @@ TEST_F(GameDatabaseTest, WalletReadsWritesAndAddsWithTheExactStatements) {
     EXPECT_EQ(GameDatabase::AddGold(*chapterDB, 300), 1200);
     EXPECT_EQ(GameDatabase::AddGold(*chapterDB, -1500), -300);
     EXPECT_EQ(GameDatabase::ReadGold(*chapterDB), -300);
+}
+
+// gold holding anything but a 32-bit integer is an error naming the table and
+// column, not a coerced balance; a credit that would pass 32 bits changes nothing.
+TEST_F(GameDatabaseTest, WalletValuesAreReadStrictlyAndNeverWrap) {
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    GameDatabase::CreateScoreTable(*chapterDB);
+    chapterDB->InsertInto("Score", {"0", "900", "0", "0", "0"});
+    for (const char* stored : {"'lots'", "NULL", "2.5", "3000000000"}) {
+        SCOPED_TRACE(stored);
+        chapterDB->ExecuteQuery(std::string("UPDATE Score SET gold = ") + stored);
+        try {
+            GameDatabase::AddGold(*chapterDB, 300);
+            ADD_FAILURE() << "no error raised";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqliteMessage().rfind("column gold of table Score holds ", 0), 0u)
+                << e.SqliteMessage();
+        }
+        DbReader& raw = chapterDB->ExecuteQuery("SELECT quote(gold) FROM Score");
+        ASSERT_TRUE(raw.Read());
+        EXPECT_EQ(raw.GetString(0), stored); // untouched
+    }
+    GameDatabase::WriteGold(*chapterDB, INT32_MAX - 100);
+    EXPECT_THROW(GameDatabase::AddGold(*chapterDB, 300), DbError);
+    EXPECT_EQ(GameDatabase::ReadGold(*chapterDB), INT32_MAX - 100);
+    EXPECT_EQ(GameDatabase::AddGold(*chapterDB, 100), INT32_MAX);
+}
+
+// A Scene.db that SQLite cannot use is kept aside under a new name and the
+// game starts again from the shipped copy; a sound file is never touched.
+TEST_F(GameDatabaseTest, AnUnusableDatabaseIsKeptAsideAndReplacedByTheShippedCopy) {
+    MakeDatabase(assets + "/Scene.db", "CREATE TABLE Shipped (id int)");
+    std::string path = data + "/Scene.db";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"not a database", [&] { root.Write("data/Scene.db", std::string(8192, 'x')); },
+         "file is not a database"},
+        {"a damaged page",
+         [&] {
+             MakeDatabase(path, "CREATE TABLE Scene3 (id int, object text); INSERT INTO Scene3 "
+                                "VALUES (0, 'Leg')");
+             // Page 2 (the table's root page) overwritten with junk.
+             std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096);
+             std::string junk(4096, '\x7f');
+             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         },
+         "Page 2: btreeInitPage() returns error code 11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        root.Write("data/Scene.db.corrupt", "an earlier one, kept");
+        c.damage();
+        auto damaged = dbtest::ReadBytes(path);
+        log.lines.clear();
+        GameDatabase::ForgetCheckedFiles();
+
+        GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+        EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
+        EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt.1"), damaged);
+        EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt"),
+                  std::vector<std::uint8_t>({'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r',
+                                             ' ', 'o', 'n', 'e', ',', ' ', 'k', 'e', 'p', 't'}));
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(c.reported), std::string::npos) << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find("the database " + path + " is unusable"), std::string::npos);
+        EXPECT_NE(log.Errors()[0].find("kept as " + path + ".corrupt.1"), std::string::npos);
+        chapterDB->CloseSqlConnection();
+    }
+
+    // A sound file is used as it is.
+    GameDatabase::ForgetCheckedFiles();
+    log.lines.clear();
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt.2"));
+}
+
+// Two owners may race to the first copy: the one that comes second never
+// replaces the file the first one may already have open.
+TEST_F(GameDatabaseTest, TheFirstCopyNeverReplacesAnExistingFile) {
+    MakeDatabase(assets + "/Scene.db", "CREATE TABLE Shipped (id int)");
+    std::string path = data + "/Scene.db";
+    MakeDatabase(path, "CREATE TABLE Scene2 (id int)"); // appeared after the existence test
+    GameDatabase::CopyDataBase(path);
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    EXPECT_EQ(TableNames(), std::vector<std::string>{"Scene2"});
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
+            << entry.path(); // no temporary file is left behind
+    }
 }
 
 TEST_F(GameDatabaseTest, QuotedNamesSurviveTheRoundTrip) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ph {
@@ -18,6 +19,32 @@ bool Files::Exists(const std::string& path) {
 }
 
 namespace {
+// Writes all of `size` bytes to `fd` and flushes them; false with errno set.
+bool WriteAndSync(int fd, const char* data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t n = ::write(fd, data + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Flushes the directory entry of a file just renamed or linked into place.
+void SyncDirectoryOf(const std::string& path) {
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void WriteAtomic(const std::string& path, const char* data, std::size_t size) {
     std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -49,8 +76,41 @@ void WriteAtomic(const std::string& path, const char* data, std::size_t size) {
         throw std::runtime_error("cannot rename " + temp + " to " + path + ": " +
                                  std::strerror(err));
     }
+    SyncDirectoryOf(path);
 }
 } // namespace
+
+bool Files::CreateNew(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(path))) {
+        return false;
+    }
+    std::string temp = path + ".new-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        throw std::runtime_error("cannot create a temporary file beside " + path + ": " +
+                                 std::strerror(errno));
+    }
+    ::fchmod(fd, 0644); // mkstemp's file is the owner's only
+    if (!WriteAndSync(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot write " + temp + ": " + std::strerror(err));
+    }
+    ::close(fd);
+    // link() refuses an existing target, so a file that appeared meanwhile stays.
+    int rc = ::link(temp.c_str(), path.c_str());
+    int err = errno;
+    ::unlink(temp.c_str());
+    if (rc != 0) {
+        if (err == EEXIST) {
+            return false;
+        }
+        throw std::runtime_error("cannot link " + temp + " to " + path + ": " + std::strerror(err));
+    }
+    SyncDirectoryOf(path);
+    return true;
+}
 
 void Files::WriteAllBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     WriteAtomic(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
