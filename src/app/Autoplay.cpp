@@ -256,6 +256,12 @@ void Autoplay::BeforeFrame() {
         phase_ = Phase::Failed;
         return;
     }
+    if (!gm->lastSaveError.empty()) {
+        // Playing on would show progress that is not stored.
+        failure_ = "a save failed: " + gm->lastSaveError;
+        phase_ = Phase::Failed;
+        return;
+    }
     if (gm->celeParticlesOrNot) {
         phase_ = Phase::Done;
         return;

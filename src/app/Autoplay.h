@@ -24,7 +24,8 @@ public:
     // Feeds the touches of the coming frame.
     void BeforeFrame();
     bool finished() const { return phase_ == Phase::Done; }
-    // Set when autoplay cannot go on (no controller, a part out of reach).
+    // Set when autoplay cannot go on (no controller, a part out of reach, a
+    // save that failed).
     const std::string& failure() const { return failure_; }
     // "autoplay: painted N slots, progress 100.00%"
     std::string Summary() const;

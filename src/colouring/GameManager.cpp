@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace ph {
 
@@ -31,6 +32,7 @@ constexpr float kScreenWidth = 1080.0f; // canvas units of one screen width
 constexpr int kCelebrationParticles = 5;
 constexpr float kTurnDegreesPerSecond = 5.0f;
 constexpr std::int32_t kFirstCompletionCoins = 300;
+constexpr float kCompletionRetrySeconds = 1.0f; // between tries of a failed completion write
 
 // The palette button's parts, in depth-first order of its hierarchy.
 Text* NumberLabel(SceneObject& button) {
@@ -87,6 +89,9 @@ void GameManager::OnLoad() {
 }
 
 void GameManager::OnStart() {
+    // Until the whole set-up has run, id and the palette may be wrong: painting
+    // and the completion are refused (see PaintingRefused).
+    setUpDone = false;
     Engine& e = engine();
     animalsNoColor = e.FindByTag("AnimalsNoColor");
     animalsAnimation = e.FindByTag("AnimalsAnimation");
@@ -125,6 +130,7 @@ void GameManager::OnStart() {
         DeleteUsedButton();
         LoadProgressSlider();
     }
+    setUpDone = true;
 }
 
 void GameManager::GetColor() {
@@ -285,6 +291,9 @@ void GameManager::GiveColorToObject() {
         input.GetTouch(0).phase != TouchPhase::Began) {
         return;
     }
+    if (PaintingRefused()) {
+        return;
+    }
     Camera* camera = Camera::Main(e);
     if (!camera) {
         return;
@@ -309,6 +318,12 @@ void GameManager::GiveColorToObject() {
                 auto* x = button->Get<ButtonX>();
                 if (!x || !x->colorToMaterial || x->colorToMaterial->name != slot.name) {
                     continue;
+                }
+                // The row first: a slot is shown painted only once it is saved. A
+                // failed save leaves the slot grey, the fill and the progress as
+                // they were and the collider on, so a later tap can try again.
+                if (!SaveColouredSlot(part.name, slot.name)) {
+                    return;
                 }
                 slot.color = x->colorOfButton;
                 // Hint markers stand at the part's position plus (0, h + 1, 0).
@@ -340,13 +355,6 @@ void GameManager::GiveColorToObject() {
                 numcent = numcent + 100.0f / static_cast<float>(allColornumber);
                 ShowProgress();
                 colorOutOrNot = true;
-
-                CreateDataBase();
-                GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, part.name, slot.name,
-                                             GameDatabase::kStateColoured);
-                ++id;
-                chapterDB->CloseSqlConnection();
-
                 if (AnySlotMatches(Color::Grey(), nullptr)) {
                     colorOutOrNot = false;
                 }
@@ -362,14 +370,99 @@ void GameManager::GiveColorToObject() {
     }
 }
 
+bool GameManager::PaintingRefused() {
+    if (setUpDone) {
+        return false;
+    }
+    if (!refusalLogged) {
+        refusalLogged = true;
+        Log::Error("painting is refused for this visit: the set-up of '" + sceneName +
+                   "' did not finish, so its saved progress and next row id are unknown");
+    }
+    return true;
+}
+
+void GameManager::CloseAfterFailure() {
+    if (chapterDB) {
+        chapterDB->CloseSqlConnection();
+    }
+}
+
+bool GameManager::SaveColouredSlot(const std::string& partName, const std::string& material) {
+    try {
+        CreateDataBase();
+        GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, partName, material,
+                                     GameDatabase::kStateColoured);
+        chapterDB->CloseSqlConnection();
+    } catch (const std::exception& e) {
+        CloseAfterFailure();
+        lastSaveError = "cannot save the painted slot " + material + " of '" + partName +
+                        "' in table " + sceneName + ": " + e.what();
+        Log::Error(lastSaveError);
+        return false;
+    }
+    ++id;
+    return true;
+}
+
+std::optional<bool> GameManager::RecordCompletion() {
+    try {
+        CreateDataBase();
+        DbReader& reader = chapterDB->SelectCount(sceneName, GameDatabase::kStateColumn,
+                                                  std::to_string(GameDatabase::kStateFinished));
+        reader.Read();
+        std::int32_t completions = reader.GetInt32(0);
+        if (completions == 0) {
+            // The completion row and the coins go in one transaction, so a crash
+            // between them can never record the scene as completed without paying.
+            chapterDB->ExecuteQuery("BEGIN IMMEDIATE");
+            try {
+                GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, GameDatabase::kFinishedName,
+                                             GameDatabase::kFinishedName,
+                                             GameDatabase::kStateFinished);
+                GameDatabase::AddGold(*chapterDB, kFirstCompletionCoins);
+                chapterDB->ExecuteQuery("COMMIT");
+            } catch (...) {
+                try {
+                    chapterDB->ExecuteQuery("ROLLBACK");
+                } catch (const std::exception& rollback) {
+                    Log::Error(std::string("rollback of the completion failed: ") +
+                               rollback.what());
+                }
+                throw;
+            }
+        }
+        chapterDB->CloseSqlConnection();
+        return completions == 0;
+    } catch (const std::exception& e) {
+        CloseAfterFailure();
+        lastSaveError = "cannot record the completion of " + sceneName + ": " + e.what();
+        Log::Error(lastSaveError + "; trying again in a second");
+        return std::nullopt;
+    }
+}
+
 void GameManager::PlayCelebrate() {
     Engine& e = engine();
-    if (!e.FindAllByTag("ColorButton").empty() || celeParticlesOrNot) {
-        if (celeParticlesOrNot && allObject) {
-            allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.gameSeconds);
+    if (!celeParticlesOrNot && setUpDone && e.FindAllByTag("ColorButton").empty()) {
+        // Celebrated only once the completion is stored: a failed write keeps the
+        // scene as it is (home button included) and is tried again later.
+        completionRetrySeconds -= e.time.realSeconds;
+        if (completionRetrySeconds <= 0) {
+            if (std::optional<bool> first = RecordCompletion()) {
+                Celebrate(*first);
+            } else {
+                completionRetrySeconds = kCompletionRetrySeconds;
+            }
         }
-        return;
     }
+    if (celeParticlesOrNot && allObject) {
+        allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.gameSeconds);
+    }
+}
+
+void GameManager::Celebrate(bool firstCompletion) {
+    Engine& e = engine();
     std::vector<SceneObject*> particles = e.FindAllByTag("CelebrationParticle");
     for (std::size_t i = 0; i < particles.size() && i < kCelebrationParticles; ++i) {
         if (auto* effect = particles[i]->GetFirstInChildren<ParticleEffect>()) {
@@ -396,41 +489,15 @@ void GameManager::PlayCelebrate() {
         }
     }
     celeParticlesOrNot = true;
-
-    CreateDataBase();
-    DbReader& reader = chapterDB->SelectCount(sceneName, GameDatabase::kStateColumn,
-                                              std::to_string(GameDatabase::kStateFinished));
-    reader.Read();
-    std::int32_t completions = reader.GetInt32(0);
-    if (completions == 0) {
-        // The completion row and the coins go in one transaction, so a crash
-        // between them can never record the scene as completed without paying.
-        chapterDB->ExecuteQuery("BEGIN IMMEDIATE");
-        try {
-            GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, GameDatabase::kFinishedName,
-                                         GameDatabase::kFinishedName, GameDatabase::kStateFinished);
-            GameDatabase::AddGold(*chapterDB, kFirstCompletionCoins);
-            chapterDB->ExecuteQuery("COMMIT");
-        } catch (...) {
-            try {
-                chapterDB->ExecuteQuery("ROLLBACK");
-            } catch (const std::exception& rollback) {
-                Log::Error(std::string("rollback of the completion failed: ") + rollback.what());
-            }
-            chapterDB->CloseSqlConnection();
-            throw;
-        }
-        chapterDB->CloseSqlConnection();
+    if (firstCompletion) {
         auto& panel = e.GetByTag("CompleteFirst").Require<UiRect>();
         panel.lowerLeftOffset += Vec2(kScreenWidth, 0);
         panel.upperRightOffset += Vec2(kScreenWidth, 0);
     } else {
-        chapterDB->CloseSqlConnection();
         auto& panel = e.GetByTag("CompleteNotFirst").Require<UiRect>();
         panel.lowerLeftOffset -= Vec2(kScreenWidth, 0);
         panel.upperRightOffset -= Vec2(kScreenWidth, 0);
     }
-    allObject->transform.Rotate(kUp, kTurnDegreesPerSecond * e.time.gameSeconds);
 }
 
 } // namespace ph

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     ObjectRef animalsAnimation;                  // tagged "AnimalsAnimation", or none
     bool celeParticlesOrNot = false;             // the celebration has started
 
+    // Why the latest save of this visit failed ("" while none has): the log
+    // line of the failure, also read by autoplay to say why it stopped.
+    std::string lastSaveError;
+
     // The progress text of a percentage: "{0:f2}%".
     static std::string ProgressText(float percent);
 
@@ -94,8 +99,24 @@ private:
     void LoadProgressSlider();
     void GiveColorToObject();
     void PlayCelebrate();
+    // The celebration itself, once the completion is stored.
+    void Celebrate(bool firstCompletion);
+    // Appends the row of a painted slot and advances id; false (logged, id
+    // unchanged) when it cannot be written.
+    bool SaveColouredSlot(const std::string& partName, const std::string& material);
+    // Counts the completion rows and, on the first completion, stores the row
+    // and the coins in one transaction. True for a first completion, false for
+    // a later one, none (logged) when the database could not be used.
+    std::optional<bool> RecordCompletion();
+    // True (logged once) while the set-up of this visit has not run to its end.
+    bool PaintingRefused();
+    void CloseAfterFailure();
     void ShowProgress();
     bool AnySlotMatches(const Color& colour, const std::string* materialName) const;
+
+    bool setUpDone = false;           // OnStart ran to its end
+    bool refusalLogged = false;       // the refusal to paint has been logged
+    float completionRetrySeconds = 0; // real seconds until the next try of the completion
 };
 
 } // namespace ph

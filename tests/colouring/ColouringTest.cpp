@@ -269,24 +269,118 @@ TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     EXPECT_EQ(Gold(), 1300);
 }
 
-TEST_F(ColouringTest, AFailedCoinCreditLeavesNoCompletionRow) {
+// The celebration follows the stored completion: when the completion cannot
+// be written, the scene stays as it is (the way home included) and tries again.
+TEST_F(ColouringTest, ACompletionThatCannotBeStoredIsNotCelebratedAndIsRetried) {
     SeedDatabase("Scene1", 1000);
     Open("Scene1");
     for (std::size_t i = 0; i + 1 < kPalette.size(); ++i) {
         PaintColour(kPalette[i]);
     }
-    {
+    auto wallet = [this](const char* statement) {
         std::string path;
         std::unique_ptr<DbAccess> db;
         GameDatabase::CreateDataBase(path, db);
-        db->DeleteContents("Score"); // the wallet row is gone: the credit fails
+        db->ExecuteQuery(statement);
         db->CloseSqlConnection();
-    }
+    };
+    wallet("DELETE FROM Score"); // the wallet row is gone: the credit fails
     PaintColour("Tail");
-    h.Step();
-    EXPECT_TRUE(gm->celeParticlesOrNot);
+    h.Step(30);
+    EXPECT_FALSE(gm->celeParticlesOrNot);
+    EXPECT_TRUE(h.engine.FindByName("HomeButton"));
+    EXPECT_TRUE(h.engine.FindByName("Scrollview"));
     EXPECT_EQ(Rows("Scene1").size(), 8u); // the completion row was rolled back
-    EXPECT_FALSE(h.errors().empty());
+    ASSERT_FALSE(h.errors().empty());
+    EXPECT_NE(gm->lastSaveError.find("cannot record the completion of Scene1: no current row"),
+              std::string::npos)
+        << gm->lastSaveError;
+    std::size_t tries = h.errors().size();
+
+    wallet("INSERT INTO Score VALUES (0, 1000, 0, 0, 0)");
+    h.Step(61); // the next try comes a second after the last
+    EXPECT_TRUE(gm->celeParticlesOrNot);
+    EXPECT_FALSE(h.engine.FindByName("HomeButton"));
+    EXPECT_EQ(Rows("Scene1").size(), 9u);
+    EXPECT_EQ(Gold(), 1300);
+    EXPECT_GE(h.errors().size(), tries); // a try a second, not a try a frame
+    EXPECT_LE(h.errors().size(), tries + 2 * 2);
+}
+
+// A slot is shown painted only once its row is stored; a tap after the
+// database is usable again paints it with the next id.
+TEST_F(ColouringTest, ASlotThatCannotBeSavedStaysGreyAndATapCanTryAgain) {
+    SeedDatabase("Scene1", 1000, {{0, "Body", "PigPink", 1}});
+    Open("Scene1");
+    Select("Hoof");
+    SceneObject* hoof = ButtonFor("Hoof");
+    float fill = Fill(hoof);
+    std::string progress = ProgressText();
+    auto scene = [this](const char* statement) {
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        db->ExecuteQuery(statement);
+        db->CloseSqlConnection();
+    };
+    scene("ALTER TABLE Scene1 RENAME TO Kept"); // every insert now fails
+    h.ClearLogs();
+    TapPart("FrontLegs");
+    EXPECT_TRUE(ColorMatch(SlotColour("FrontLegs", 0), Color::Grey()));
+    EXPECT_FLOAT_EQ(Fill(hoof), fill);
+    EXPECT_EQ(ProgressText(), progress);
+    EXPECT_EQ(gm->aud->playCount(), 0);
+    EXPECT_TRUE(ColliderOn("FrontLegs"));
+    EXPECT_EQ(gm->id, 1);
+    ASSERT_EQ(h.errors().size(), 1u);
+    EXPECT_EQ(h.errors()[0],
+              "cannot save the painted slot Hoof of 'FrontLegs' in table Scene1: no such table: "
+              "Scene1 (database " +
+                  h.data / "Scene.db" +
+                  ", statement: INSERT INTO Scene1 VALUES (1, 'FrontLegs', "
+                  "'Hoof', 1))");
+
+    scene("ALTER TABLE Kept RENAME TO Scene1");
+    TapPart("FrontLegs");
+    EXPECT_FALSE(ColorMatch(SlotColour("FrontLegs", 0), Color::Grey()));
+    EXPECT_FLOAT_EQ(Fill(hoof), fill + 0.5f);
+    auto rows = Rows("Scene1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].id, 1);
+    EXPECT_EQ(rows[1].object, "FrontLegs");
+}
+
+// A set-up that stops half-way leaves the saved progress and the next row id
+// unknown: the visit paints nothing and never completes.
+TEST_F(ColouringTest, ASetUpThatFailsHalfWayPaintsAndCelebratesNothing) {
+    GameDatabase::PrepareScene("Scene3"); // the wallet, but no Scene1 table
+    Open("Scene1");
+    EXPECT_NE(h.errors().at(0).find("no such table: Scene1"), std::string::npos);
+    Select("Hoof");
+    TapPart("FrontLegs");
+    h.Step(3);
+    EXPECT_TRUE(ColorMatch(SlotColour("FrontLegs", 0), Color::Grey()));
+    EXPECT_FALSE(gm->celeParticlesOrNot);
+    EXPECT_TRUE(h.Logged("painting is refused for this visit: the set-up of 'Scene1' did not "
+                         "finish"));
+}
+
+// The guide's first step writes the key-value store during the set-up; a store
+// that cannot reach the disk must not stop the set-up before the row count.
+TEST_F(ColouringTest, AnUnwritableKeyValueStoreDoesNotStopTheSetUp) {
+    SeedDatabase("Scene1", 1000, {{0, "Body", "PigPink", 1}, {1, "Body", "PigPink", 1}});
+    KeyValueStore::DeleteAll();                                   // the guide has not begun
+    std::filesystem::create_directory(h.data / "prefs.json.tmp"); // every write fails
+    Open("Scene1");
+    EXPECT_EQ(gm->id, 2);
+    EXPECT_EQ(ProgressText(), "25.00%");
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey)), 1); // in memory
+    EXPECT_TRUE(h.Logged("cannot save the preferences"));
+    Select("Hoof");
+    TapPart("FrontLegs");
+    auto rows = Rows("Scene1");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].id, 2);
 }
 
 // A colouring screen that lacks an object or component the controller uses
