@@ -258,7 +258,7 @@ void Autoplay::BeforeFrame() {
     }
     if (!gm->lastSaveError.empty()) {
         // Playing on would show progress that is not stored.
-        failure_ = "a save failed: " + gm->lastSaveError;
+        failure_ = "progress cannot be stored: " + gm->lastSaveError;
         phase_ = Phase::Failed;
         return;
     }

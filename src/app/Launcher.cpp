@@ -9,15 +9,19 @@
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ImmediateGui.h"
+#include "platform/storage/DataDirectoryLock.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 #ifndef PH_SOURCE_ASSETS
 #define PH_SOURCE_ASSETS "assets"
@@ -38,9 +42,12 @@ void Launcher::SetWindowedRun(WindowedRun run) {
     WindowedRunStorage() = std::move(run);
 }
 
-void Launcher::Prepare(const RunOptions& options, const std::string& executablePath) {
+std::unique_ptr<DataDirectoryLock> Launcher::Prepare(const RunOptions& options,
+                                                     const std::string& executablePath) {
     std::string dataDir = options.dataDir.empty() ? Paths::DefaultDataPath() : options.dataDir;
     Paths::SetDataPath(dataDir);
+    // Before the log file: a second instance must not rotate the first one's log.
+    std::unique_ptr<DataDirectoryLock> lock = DataDirectoryLock::Acquire(Paths::DataPath());
     Log::SetFile(Paths::DataPath() + "/paintedherd.log");
 
     std::string assets = options.assetsDir;
@@ -54,6 +61,25 @@ void Launcher::Prepare(const RunOptions& options, const std::string& executableP
     }
     Paths::SetAssetsPath(assets);
     RegisterGameTypes();
+    return lock;
+}
+
+std::string Launcher::CheckRecordPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path file(path);
+    if (fs::is_directory(file, ec)) {
+        return "--record " + path + ": is a directory";
+    }
+    fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(dir, ec)) {
+        return "--record " + path + ": no directory " + dir.string();
+    }
+    if (fs::exists(file, ec) ? ::access(path.c_str(), W_OK) != 0
+                             : ::access(dir.c_str(), W_OK | X_OK) != 0) {
+        return "--record " + path + ": cannot be written (" + std::strerror(errno) + ")";
+    }
+    return {};
 }
 
 bool Launcher::Press(Engine& engine, const std::string& name) {
@@ -143,15 +169,17 @@ void Launcher::PrepareFirstScreen(const std::string& screen) {
 }
 
 bool Launcher::OpenFirstScreen(Engine& engine, const std::string& screen) {
-    PrepareFirstScreen(screen);
     try {
         engine.OpenScreen(screen);
-        return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "paintedherd: cannot open screen '%s': %s\n", screen.c_str(),
                      e.what());
         return false;
     }
+    // Only for a screen that loaded, and still before its start reads the table:
+    // a screen that does not exist leaves the stored file as it was.
+    PrepareFirstScreen(screen);
+    return true;
 }
 
 int Launcher::RunHeadless(const RunOptions& options) {
@@ -192,7 +220,20 @@ int Launcher::Main(int argc, const char* const* argv) {
         std::cout << RunOptions::Usage();
         return 0;
     }
-    Prepare(*options, argc > 0 ? argv[0] : "paintedherd");
+    if (!options->record.empty()) {
+        if (std::string problem = CheckRecordPath(options->record); !problem.empty()) {
+            std::fprintf(stderr, "paintedherd: %s\n", problem.c_str());
+            return 1;
+        }
+    }
+    // Held until the run ends: one player per data directory.
+    std::unique_ptr<DataDirectoryLock> lock;
+    try {
+        lock = Prepare(*options, argc > 0 ? argv[0] : "paintedherd");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "paintedherd: %s\n", e.what());
+        return 1;
+    }
     if (!options->screenGiven &&
         !Files::Exists(Paths::AssetsPath() + "/screens/" + options->screen + ".json")) {
         // Until the home screen ships, the game opens on its first colouring scene.

@@ -5,19 +5,29 @@
 #include "app/RunOptions.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ph {
 
+class DataDirectoryLock;
 class Engine;
 
 class Launcher {
 public:
-    // Exit status: 0 done, 1 bad options, 2 the first screen could not be loaded.
+    // Exit status: 0 done, 1 bad options (or a data directory that cannot be
+    // written or is in use by another instance, an unreadable --replay, an
+    // unwritable --record), 2 the first screen could not be loaded.
     static int Main(int argc, const char* const* argv);
 
-    // Sets the data and assets directories, the log file and the type registry.
-    static void Prepare(const RunOptions& options, const std::string& executablePath);
+    // Sets the data directory and takes its lock (returned: hold it for the
+    // run), then the log file, the assets directory and the type registry.
+    // Throws std::runtime_error when the data directory cannot be created or
+    // written, or another process holds it.
+    static std::unique_ptr<DataDirectoryLock> Prepare(const RunOptions& options,
+                                                      const std::string& executablePath);
+    // "" when the --record file can be written at the end of the run, else why not.
+    static std::string CheckRecordPath(const std::string& path);
     static int RunHeadless(const RunOptions& options);
 
     // A windowed run, provided by the backend when it is linked in.
@@ -45,8 +55,9 @@ public:
     // screen's gallery, gets what the gallery gives it first: the wallet row
     // and its own table in the game database, when they are missing.
     static void PrepareFirstScreen(const std::string& screen);
-    // Prepares and opens the first screen; false (the error printed) when it
-    // cannot be loaded, which ends the run with status 2.
+    // Opens the first screen, then prepares it; false (the error printed, the
+    // database untouched) when it cannot be loaded, which ends the run with
+    // status 2.
     static bool OpenFirstScreen(Engine& engine, const std::string& screen);
 };
 

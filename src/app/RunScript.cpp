@@ -97,14 +97,15 @@ int RunScript::Finish() {
     for (const std::string& press : presses_) {
         Log::Warning("--press " + press + ": not reached before the run ended");
     }
+    int status = 0;
     if (recording_) {
         try {
             recording_->Save(options_.record);
         } catch (const std::exception& e) {
-            Log::Error(e.what());
+            Log::Error(std::string("--record: ") + e.what());
+            status = 1; // the job was not done
         }
     }
-    int status = 0;
     if (!options_.dump.empty()) {
         try {
             SceneDump::Write(engine_, options_.dump);

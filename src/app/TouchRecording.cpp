@@ -3,8 +3,13 @@
 #include "platform/core/Engine.h"
 #include "platform/storage/Files.h"
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
-
 #include <stdexcept>
 
 namespace ph {
@@ -59,7 +64,48 @@ void TouchRecording::Save(const std::string& path) const {
     Files::WriteAllText(path, out.str());
 }
 
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The whole word as a decimal integer within [low, high].
+bool WholeNumber(const std::string& word, long long low, long long high, long long& value) {
+    if (word.empty()) {
+        return false;
+    }
+    const char* begin = word.data();
+    const char* end = begin + word.size();
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end && value >= low && value <= high;
+}
+
+// The whole word as a finite float.
+bool FiniteFloat(const std::string& word, float& value) {
+    char* end = nullptr;
+    errno = 0;
+    float v = std::strtof(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+} // namespace
+
 TouchRecording TouchRecording::Load(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw std::runtime_error(path + ": is a directory, not a touch recording");
+    }
     std::istringstream in(Files::ReadAllText(path));
     TouchRecording recording;
     std::string line;
@@ -69,31 +115,41 @@ TouchRecording TouchRecording::Load(const std::string& path) {
     };
     while (std::getline(in, line)) {
         ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         if (line.empty() || line[0] == '#') {
+            if (number == 1) {
+                fail("not a touch recording (expected \"paintedherd-touches 1\")");
+            }
             continue;
         }
-        std::istringstream fields(line);
-        std::string word;
-        fields >> word;
+        std::vector<std::string> w = Words(line);
+        const std::string word = w.empty() ? std::string() : w[0];
         if (number == 1) {
-            int version = 0;
-            if (word != "paintedherd-touches" || !(fields >> version) || version != 1) {
+            if (w.size() != 2 || word != "paintedherd-touches" || w[1] != "1") {
                 fail("not a touch recording (expected \"paintedherd-touches 1\")");
             }
         } else if (word == "screen") {
-            if (!(fields >> recording.screenSize.x >> recording.screenSize.y)) {
-                fail("expected \"screen WIDTH HEIGHT\"");
+            long long width = 0, height = 0;
+            if (w.size() != 3 || !WholeNumber(w[1], 1, kMaxScreenPixels, width) ||
+                !WholeNumber(w[2], 1, kMaxScreenPixels, height)) {
+                fail("expected \"screen WIDTH HEIGHT\" in whole pixels from 1 to " +
+                     std::to_string(kMaxScreenPixels));
             }
+            recording.screenSize = Vec2(static_cast<float>(width), static_cast<float>(height));
         } else if (word == "frame") {
-            long frame = 0;
+            long long frame = 0, finger = 0;
             Touch t;
-            std::string phase;
-            if (!(fields >> frame >> t.fingerId >> phase >> t.position.x >> t.position.y >>
-                  t.deltaPosition.x >> t.deltaPosition.y) ||
-                !PhaseOf(phase, t.phase) || frame < 1) {
-                fail("expected \"frame N FINGER PHASE X Y DX DY\"");
+            if (w.size() != 8 || !WholeNumber(w[1], 1, kMaxFrame, frame) ||
+                !WholeNumber(w[2], 0, INT32_MAX, finger) || !PhaseOf(w[3], t.phase) ||
+                !FiniteFloat(w[4], t.position.x) || !FiniteFloat(w[5], t.position.y) ||
+                !FiniteFloat(w[6], t.deltaPosition.x) || !FiniteFloat(w[7], t.deltaPosition.y)) {
+                fail("expected \"frame N FINGER PHASE X Y DX DY\" (N from 1 to " +
+                     std::to_string(kMaxFrame) + ", FINGER from 0, finite coordinates)");
             }
-            recording.frames_[frame].push_back(t);
+            t.fingerId = static_cast<int>(finger);
+            recording.frames_[static_cast<long>(frame)].push_back(t);
         } else {
             fail("unknown line \"" + word + "\"");
         }

@@ -23,7 +23,14 @@ public:
     void Capture(const Engine& engine);
     // Writes the recording; throws std::runtime_error naming the file on failure.
     void Save(const std::string& path) const;
-    // Reads a recording; throws std::runtime_error naming the file and line.
+    // The largest frame number a recording may name (as --frames allows).
+    static constexpr long long kMaxFrame = 100000000;
+    static constexpr long long kMaxScreenPixels = 65536;
+
+    // Reads a recording; throws std::runtime_error naming the file and line for
+    // any line that is not exactly one of the three forms (trailing words,
+    // numbers out of range or not whole, non-finite coordinates), and naming
+    // the file for a directory or an empty file.
     static TouchRecording Load(const std::string& path);
     // Before frame `frame` is stepped: hands its touches to the engine's input.
     void Feed(Engine& engine, long frame) const;

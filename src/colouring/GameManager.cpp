@@ -376,8 +376,9 @@ bool GameManager::PaintingRefused() {
     }
     if (!refusalLogged) {
         refusalLogged = true;
-        Log::Error("painting is refused for this visit: the set-up of '" + sceneName +
-                   "' did not finish, so its saved progress and next row id are unknown");
+        lastSaveError = "painting is refused for this visit: the set-up of '" + sceneName +
+                        "' did not finish, so its saved progress and next row id are unknown";
+        Log::Error(lastSaveError);
     }
     return true;
 }

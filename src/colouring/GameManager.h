@@ -79,8 +79,8 @@ public:
     ObjectRef animalsAnimation;                  // tagged "AnimalsAnimation", or none
     bool celeParticlesOrNot = false;             // the celebration has started
 
-    // Why the latest save of this visit failed ("" while none has): the log
-    // line of the failure, also read by autoplay to say why it stopped.
+    // Why the latest save of this visit failed, or why painting is refused (""
+    // while neither): the log line, also read by autoplay to say why it stopped.
     std::string lastSaveError;
 
     // The progress text of a percentage: "{0:f2}%".

@@ -54,7 +54,19 @@ TEST(TouchRecordingTest, ADamagedFileNamesItsLine) {
          {Case{"", "empty touch recording"}, Case{"hello\n", "line 1: not a touch recording"},
           Case{"paintedherd-touches 1\nframe 3 0 sideways 1 2 0 0\n",
                "line 2: expected \"frame N FINGER PHASE X Y DX DY\""},
-          Case{"paintedherd-touches 1\nwobble\n", "line 2: unknown line"}}) {
+          Case{"paintedherd-touches 1\nwobble\n", "line 2: unknown line"},
+          // Numbers are whole words within range, never truncated or wrapped.
+          Case{"paintedherd-touches 1\nframe 4294967296 0 began 1 2 0 0\n", "line 2: expected"},
+          Case{"paintedherd-touches 1\nframe 2147483647 0 began 1 2 0 0\n", "line 2: expected"},
+          Case{"paintedherd-touches 1\n\nframe 0 0 began 1 2 0 0\n", "line 3: expected"},
+          Case{"paintedherd-touches 1\nframe 3x 0 began 1 2 0 0\n", "line 2: expected"},
+          Case{"paintedherd-touches 1\nframe 3 0 began 1 2 0 0 junk\n", "line 2: expected"},
+          Case{"paintedherd-touches 1\nframe 3 0 began nan 2 0 0\n", "line 2: expected"},
+          Case{"paintedherd-touches 1\nframe 3 0 began 1e39 2 0 0\n", "line 2: expected"},
+          Case{"paintedherd-touches 1\nframe 3 -1 began 1 2 0 0\n", "line 2: expected"},
+          Case{"paintedherd-touches 1 2\n", "line 1: not a touch recording"},
+          Case{"paintedherd-touches 1\nscreen 1080 1920 7\n", "line 2: expected \"screen"},
+          Case{"paintedherd-touches 1\nscreen 0 1920\n", "line 2: expected \"screen"}}) {
         dir.Write("bad.txt", c.text);
         try {
             TouchRecording::Load(dir / "bad.txt");
@@ -64,6 +76,12 @@ TEST(TouchRecordingTest, ADamagedFileNamesItsLine) {
             EXPECT_NE(what.find("bad.txt"), std::string::npos) << what;
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
         }
+    }
+    try {
+        TouchRecording::Load(dir.path());
+        ADD_FAILURE() << "loaded a directory";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), dir.path() + ": is a directory, not a touch recording");
     }
 }
 

@@ -1,0 +1,82 @@
+#include "platform/storage/DataDirectoryLock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace ph {
+
+namespace {
+[[noreturn]] void Fail(const std::string& what, int err) {
+    throw std::runtime_error(what + ": " + std::strerror(err));
+}
+
+// The process id the holder wrote into the lock file ("?" when unreadable).
+std::string HolderOf(int fd) {
+    char text[32] = {};
+    ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    std::string pid = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : "";
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) {
+        pid.pop_back();
+    }
+    return pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos ? "?" : pid;
+}
+} // namespace
+
+std::unique_ptr<DataDirectoryLock> DataDirectoryLock::Acquire(const std::string& directory) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (ec) {
+        throw std::runtime_error("cannot create the data directory " + directory + ": " +
+                                 ec.message());
+    }
+    // A probe file: the lock file may be writable in a directory that is not.
+    std::string probe = directory + "/.paintedherd-probe-XXXXXX";
+    int probeFd = ::mkstemp(probe.data());
+    if (probeFd < 0) {
+        Fail("cannot write in the data directory " + directory, errno);
+    }
+    bool probeWritten = ::write(probeFd, "x", 1) == 1;
+    int probeErr = errno;
+    ::close(probeFd);
+    ::unlink(probe.c_str());
+    if (!probeWritten) {
+        Fail("cannot write in the data directory " + directory, probeErr);
+    }
+
+    std::string path = directory + "/" + kFileName;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Fail("cannot open the lock file " + path, errno);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        if (err == EWOULDBLOCK) {
+            std::string holder = HolderOf(fd);
+            ::close(fd);
+            throw std::runtime_error("the data directory " + directory +
+                                     " is in use by another paintedherd (process " + holder +
+                                     "); one player per data directory");
+        }
+        ::close(fd);
+        Fail("cannot lock " + path, err);
+    }
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        int err = errno;
+        ::close(fd);
+        Fail("cannot write the lock file " + path, err);
+    }
+    return std::unique_ptr<DataDirectoryLock>(new DataDirectoryLock(fd));
+}
+
+DataDirectoryLock::~DataDirectoryLock() {
+    ::close(fd_); // releases the lock; the file stays for the next run
+}
+
+} // namespace ph
