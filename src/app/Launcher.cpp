@@ -239,10 +239,10 @@ int Launcher::Main(int argc, const char* const* argv) {
         // Until the home screen ships, the game opens on its first colouring scene.
         options->screen = "Scene1";
     }
-    if (!options->headless && WindowedRunStorage()) {
-        return WindowedRunStorage()(*options);
-    }
-    return RunHeadless(*options);
+    int status = !options->headless && WindowedRunStorage() ? WindowedRunStorage()(*options)
+                                                            : RunHeadless(*options);
+    Log::SetFile(""); // writes the counts of repeated lines
+    return status;
 }
 
 } // namespace ph

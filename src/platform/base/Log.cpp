@@ -1,18 +1,34 @@
 #include "platform/base/Log.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 namespace ph {
 
 namespace {
+
+// Warnings and errors seen this run, for collapsing repeats; bounded so that
+// a stream of distinct messages cannot grow it without end.
+constexpr std::size_t kMaxTrackedMessages = 1000;
+
+struct Repeat {
+    long suppressed = 0; // repeats not written yet
+    long total = 1;      // times seen
+    long nextReport = 10;
+};
+
 struct LogState {
     std::mutex mutex;
     std::FILE* file = nullptr;
+    std::string path;
+    long long fileBytes = 0;
+    long long maxFileBytes = Log::kDefaultMaxFileBytes;
     bool echo = true;
     int nextCapture = 1;
     std::map<int, Log::Capture> captures;
+    std::map<std::string, Repeat> repeats; // key: prefix + message
 };
 LogState& State() {
     static LogState state;
@@ -28,6 +44,44 @@ const char* Prefix(Log::Level level) {
         return "";
     }
 }
+
+void OpenFile(LogState& s) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(s.path, ec);
+    if (!ec && static_cast<long long>(size) >= s.maxFileBytes) {
+        // The previous log moves to ".1", replacing the one before it.
+        std::filesystem::rename(s.path, s.path + ".1", ec);
+        size = 0;
+    }
+    s.file = std::fopen(s.path.c_str(), "a");
+    s.fileBytes = ec ? 0 : static_cast<long long>(size);
+}
+
+void Emit(LogState& s, const std::string& line) {
+    if (s.echo) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (s.file) {
+        std::fprintf(s.file, "%s\n", line.c_str());
+        std::fflush(s.file);
+        s.fileBytes += static_cast<long long>(line.size()) + 1;
+        if (s.fileBytes >= s.maxFileBytes) {
+            std::fclose(s.file);
+            OpenFile(s);
+        }
+    }
+}
+
+// Writes the counts of repeats not reported yet and forgets them.
+void FlushRepeats(LogState& s) {
+    for (auto& [line, repeat] : s.repeats) {
+        if (repeat.suppressed > 0) {
+            Emit(s, line + " (repeated " + std::to_string(repeat.suppressed) + " more times)");
+        }
+    }
+    s.repeats.clear();
+}
+
 } // namespace
 
 void Log::Info(std::string_view message) {
@@ -46,12 +100,22 @@ void Log::Write(Level level, std::string_view message) {
     std::map<int, Capture> captures;
     {
         std::lock_guard lock(s.mutex);
-        if (s.echo) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-        }
-        if (s.file) {
-            std::fprintf(s.file, "%s\n", line.c_str());
-            std::fflush(s.file);
+        auto it = level == Level::Info ? s.repeats.end() : s.repeats.find(line);
+        if (it != s.repeats.end()) {
+            // A repeat: counted, and written with its count at 10, 100, 1000, …
+            Repeat& r = it->second;
+            ++r.total;
+            ++r.suppressed;
+            if (r.total >= r.nextReport) {
+                Emit(s, line + " (" + std::to_string(r.total) + " times so far)");
+                r.suppressed = 0;
+                r.nextReport *= 10;
+            }
+        } else {
+            if (level != Level::Info && s.repeats.size() < kMaxTrackedMessages) {
+                s.repeats.emplace(line, Repeat{});
+            }
+            Emit(s, line);
         }
         captures = s.captures;
     }
@@ -63,13 +127,21 @@ void Log::Write(Level level, std::string_view message) {
 void Log::SetFile(const std::string& path) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
+    FlushRepeats(s);
     if (s.file) {
         std::fclose(s.file);
         s.file = nullptr;
     }
+    s.path = path;
     if (!path.empty()) {
-        s.file = std::fopen(path.c_str(), "a");
+        OpenFile(s);
     }
+}
+
+void Log::SetMaxFileBytes(long long bytes) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.maxFileBytes = bytes;
 }
 
 void Log::SetEcho(bool echo) {
@@ -81,6 +153,7 @@ void Log::SetEcho(bool echo) {
 void Log::Reset() {
     SetFile("");
     SetEcho(true);
+    SetMaxFileBytes(kDefaultMaxFileBytes);
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.captures.clear();

@@ -1,6 +1,15 @@
 #pragma once
 // The log: every line goes to standard error and, once a data directory is
 // set, to "paintedherd.log" in it. Tests can capture lines to check them.
+//
+// - A warning or error written before in this run is not written again: it is
+//   counted, written with its count at 10, 100, 1000, … ("… (100 times so
+//   far)"), and the repeats not yet reported are written with their number
+//   ("… (repeated 7 more times)") when the file is changed or closed. Captures
+//   see every line.
+// - The file is rotated: once it reaches its size limit (at opening or while
+//   writing) it becomes "paintedherd.log.1", replacing the one before, and a
+//   new file is started.
 
 #include <functional>
 #include <string>
@@ -17,8 +26,12 @@ public:
     static void Error(std::string_view message);
     static void Write(Level level, std::string_view message);
 
-    // Opens (appending) the log file; an empty path closes it.
+    // Opens (appending) the log file; an empty path closes it. Either way the
+    // counts of repeats not reported yet are written first.
     static void SetFile(const std::string& path);
+    static constexpr long long kDefaultMaxFileBytes = 4 * 1024 * 1024;
+    // The size at which the file is rotated. = kDefaultMaxFileBytes
+    static void SetMaxFileBytes(long long bytes);
     // When false, nothing is written to standard error (the file still is). = true
     static void SetEcho(bool echo);
 
@@ -26,7 +39,8 @@ public:
     using Capture = std::function<void(Level, const std::string&)>;
     static int AddCapture(Capture capture);
     static void RemoveCapture(int id);
-    // Back to the start of a process: no file, echo on, no captures.
+    // Back to the start of a process: no file, echo on, no captures, the
+    // default size limit, no repeats counted.
     static void Reset();
 };
 
