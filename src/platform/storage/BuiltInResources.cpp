@@ -82,6 +82,8 @@ std::shared_ptr<const void> BuiltInResources::LoadAny(const std::type_info& kind
                 error = "resource " + path + " (" + file + "): " + e.what();
             }
         }
+        // A file that cannot be used is reported once, not at every use.
+        TheCache().loaded.emplace(key, nullptr);
     }
     Log::Error(error); // outside the lock: a log capture may load resources
     return nullptr;

@@ -35,6 +35,16 @@ std::shared_ptr<const Sprite> Sprite::Decode(const std::vector<std::uint8_t>& by
     int width = 0;
     int height = 0;
     int channels = 0;
+    // The size is read from the header before any pixel is decoded.
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                              &channels) &&
+        (width > kMaxSide || height > kMaxSide ||
+         static_cast<long long>(width) * height > kMaxPixels)) {
+        throw std::runtime_error(path + ": a picture of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels is beyond the limit of " +
+                                 std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) +
+                                 " and " + std::to_string(kMaxPixels) + " pixels");
+    }
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                           &height, &channels, 4);
     if (!data) {

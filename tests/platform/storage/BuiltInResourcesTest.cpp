@@ -73,14 +73,32 @@ TEST(ResourcesTest, MissingResourcesAreNoneAndQuiet) {
     EXPECT_TRUE(h.logs().empty());
 }
 
+// The header of a 12000 x 12000 PNG (the pixels are never reached).
+std::string Huge() {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::string ihdr = "IHDR" + be32(12000) + be32(12000) + std::string("\x08\x06\0\0\0", 5);
+    return png + be32(13) + ihdr + be32(0) + be32(0) + "IDAT" + be32(0);
+}
+
 TEST(ResourcesTest, MalformedFilesAreNoneWithAnErrorNamingTheFile) {
     Harness h;
     h.UseFixtureAssets();
     h.assets.Write("resources/Bad/Picture.png", "\x89PNG\r\n\x1a\n but not really");
     h.assets.Write("resources/Bad/Sound.wav", "RIFF");
-    EXPECT_EQ(BuiltInResources::Load<Sprite>("Bad/Picture"), nullptr);
-    EXPECT_EQ(BuiltInResources::Load<AudioClip>("Bad/Sound"), nullptr);
-    ASSERT_EQ(h.errors().size(), 2u);
+    h.assets.Write("resources/Bad/Huge.png", Huge());
+    for (int use = 0; use < 3; ++use) { // reported at the first use only
+        EXPECT_EQ(BuiltInResources::Load<Sprite>("Bad/Picture"), nullptr);
+        EXPECT_EQ(BuiltInResources::Load<AudioClip>("Bad/Sound"), nullptr);
+        EXPECT_EQ(BuiltInResources::Load<Sprite>("Bad/Huge"), nullptr);
+    }
+    ASSERT_EQ(h.errors().size(), 3u);
+    EXPECT_NE(h.errors()[2].find("12000 x 12000 pixels is beyond the limit of 8192 x 8192 and "
+                                 "16777216 pixels"),
+              std::string::npos)
+        << h.errors()[2];
     EXPECT_NE(h.errors()[0].find(h.assets / "resources/Bad/Picture.png"), std::string::npos)
         << h.errors()[0];
     EXPECT_NE(h.errors()[1].find(h.assets / "resources/Bad/Sound.wav"), std::string::npos)
