@@ -46,6 +46,17 @@ bool SlabHit(const Vec3& lo, const Vec3& hi, const Vec3& origin, const Vec3& inv
     return tMin <= tMax;
 }
 
+// The bin of a centroid coordinate. The product may be NaN or infinite for
+// degenerate extents (0 × inf, a huge span); such values land in an end bin
+// rather than converting to an integer out of range.
+int BinOf(float coordinate, float base, float scale) {
+    float f = (coordinate - base) * scale;
+    if (!(f > 0.0f)) {
+        return 0; // also NaN
+    }
+    return f >= static_cast<float>(kBins - 1) ? kBins - 1 : static_cast<int>(f);
+}
+
 Vec3 InverseDirection(const Vec3& direction) {
     Vec3 inverse;
     for (int k = 0; k < 3; ++k) {
@@ -120,7 +131,8 @@ void Bvh::Build(const std::vector<Vec3>& vertices,
             sources.push_back({global, static_cast<std::int32_t>(s)});
             Vec3 lo = glm::min(p0, glm::min(p1, p2));
             Vec3 hi = glm::max(p0, glm::max(p1, p2));
-            info.push_back({lo, hi, (lo + hi) * 0.5f});
+            // Halved before the sum, which cannot overflow for finite extents.
+            info.push_back({lo, hi, lo * 0.5f + hi * 0.5f});
         }
     }
     if (triangles.empty()) {
@@ -188,10 +200,12 @@ void Bvh::Build(const std::vector<Vec3>& vertices,
                 std::fill(binLo, binLo + kBins, Vec3(INFINITY));
                 std::fill(binHi, binHi + kBins, Vec3(-INFINITY));
                 float scale = kBins / extent[axis];
+                if (!std::isfinite(scale) || scale <= 0.0f) {
+                    continue; // a span too small (or too large) to bin along this axis
+                }
                 for (std::uint32_t i = first; i < first + count; ++i) {
                     const BuildInfo& t = info[order[i]];
-                    int b = std::min(kBins - 1,
-                                     static_cast<int>((t.centroid[axis] - clo[axis]) * scale));
+                    int b = BinOf(t.centroid[axis], clo[axis], scale);
                     ++binCount[b];
                     binLo[b] = glm::min(binLo[b], t.lo);
                     binHi[b] = glm::max(binHi[b], t.hi);
@@ -236,9 +250,7 @@ void Bvh::Build(const std::vector<Vec3>& vertices,
             float base = clo[bestAxis];
             auto it = std::partition(
                 order.begin() + first, order.begin() + first + count, [&](std::uint32_t i) {
-                    int b = std::min(kBins - 1,
-                                     static_cast<int>((info[i].centroid[bestAxis] - base) * scale));
-                    return b < bestSplit;
+                    return BinOf(info[i].centroid[bestAxis], base, scale) < bestSplit;
                 });
             mid = static_cast<std::uint32_t>(it - order.begin());
         }

@@ -153,6 +153,43 @@ TEST(BvhTest, RayStartingInsideTheRootBoxFindsTheNearestFace) {
     EXPECT_FLOAT_EQ(hit.distance, 0.5f);
 }
 
+// Parts whose triangles span almost nothing (less than the smallest normal
+// float) or almost the whole float range build a sound hierarchy.
+TEST(BvhTest, DegenerateAndExtremeExtentsBuildAndAgreeWithBruteForce) {
+    struct Case {
+        const char* name;
+        float spread; // centroids this far apart along x
+        float size;   // triangle size
+    } cases[] = {
+        {"centroids 1e-39 apart", 1e-39f, 1.0f},
+        {"centroids 1e-45 apart", 1e-45f, 1.0f},
+        {"a span near the float range", 6e37f, 1e37f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        mesh.submeshes.resize(1);
+        for (int i = 0; i < 64; ++i) {
+            float x = (i % 2 ? 1.0f : -1.0f) * c.spread * static_cast<float>(i % 5);
+            auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+            float z = static_cast<float>(i) * (c.size * 0.01f);
+            mesh.vertices.insert(
+                mesh.vertices.end(),
+                {{x - c.size, -c.size, z}, {x, c.size, z}, {x + c.size, -c.size, z}});
+            mesh.submeshes[0].insert(mesh.submeshes[0].end(), {base, base + 1, base + 2});
+        }
+        const Bvh& bvh = mesh.bvh();
+        EXPECT_EQ(bvh.triangleCount(), 64u);
+        EXPECT_LE(bvh.depth(), 100);
+        Bvh::Hit fast, slow;
+        Vec3 origin(0, 0, -c.size), direction(0, 0, 1);
+        ASSERT_EQ(bvh.CastRay(origin, direction, INFINITY, fast),
+                  Bvh::CastRayBruteForce(mesh.vertices, mesh.submeshes, origin, direction, INFINITY,
+                                         slow));
+        EXPECT_EQ(fast.distance, slow.distance);
+    }
+}
+
 TEST(BvhTest, EmptyMeshHitsNothing) {
     Mesh empty;
     Bvh::Hit hit;
