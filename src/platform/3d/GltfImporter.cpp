@@ -278,6 +278,13 @@ MeshData ConvertMesh(const tinygltf::Model& model, int meshIndex,
             throw ContentError(what + ": no POSITION attribute");
         }
         std::vector<Vec4> positions = ReadVectors(model, position->second, 3, what + " POSITION");
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            const Vec4& v = positions[k];
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+                throw ContentError(what + ": vertex " + std::to_string(k) +
+                                   " is not a finite position");
+            }
+        }
         std::vector<Vec4> normals;
         if (auto normal = primitive.attributes.find("NORMAL");
             normal != primitive.attributes.end()) {
@@ -507,19 +514,29 @@ std::shared_ptr<ModelData> Convert(const tinygltf::Model& model) {
             }
         }
     }
-    // The tree must be a tree: no node reached twice (which also rules out cycles).
+    // The tree must be a tree: no node reached twice (which also rules out
+    // cycles), and no deeper than kMaxNodeDepth.
     std::vector<bool> seen(data->nodes.size(), false);
-    std::vector<int> pending(data->roots.rbegin(), data->roots.rend());
+    std::vector<std::pair<int, int>> pending; // node, depth
+    for (auto it = data->roots.rbegin(); it != data->roots.rend(); ++it) {
+        pending.emplace_back(*it, 1);
+    }
     while (!pending.empty()) {
-        int node = pending.back();
+        auto [node, depth] = pending.back();
         pending.pop_back();
         if (seen[node]) {
             throw ContentError("node '" + data->nodes[node].name +
                                "' is reached twice in the node tree");
         }
+        if (depth > GltfImporter::kMaxNodeDepth) {
+            throw ContentError("node '" + data->nodes[node].name + "' is nested deeper than " +
+                               std::to_string(GltfImporter::kMaxNodeDepth) + " levels");
+        }
         seen[node] = true;
         const std::vector<int>& children = data->nodes[node].children;
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            pending.emplace_back(*it, depth + 1);
+        }
     }
 
     for (std::size_t i = 0; i < model.animations.size(); ++i) {
@@ -548,6 +565,46 @@ std::string Trim(std::string text) {
     return text;
 }
 
+// Buffers named by uri are read only from inside the assets directory; the
+// path is taken as written (no "~" or "$VAR" expansion).
+struct AssetFiles {
+    std::string root; // the assets directory, lexically normal, ending in '/'
+};
+
+bool InsideAssets(const std::string& path, const AssetFiles& files) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    return normal.compare(0, files.root.size(), files.root) == 0;
+}
+
+// A path outside counts as found, so that the read refuses it by name.
+bool ConfinedFileExists(const std::string& path, void* user) {
+    std::error_code ec;
+    return !InsideAssets(path, *static_cast<AssetFiles*>(user)) ||
+           std::filesystem::is_regular_file(path, ec);
+}
+
+std::string UnexpandedPath(const std::string& path, void*) {
+    return path;
+}
+
+bool ConfinedReadWholeFile(std::vector<unsigned char>* out, std::string* err,
+                           const std::string& path, void* user) {
+    if (!InsideAssets(path, *static_cast<AssetFiles*>(user))) {
+        if (err) {
+            *err += "uri '" + path + "' is outside the assets directory\n";
+        }
+        return false;
+    }
+    return tinygltf::ReadWholeFile(out, err, path, nullptr);
+}
+
+bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) {
+        *err += "writing is not allowed\n";
+    }
+    return false;
+}
+
 std::mutex& CacheMutex() {
     static std::mutex mutex;
     return mutex;
@@ -565,6 +622,10 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
         relative.erase(relative.begin());
     }
     std::string full = Paths::AssetsPath() + "/" + relative;
+    AssetFiles files{fs::path(Paths::AssetsPath() + "/").lexically_normal().string()};
+    if (!InsideAssets(full, files)) {
+        throw std::runtime_error(assetPath + ": outside the assets directory");
+    }
     std::string extension = Lower(fs::path(relative).extension().string());
     if (extension != ".glb" && extension != ".gltf") {
         throw std::runtime_error(assetPath + ": not a glTF model (expected a .glb or .gltf file)");
@@ -595,6 +656,8 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
+    loader.SetFsCallbacks(
+        {&ConfinedFileExists, &UnexpandedPath, &ConfinedReadWholeFile, &NoWrite, &files});
     std::string err, warn;
     std::string baseDir = fs::path(full).parent_path().string();
     bool ok;

@@ -17,9 +17,11 @@
 // and reverses the winding so that front faces keep their outward normals, so a
 // model facing +z in its file faces +z in the scene.
 //
-// Missing, malformed or truncated files, and unsupported content (other
-// primitive modes, sparse accessors), throw std::runtime_error whose message
-// starts with the asset path.
+// Missing, malformed or truncated files, unsupported content (other primitive
+// modes, sparse accessors), vertex positions that are not finite, node trees
+// nested deeper than kMaxNodeDepth, and a model path or buffer uri that leads
+// outside the assets directory, throw std::runtime_error whose message starts
+// with the asset path.
 
 #include <string>
 
@@ -30,6 +32,8 @@ class SceneObject;
 
 class GltfImporter {
 public:
+    static constexpr int kMaxNodeDepth = 128;
+
     // `assetPath` is relative to Paths::AssetsPath().
     static void Import(Engine& engine, SceneObject& parent, const std::string& assetPath);
     // Models already read are kept by path, size and modification time; this

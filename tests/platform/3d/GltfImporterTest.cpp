@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -292,6 +293,21 @@ TEST(GltfImportTest, BadFilesNameTheFile) {
     badIndex["accessors"][1]["count"] = 4; // four indices make no whole number of triangles
     json cycle = OneTriangle();
     cycle["nodes"][1]["children"] = {0};
+    json notFinite = OneTriangle();
+    {
+        float positions[9] = {0, 0, 0, 1, 0, 0, 0, std::numeric_limits<float>::infinity(), 0};
+        std::uint16_t indices[4] = {0, 1, 2, 0};
+        std::string bytes(reinterpret_cast<const char*>(positions), sizeof positions);
+        bytes.append(reinterpret_cast<const char*>(indices), sizeof indices);
+        notFinite["buffers"][0]["uri"] = "data:application/octet-stream;base64," + Base64(bytes);
+    }
+    json deep = OneTriangle(); // a chain of 200 nodes under the root
+    for (int i = 2; i < 202; ++i) {
+        deep["nodes"][i - 1]["children"] = {i};
+        deep["nodes"].push_back(json::object());
+    }
+    json outside = OneTriangle();
+    outside["buffers"][0]["uri"] = "../../outside/one.bin";
 
     struct Case {
         const char* file;
@@ -307,12 +323,22 @@ TEST(GltfImportTest, BadFilesNameTheFile) {
         {"models/past.gltf", pastEnd.dump(), "past the end"},
         {"models/index.gltf", badIndex.dump(), "whole triangles"},
         {"models/cycle.gltf", cycle.dump(), "reached twice"},
+        {"models/nan.gltf", notFinite.dump(),
+         "mesh 'Mesh0' primitive 0: vertex 2 is not a finite position"},
+        {"models/deep.gltf", deep.dump(), "node 'Node128' is nested deeper than 128 levels"},
+        {"models/uri.gltf", outside.dump(), "is outside the assets directory"},
+        {"../outside/model.glb", small, "outside the assets directory"},
     };
     for (const Case& c : cases) {
         Harness h;
         h.UseFixtureAssets();
-        if (!c.content.empty()) {
-            h.assets.Write(c.file, c.content);
+        // A file beside the assets directory, which no model may read.
+        test::TempDir top;
+        Paths::SetAssetsPath(top / "assets");
+        top.Write("outside/one.bin", std::string(44, '\0'));
+        top.Write("outside/model.glb", small);
+        if (!c.content.empty() && std::string(c.file).rfind("..", 0) != 0) {
+            top.Write("assets/" + std::string(c.file), c.content);
         }
         SceneObject* root = h.engine.CreateObject("Model");
         try {
