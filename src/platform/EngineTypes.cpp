@@ -169,7 +169,7 @@ void RegisterEngineTypes() {
         .Field("startLifetime", &ParticleEffect::startLifetime)
         .Field("startSpeed", &ParticleEffect::startSpeed)
         .Field("startSize", &ParticleEffect::startSize)
-        .Field("count", &ParticleEffect::count)
+        .Field("count", &ParticleEffect::count, 0, ParticleEffect::kMaxCount)
         .Field("startColor", &ParticleEffect::startColor)
         .Field("startColor2", &ParticleEffect::startColor2)
         .Field("gravity", &ParticleEffect::gravity)

@@ -49,7 +49,9 @@ void ParticleEffect::EmitBurst() {
     Vec3 origin = object().transform.position();
     Quat rotation = object().transform.rotation();
     float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
-    for (int i = 0; i < count; ++i) {
+    // Bounded however the fields are set: a burst, and the particles alive at once.
+    int burst = std::clamp(count, 0, kMaxCount);
+    for (int i = 0; i < burst && run_.particles.size() < kMaxAlive; ++i) {
         // Directions spread evenly over the cone's cap.
         float cosTheta = 1 - Random01() * (1 - cosMax);
         float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));

@@ -35,11 +35,13 @@ public:
     ParticleEffect() = default;
     ParticleEffect(const ParticleEffect&) = default; // a clone starts stopped, with no particles
 
-    float duration = 1.5f;              // = 1.5 seconds of emission (a loop's period)
-    float startLifetime = 1.2f;         // = 1.2 seconds; each particle lives 75..100 % of it
-    float startSpeed = 6;               // = 6 units per second; each particle 70..100 % of it
-    float startSize = 0.3f;             // = 0.3 units; each particle 80..120 % of it
-    int count = 40;                     // = 40 particles per burst
+    float duration = 1.5f;      // = 1.5 seconds of emission (a loop's period)
+    float startLifetime = 1.2f; // = 1.2 seconds; each particle lives 75..100 % of it
+    float startSpeed = 6;       // = 6 units per second; each particle 70..100 % of it
+    float startSize = 0.3f;     // = 0.3 units; each particle 80..120 % of it
+    int count = 40;             // = 40 particles per burst, at most kMaxCount
+    static constexpr int kMaxCount = 10000;
+    static constexpr std::size_t kMaxAlive = 4 * kMaxCount; // particles alive at once
     Color startColor = Color::White();  // = white; each particle between this…
     Color startColor2 = Color::White(); // = white; …and this
     float gravity = 9.8f * 0.5f;        // = 4.9 units per second², downwards in world space

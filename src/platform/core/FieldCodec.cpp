@@ -1,6 +1,7 @@
 #include "platform/core/FieldCodec.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ph {
 
@@ -9,7 +10,11 @@ float ReadFloat(const nlohmann::json& v, LoadContext& ctx) {
     if (!v.is_number()) {
         ctx.Fail("expected a number");
     }
-    return v.get<float>();
+    double value = v.get<double>();
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        ctx.Fail("expected a number within the float range, not " + v.dump());
+    }
+    return static_cast<float>(value);
 }
 } // namespace detail
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -62,11 +63,25 @@ template <> struct FieldCodec<bool> {
     static void Remap(bool&, const IdMap&) {}
 };
 
+// Integers: a value the field's type cannot hold fails, never truncated.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Parse(const nlohmann::json& v, T& out, LoadContext& ctx) {
         if (!v.is_number_integer()) {
             ctx.Fail("expected an integer");
+        }
+        bool fits = v.is_number_unsigned()
+                        ? v.get<std::uint64_t>() <=
+                              static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                        : v.get<std::int64_t>() >=
+                                  static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                              (std::numeric_limits<T>::max() >
+                                   static_cast<std::make_unsigned_t<T>>(INT64_MAX) ||
+                               v.get<std::int64_t>() <=
+                                   static_cast<std::int64_t>(std::numeric_limits<T>::max()));
+        if (!fits) {
+            ctx.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) +
+                     " to " + std::to_string(std::numeric_limits<T>::max()) + ", not " + v.dump());
         }
         out = v.get<T>();
     }
@@ -75,10 +90,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Parse(const nlohmann::json& v, T& out, LoadContext& ctx) {
-        if (!v.is_number_integer()) {
-            ctx.Fail("expected an integer");
-        }
-        out = static_cast<T>(v.get<int>());
+        int value = 0;
+        FieldCodec<int>::Parse(v, value, ctx);
+        out = static_cast<T>(value);
     }
     static void Remap(T&, const IdMap&) {}
 };

@@ -107,14 +107,32 @@ void ScreenLoader::Defer(const LoadContext& ctx, const json& value, ObjectRef& t
 }
 
 json ScreenLoader::ReadJson(const std::string& file) {
+    // Layouts and prefabs come from inside the assets directory only.
+    std::string normal = std::filesystem::path(file).lexically_normal().string();
+    if (file.empty() || file.front() == '/' || normal == ".." || normal.rfind("../", 0) == 0) {
+        throw ScreenDataError(file + ": outside the assets directory");
+    }
+    if (includeStack_.size() >= kMaxIncludeDepth) {
+        throw ScreenDataError(file + ": layouts and prefabs nested deeper than " +
+                              std::to_string(kMaxIncludeDepth) + " files");
+    }
     std::string path = Paths::AssetsPath() + "/" + file;
     if (!Files::Exists(path)) {
         throw ScreenDataError(file + ": no such file in the assets directory " +
                               Paths::AssetsPath());
     }
+    // Nesting is capped while parsing, before anything walks the tree.
+    json::parser_callback_t limitDepth = [&file](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxJsonDepth) {
+            throw ScreenDataError(file + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                  " levels");
+        }
+        return true;
+    };
     try {
-        return json::parse(Files::ReadAllText(path));
-    } catch (const json::parse_error& e) {
+        return json::parse(Files::ReadAllText(path), limitDepth);
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers out of range alike.
         throw ScreenDataError(file + ": malformed JSON: " + e.what());
     }
 }

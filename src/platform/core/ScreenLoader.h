@@ -19,6 +19,12 @@ class SceneObject;
 
 class ScreenLoader {
 public:
+    // Limits on hostile or broken data: JSON nesting within one file, and
+    // layouts and prefabs within one another. Files named by "include" and
+    // "prefab" must lie inside the assets directory.
+    static constexpr int kMaxJsonDepth = 100;
+    static constexpr std::size_t kMaxIncludeDepth = 16;
+
     explicit ScreenLoader(Engine& engine) : engine_(engine) {}
 
     // Builds the screen's objects and templates as staged objects (see

@@ -47,6 +47,25 @@ struct TypeInfo {
                           }});
         return *this;
     }
+    // An integer field that screen data may set only within [low, high]
+    // (counts that size allocations); a value outside fails the load.
+    template <class C, class M>
+    TypeInfo& Field(const std::string& fieldName, M C::*member, M low, M high) {
+        static_assert(std::is_integral_v<M>, "a ranged field is an integer");
+        fields.push_back(
+            {fieldName,
+             [member, low, high](Component& c, const nlohmann::json& value, LoadContext& ctx) {
+                 M parsed{};
+                 FieldCodec<M>::Parse(value, parsed, ctx);
+                 if (parsed < low || parsed > high) {
+                     ctx.Fail(std::to_string(parsed) + " is outside the range " +
+                              std::to_string(low) + " to " + std::to_string(high));
+                 }
+                 static_cast<C&>(c).*member = parsed;
+             },
+             [](Component&, const IdMap&) {}});
+        return *this;
+    }
     template <class C> TypeInfo& Action(const std::string& actionName, void (C::*function)()) {
         actions.push_back(
             {actionName, [function](Component& c) { (static_cast<C&>(c).*function)(); }});

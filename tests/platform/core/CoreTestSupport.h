@@ -42,6 +42,8 @@ inline void RegisterCoreTestTypes() {
     TypeRegistry::Register<Recorder>("Recorder")
         .Field("label", &Recorder::label)
         .Field("other", &Recorder::other)
+        .Field("clicks", &Recorder::clicks)
+        .Field("limited", &Recorder::clicks, 0, 100)
         .Action("Click", &Recorder::Click);
     TypeRegistry::Register<Thrower>("Thrower");
 }

@@ -126,7 +126,31 @@ TEST_F(ScreensTest, MalformedScreenDataNamesFileObjectAndField) {
         {R"({"objects": [{"prefab": "prefabs/none.json"}]})", "prefabs/none.json: no such file"},
         {R"({"include": ["screens/Bad.json"]})",
          "screens/Bad.json: field 'include': includes itself"},
+        // Numbers are range-checked, never truncated, and the file is named.
+        {R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "clicks": 4294967297}]}]})",
+         "screens/Bad.json: object 'P': field 'Recorder.clicks': expected an integer from "
+         "-2147483648 to 2147483647, not 4294967297"},
+        {R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "limited": 2000000000}]}]})",
+         "screens/Bad.json: object 'P': field 'Recorder.limited': 2000000000 is outside the range "
+         "0 to 100"},
+        {R"({"objects": [{"name": "P", "position": [1e300, 0, 0]}]})",
+         "screens/Bad.json: object 'P': field 'position': expected a number within the float "
+         "range"},
+        {R"({"objects": [{"name": "P", "position": [1e999, 0, 0]}]})",
+         "screens/Bad.json: malformed JSON"},
+        // Files only from inside the assets directory.
+        {R"({"include": ["../outside.json"]})", "../outside.json: outside the assets directory"},
+        {R"({"include": ["prefabs/../../outside.json"]})",
+         "prefabs/../../outside.json: outside the assets directory"},
+        {R"({"objects": [{"prefab": "/etc/passwd"}]})",
+         "/etc/passwd: outside the assets directory"},
+        {R"({"include": ["prefabs/chain1.json"]})", "nested deeper than 16 files"},
     };
+    for (int i = 1; i <= 20; ++i) {
+        h.assets.Write("prefabs/chain" + std::to_string(i) + ".json",
+                       R"({"include": ["prefabs/chain)" + std::to_string(i + 1) + R"(.json"]})");
+    }
+    h.assets.Write("prefabs/chain21.json", "{}");
     for (const BadScreen& c : cases) {
         h.assets.Write("screens/Bad.json", c.json);
         try {
@@ -138,6 +162,26 @@ TEST_F(ScreensTest, MalformedScreenDataNamesFileObjectAndField) {
         }
         EXPECT_TRUE(e.AllObjects(true).empty()) << "staged objects left behind by " << c.json;
     }
+}
+
+// Screen data nested 100,000 deep is refused while it is read, before anything
+// walks it (which would overflow the stack).
+TEST_F(ScreensTest, DeepNestingIsRefusedWithAClearError) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) {
+        deep += R"({"name": "N", "children": [)";
+    }
+    for (int i = 0; i < 100000; ++i) {
+        deep += "]}";
+    }
+    h.assets.Write("screens/Deep.json", R"({"objects": [)" + deep + "]}");
+    try {
+        h.Open("Deep");
+        ADD_FAILURE() << "loaded";
+    } catch (const ScreenDataError& err) {
+        EXPECT_EQ(std::string(err.what()), "screens/Deep.json: nested deeper than 100 levels");
+    }
+    EXPECT_TRUE(e.AllObjects(true).empty());
 }
 
 } // namespace
