@@ -118,6 +118,7 @@ void DbAccess::OpenDB(std::string_view connectionString) {
     ReleaseConnection();
     try {
         std::string path = PathOfConnectionString(connectionString);
+        dbPath = path; // named by the errors of later statements, also when the open fails
         sqlite3* connection = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &connection,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -130,7 +131,6 @@ void DbAccess::OpenDB(std::string_view connectionString) {
         sqlite3_extended_result_codes(connection, 1);
         sqlite3_busy_timeout(connection, kBusyTimeoutMs);
         dbConnection = connection;
-        dbPath = path;
     } catch (const std::exception& e) {
         Log::Error(std::string("DbError: cannot open the database: ") + e.what());
         return;
@@ -156,13 +156,13 @@ void DbAccess::ReleaseConnection() {
         sqlite3_close_v2(dbConnection);
     }
     dbConnection = nullptr;
-    dbPath.clear();
 }
 
 void DbAccess::CloseSqlConnection() {
     // Statement first, then the reader reading it, then the connection.
     ReleaseStatement();
     ReleaseConnection();
+    dbPath.clear();
     Log::Info(kDisconnected);
 }
 
@@ -170,7 +170,9 @@ DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {
     lastStatement.assign(sqlQuery);
     ReleaseStatement();
     if (!dbConnection) {
-        throw DbError("the database is not open");
+        throw DbError(dbPath.empty()
+                          ? std::string("the database is not open")
+                          : "the database " + dbPath + " is not open (opening it failed)");
     }
     if (sqlQuery.size() > static_cast<std::size_t>(INT_MAX)) {
         throw DbError("statement text too long");

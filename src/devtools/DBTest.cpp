@@ -1,40 +1,53 @@
 #include "devtools/DBTest.h"
 
 #include "database/DbTestActions.h"
+#include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ImmediateGui.h"
+
+#include <utility>
 
 namespace ph {
 
 void DBTest::OnGui() {
     ImmediateGui& gui = engine().gui();
-    if (gui.Button("CreateDataBase")) {
-        CreateDataBase();
-    }
-    if (gui.Button("CreateTable")) {
-        CreateTable();
-    }
-    if (gui.Button("InsertData")) {
-        InsertData();
-    }
-    if (gui.Button("UpdateData")) {
-        UpdateData();
-    }
-    if (gui.Button("DeleteData")) {
-        DeleteData();
-    }
-    if (gui.Button("DeleteAllData")) {
-        DeleteAllData();
-    }
-    if (gui.Button("FindData")) {
-        FindData();
-    }
-    if (gui.Button("SeleteData多种查询")) {
-        SeleteData();
+    // Each button's action; an error it raises is shown below the labels (and
+    // logged) instead of leaving labels that look like a result.
+    const std::pair<const char*, void (DBTest::*)()> actions[] = {
+        {"CreateDataBase", &DBTest::CreateDataBase},
+        {"CreateTable", &DBTest::CreateTable},
+        {"InsertData", &DBTest::InsertData},
+        {"UpdateData", &DBTest::UpdateData},
+        {"DeleteData", &DBTest::DeleteData},
+        {"DeleteAllData", &DBTest::DeleteAllData},
+        {"FindData", &DBTest::FindData},
+        {"SeleteData多种查询", &DBTest::SeleteData},
+    };
+    for (const auto& [caption, action] : actions) {
+        if (gui.Button(caption)) {
+            Run(caption, action);
+        }
     }
     gui.Label(NameLabel());
     gui.Label(AgeLabel());
     gui.Label(ExpLabel());
+    if (!lastError.empty()) {
+        gui.Label(ErrorLabel());
+    }
+}
+
+void DBTest::Run(const char* caption, void (DBTest::*action)()) {
+    try {
+        (this->*action)();
+        lastError.clear();
+    } catch (const std::exception& e) {
+        lastError = std::string(caption) + " failed: " + e.what();
+        Log::Error("DBTest: " + lastError);
+    }
+}
+
+std::string DBTest::ErrorLabel() const {
+    return "error: " + lastError;
 }
 
 void DBTest::CreateDataBase() {

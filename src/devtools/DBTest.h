@@ -41,10 +41,17 @@ public:
     std::string NameLabel() const;
     std::string AgeLabel() const;
     std::string ExpLabel() const;
+    // "error: <action> failed: <why>", drawn after the three labels while the
+    // last action failed.
+    std::string ErrorLabel() const;
 
     std::optional<std::string> names; // none before the first find
     std::int32_t age = 0;             // = 0 before the first find
     float exp = 0;                    // = 0 before the first find
+    std::string lastError;            // why the last action failed; "" when it did not
+
+private:
+    void Run(const char* caption, void (DBTest::*action)());
 };
 
 } // namespace ph
