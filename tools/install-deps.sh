@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth clang-format
   jq
+  clang libclang-rt-14-dev
 )
 
 missing=()

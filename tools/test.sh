@@ -2,8 +2,9 @@
 # Builds and runs every test: the release build (tests and benchmarks compile),
 # the address + undefined sanitizer build, window backend and GL tests included
 # (offscreen on Mesa without a display; tools/lsan.supp lists the third-party
-# leaks the sanitizer build lets pass), and the thread sanitizer build of the
-# advert tests.
+# leaks the sanitizer build lets pass), the thread sanitizer build of the
+# advert tests, and the fuzz targets (their seed corpora replayed, then each
+# fuzzed for a few seconds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -30,3 +31,6 @@ echo "== thread sanitizer build (the advert tests: events raced against the fram
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
+
+echo "== fuzzing (libFuzzer: seed corpora, then a few seconds a target)"
+bash tools/fuzz.sh brief 8
