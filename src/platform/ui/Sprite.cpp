@@ -1,5 +1,8 @@
 #include "platform/ui/Sprite.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <stb_image.h>
 
 #include <atomic>
@@ -27,8 +30,42 @@ Sprite::Sprite(std::string path, int width, int height, std::vector<std::uint8_t
     }
 }
 
-std::shared_ptr<const Sprite> Sprite::Decode(const std::vector<std::uint8_t>& bytes,
+namespace {
+
+// A PNG without its empty image-data chunks: they carry nothing, and the
+// decoder copies from a null buffer for a first one that is empty (found by
+// fuzzing). Anything that is not a well-formed chunk list is left as it is.
+std::vector<std::uint8_t> WithoutEmptyImageData(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) {
+        return bytes;
+    }
+    std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 8);
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                               std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12) {
+            break; // a chunk running past the end: the decoder reports it
+        }
+        bool emptyData = length == 0 && std::equal(bytes.begin() + static_cast<long>(at) + 4,
+                                                   bytes.begin() + static_cast<long>(at) + 8,
+                                                   std::begin({'I', 'D', 'A', 'T'}));
+        if (!emptyData) {
+            out.insert(out.end(), bytes.begin() + static_cast<long>(at),
+                       bytes.begin() + static_cast<long>(at + 12 + length));
+        }
+        at += 12 + length;
+    }
+    out.insert(out.end(), bytes.begin() + static_cast<long>(at), bytes.end());
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<const Sprite> Sprite::Decode(const std::vector<std::uint8_t>& original,
                                              const std::string& path) {
+    const std::vector<std::uint8_t> bytes = WithoutEmptyImageData(original);
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         throw std::runtime_error(path + ": file too large for an image");
     }
