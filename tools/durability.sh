@@ -8,6 +8,7 @@
 #       database is sound, its rows are whole (ids 0..n-1, no slot twice, at
 #       most one completion, coins paid exactly with it), prefs.json is whole,
 #       and a second run finishes the scene.
+#       KILL_MS=N spreads the kills over N ms instead of the measured run.
 #   bash tools/durability.sh two [TRIALS]    two instances started together on
 #       one data directory: one plays, the other exits 1 naming the directory
 #       and the process; the rows are never lost or doubled.
@@ -39,8 +40,14 @@ check() {
   n=$(sqlite3 "$db" "SELECT COUNT(*) FROM $scene")
   ids=$(sqlite3 "$db" "SELECT COUNT(DISTINCT id) FROM $scene WHERE id BETWEEN 0 AND $n - 1")
   [ "$ids" = "$n" ] || { echo "ids are not 0..$((n - 1)) once each"; return; }
-  dup=$(sqlite3 "$db" "SELECT COUNT(*) - COUNT(DISTINCT object || '/' || material) FROM $scene
-                       WHERE state = 1")
+  # A part may have several slots of one material: no pair more often than
+  # an undisturbed run saves it.
+  dup=$(sqlite3 "$db" "ATTACH '$work/timing/Scene.db' AS ref;
+    SELECT COUNT(*) FROM (SELECT object, material, COUNT(*) AS c FROM main.$scene
+                          WHERE state = 1 GROUP BY object, material) AS t
+    LEFT JOIN (SELECT object, material, COUNT(*) AS c FROM ref.$scene
+               WHERE state = 1 GROUP BY object, material) AS r USING (object, material)
+    WHERE r.c IS NULL OR t.c > r.c")
   [ "$dup" = 0 ] || { echo "$dup slots saved twice"; return; }
   fin=$(sqlite3 "$db" "SELECT COUNT(*) FROM $scene WHERE state = 2")
   gold=$(sqlite3 "$db" "SELECT gold FROM Score WHERE id = 0")
@@ -48,11 +55,12 @@ check() {
   [ "$gold" = $((1200 + 300 * fin)) ] || { echo "$gold coins with $fin completions"; return; }
 }
 
+# An undisturbed run: the reference of the rows, and how long a run takes.
+start=$(date +%s%N); run "$work/timing" >/dev/null 2>&1; end=$(date +%s%N)
+
 case "$mode" in
 kill)
-  # How long an undisturbed run takes, to spread the kills over it.
-  start=$(date +%s%N); run "$work/timing" >/dev/null 2>&1; end=$(date +%s%N)
-  span=$(( (end - start) / 1000000 + 20 ))
+  span=${KILL_MS:-$(( (end - start) / 1000000 + 20 ))} # kills fall in 0..span ms
   slots=$(sqlite3 "$work/timing/Scene.db" "SELECT COUNT(*) FROM $scene WHERE state = 1")
   echo "an undisturbed run of $scene takes $((span - 20)) ms and saves $slots slots"
   partial=0; beforeCopy=0

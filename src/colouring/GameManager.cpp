@@ -308,61 +308,82 @@ void GameManager::GiveColorToObject() {
         hit.collider->enabled = false;
         return;
     }
-    bool allColoured = true;
+    // The slots this tap paints (grey, with the palette button of their
+    // material), in slot order.
+    struct Paint {
+        std::size_t slot;
+        SceneObject* button;
+        ButtonX* x;
+    };
+    std::vector<Paint> paints;
+    std::vector<SceneObject*> alive = e.FindAllByTag("ColorButton");
+    buttons.assign(alive.begin(), alive.end());
     for (std::size_t j = 0; j < renderer->materials.size(); ++j) {
-        Material& slot = renderer->materials[j];
-        if (ColorMatch(slot.color, Color::Grey())) {
-            std::vector<SceneObject*> alive = e.FindAllByTag("ColorButton");
-            buttons.assign(alive.begin(), alive.end());
-            for (SceneObject* button : alive) {
-                auto* x = button->Get<ButtonX>();
-                if (!x || !x->colorToMaterial || x->colorToMaterial->name != slot.name) {
-                    continue;
-                }
-                // The row first: a slot is shown painted only once it is saved. A
-                // failed save leaves the slot grey, the fill and the progress as
-                // they were and the collider on, so a later tap can try again.
-                if (!SaveColouredSlot(part.name, slot.name)) {
-                    return;
-                }
-                slot.color = x->colorOfButton;
-                // Hint markers stand at the part's position plus (0, h + 1, 0).
-                if (SceneObject* pointCanvas = e.FindByTag("PointCanvas")) {
-                    float h = renderer->bounds().size.y;
-                    Vec3 offset(0, h + 1, 0);
-                    std::vector<SceneObject*> markers;
-                    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-                        for (SceneObject* child : o.children()) {
-                            if (child->activeInHierarchy()) {
-                                markers.push_back(child);
-                                collect(*child);
-                            }
-                        }
-                    };
-                    collect(*pointCanvas);
-                    for (SceneObject* marker : markers) {
-                        if (PositionMatch(marker->transform.position() - offset,
-                                          part.transform.position())) {
-                            e.Destroy(marker);
-                        }
+        const Material& slot = renderer->materials[j];
+        if (!ColorMatch(slot.color, Color::Grey())) {
+            continue;
+        }
+        for (SceneObject* button : alive) {
+            auto* x = button->Get<ButtonX>();
+            if (x && x->colorToMaterial && x->colorToMaterial->name == slot.name) {
+                paints.push_back({j, button, x});
+            }
+        }
+    }
+    // The rows first, all of the tap in one transaction: a slot is shown
+    // painted only once it is saved, and a crash never keeps half a tap. A
+    // failed save leaves the slots grey, the fill and the progress as they
+    // were and the collider on, so a later tap can try again.
+    if (!paints.empty()) {
+        std::vector<std::string> materials;
+        for (const Paint& p : paints) {
+            materials.push_back(renderer->materials[p.slot].name);
+        }
+        if (!SaveColouredSlots(part.name, materials)) {
+            return;
+        }
+    }
+    for (const Paint& p : paints) {
+        Material& slot = renderer->materials[p.slot];
+        slot.color = p.x->colorOfButton;
+        // Hint markers stand at the part's position plus (0, h + 1, 0).
+        if (SceneObject* pointCanvas = e.FindByTag("PointCanvas")) {
+            float h = renderer->bounds().size.y;
+            Vec3 offset(0, h + 1, 0);
+            std::vector<SceneObject*> markers;
+            std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+                for (SceneObject* child : o.children()) {
+                    if (child->activeInHierarchy()) {
+                        markers.push_back(child);
+                        collect(*child);
                     }
                 }
-                Image* fill = ImageAt(*button, 1);
-                fill->SetFillAmount(fill->fillAmount() + x->progressOfOneColor);
-                if (aud) {
-                    aud->Play();
-                }
-                numcent = numcent + 100.0f / static_cast<float>(allColornumber);
-                ShowProgress();
-                colorOutOrNot = true;
-                if (AnySlotMatches(Color::Grey(), nullptr)) {
-                    colorOutOrNot = false;
-                }
-                if (colorOutOrNot) {
-                    e.Destroy(button); // the colour is finished
+            };
+            collect(*pointCanvas);
+            for (SceneObject* marker : markers) {
+                if (PositionMatch(marker->transform.position() - offset,
+                                  part.transform.position())) {
+                    e.Destroy(marker);
                 }
             }
         }
+        Image* fill = ImageAt(*p.button, 1);
+        fill->SetFillAmount(fill->fillAmount() + p.x->progressOfOneColor);
+        if (aud) {
+            aud->Play();
+        }
+        numcent = numcent + 100.0f / static_cast<float>(allColornumber);
+        ShowProgress();
+        colorOutOrNot = true;
+        if (AnySlotMatches(Color::Grey(), nullptr)) {
+            colorOutOrNot = false;
+        }
+        if (colorOutOrNot) {
+            e.Destroy(p.button); // the colour is finished
+        }
+    }
+    bool allColoured = true;
+    for (const Material& slot : renderer->materials) {
         allColoured = allColoured && !ColorMatch(slot.color, Color::White());
     }
     if (allColoured) {
@@ -389,20 +410,49 @@ void GameManager::CloseAfterFailure() {
     }
 }
 
-bool GameManager::SaveColouredSlot(const std::string& partName, const std::string& material) {
+bool GameManager::SaveColouredSlots(const std::string& partName,
+                                    const std::vector<std::string>& materials) {
+    std::int32_t next = id;
     try {
         CreateDataBase();
-        GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, partName, material,
-                                     GameDatabase::kStateColoured);
+        bool several = materials.size() > 1;
+        if (several) {
+            chapterDB->ExecuteQuery("BEGIN IMMEDIATE");
+        }
+        try {
+            for (const std::string& material : materials) {
+                GameDatabase::InsertSceneRow(*chapterDB, sceneName, next, partName, material,
+                                             GameDatabase::kStateColoured);
+                ++next;
+            }
+            if (several) {
+                chapterDB->ExecuteQuery("COMMIT");
+            }
+        } catch (...) {
+            if (several) {
+                try {
+                    chapterDB->ExecuteQuery("ROLLBACK");
+                } catch (const std::exception& rollback) {
+                    Log::Error(std::string("rollback of the painted slots failed: ") +
+                               rollback.what());
+                }
+            }
+            throw;
+        }
         chapterDB->CloseSqlConnection();
     } catch (const std::exception& e) {
         CloseAfterFailure();
-        lastSaveError = "cannot save the painted slot " + material + " of '" + partName +
-                        "' in table " + sceneName + ": " + e.what();
+        std::string names;
+        for (const std::string& material : materials) {
+            names += (names.empty() ? "" : ", ") + material;
+        }
+        lastSaveError = "cannot save the painted slot" +
+                        std::string(materials.size() > 1 ? "s " : " ") + names + " of '" +
+                        partName + "' in table " + sceneName + ": " + e.what();
         Log::Error(lastSaveError);
         return false;
     }
-    ++id;
+    id = next;
     return true;
 }
 

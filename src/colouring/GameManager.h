@@ -101,9 +101,10 @@ private:
     void PlayCelebrate();
     // The celebration itself, once the completion is stored.
     void Celebrate(bool firstCompletion);
-    // Appends the row of a painted slot and advances id; false (logged, id
-    // unchanged) when it cannot be written.
-    bool SaveColouredSlot(const std::string& partName, const std::string& material);
+    // Appends the rows of the slots one tap paints on a part, in one
+    // transaction, and advances id past them; false (logged, nothing written,
+    // id unchanged) when they cannot be written.
+    bool SaveColouredSlots(const std::string& partName, const std::vector<std::string>& materials);
     // Counts the completion rows and, on the first completion, stores the row
     // and the coins in one transaction. True for a first completion, false for
     // a later one, none (logged) when the database could not be used.

@@ -350,6 +350,29 @@ TEST_F(ColouringTest, ASlotThatCannotBeSavedStaysGreyAndATapCanTryAgain) {
     EXPECT_EQ(rows[1].object, "FrontLegs");
 }
 
+// One tap on Body paints its two PigPink slots: both rows are stored, or
+// neither (a crash or a full disk never keeps half a tap).
+TEST_F(ColouringTest, TheSlotsOfOneTapAreSavedTogetherOrNotAtAll) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    {
+        std::string path;
+        std::unique_ptr<DbAccess> db;
+        GameDatabase::CreateDataBase(path, db);
+        db->ExecuteQuery("CREATE TRIGGER second BEFORE INSERT ON Scene1 WHEN NEW.id = 1 BEGIN "
+                         "SELECT RAISE(ABORT, 'database or disk is full'); END");
+        db->CloseSqlConnection();
+    }
+    Select("PigPink");
+    TapPart("Body");
+    EXPECT_TRUE(Rows("Scene1").empty());
+    EXPECT_TRUE(ColorMatch(SlotColour("Body", 0), Color::Grey()));
+    EXPECT_TRUE(ColorMatch(SlotColour("Body", 1), Color::Grey()));
+    EXPECT_EQ(gm->id, 0);
+    EXPECT_TRUE(h.Logged("cannot save the painted slots PigPink, PigPink of 'Body' in table "
+                         "Scene1: database or disk is full"));
+}
+
 // A set-up that stops half-way leaves the saved progress and the next row id
 // unknown: the visit paints nothing and never completes.
 TEST_F(ColouringTest, ASetUpThatFailsHalfWayPaintsAndCelebratesNothing) {
