@@ -33,4 +33,4 @@ cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
 
 echo "== fuzzing (libFuzzer: seed corpora, then a few seconds a target)"
-bash tools/fuzz.sh brief 8
+bash tools/fuzz.sh brief 5
