@@ -3,6 +3,7 @@
 // bug reports, or in a window when a backend is linked in.
 
 #include "app/RunOptions.h"
+#include "platform/storage/DataDirectoryLock.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,6 @@
 
 namespace ph {
 
-class DataDirectoryLock;
 class Engine;
 
 class Launcher {
