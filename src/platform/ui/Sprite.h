@@ -18,9 +18,9 @@ public:
     // The largest picture decoded: a side of 8192 pixels, 16 M pixels (64 MB) in all.
     static constexpr int kMaxSide = 8192;
     static constexpr long long kMaxPixels = 4096LL * 4096;
-    // Decodes the bytes of an image file (PNG; other formats the decoder knows
-    // are read too); throws std::runtime_error naming `path` when
-    // they are no readable image or the picture is beyond the size limit.
+    // Decodes the bytes of a PNG file (no other format); throws
+    // std::runtime_error naming `path` when they are no readable PNG or the
+    // picture is beyond the size limit.
     static std::shared_ptr<const Sprite> Decode(const std::vector<std::uint8_t>& bytes,
                                                 const std::string& path);
 

@@ -34,5 +34,18 @@ TEST(SpriteTest, AnEmptyImageDataChunkChangesNothing) {
     EXPECT_EQ(withEmpty->pixels(), plain->pixels());
 }
 
+// Pictures are PNG only: a PNM header whose width overflows (found by fuzzing)
+// is no readable image, like any other format.
+TEST(SpriteTest, OtherFormatsAreRefused) {
+    std::string pnm = "P5 55 " + std::string(60, '3') + "1";
+    std::vector<std::uint8_t> bytes(pnm.begin(), pnm.end());
+    try {
+        Sprite::Decode(bytes, "Bad.png");
+        ADD_FAILURE() << "decoded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Bad.png: not a readable image", 0), 0u) << e.what();
+    }
+}
+
 } // namespace
 } // namespace ph
