@@ -43,7 +43,7 @@ public:
 private:
     ComponentRef<Image> mask;
     ComponentRef<UiRect> target; // none: no element is framed
-    GuideType guideType = GuideType::Rect;
+    [[maybe_unused]] GuideType guideType = GuideType::Rect; // the current shape; nothing reads it yet
 };
 
 } // namespace ph
