@@ -43,7 +43,8 @@ public:
 private:
     ComponentRef<Image> mask;
     ComponentRef<UiRect> target; // none: no element is framed
-    [[maybe_unused]] GuideType guideType = GuideType::Rect; // the current shape; nothing reads it yet
+    [[maybe_unused]] GuideType guideType =
+        GuideType::Rect; // the current shape; nothing reads it yet
 };
 
 } // namespace ph
