@@ -42,19 +42,21 @@ std::vector<std::uint8_t> WithoutEmptyImageData(const std::vector<std::uint8_t>&
     }
     std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 8);
     std::size_t at = 8;
-    while (at + 12 <= bytes.size()) {
+    while (at + 8 <= bytes.size()) { // a chunk's length and type
         std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
                                std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
-        if (length > bytes.size() - at - 12) {
-            break; // a chunk running past the end: the decoder reports it
-        }
         bool emptyData = length == 0 && std::equal(bytes.begin() + static_cast<long>(at) + 4,
                                                    bytes.begin() + static_cast<long>(at) + 8,
                                                    std::begin({'I', 'D', 'A', 'T'}));
-        if (!emptyData) {
-            out.insert(out.end(), bytes.begin() + static_cast<long>(at),
-                       bytes.begin() + static_cast<long>(at + 12 + length));
+        if (emptyData) {
+            at += std::min<std::size_t>(12, bytes.size() - at); // even when its checksum is cut off
+            continue;
         }
+        if (at + 12 > bytes.size() || length > bytes.size() - at - 12) {
+            break; // a chunk running past the end: the decoder reports it
+        }
+        out.insert(out.end(), bytes.begin() + static_cast<long>(at),
+                   bytes.begin() + static_cast<long>(at + 12 + length));
         at += 12 + length;
     }
     out.insert(out.end(), bytes.begin() + static_cast<long>(at), bytes.end());
