@@ -1,6 +1,7 @@
 #include "platform/storage/KeyValueStore.h"
 
 #include "platform/base/Log.h"
+#include "platform/storage/DataWrites.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
@@ -159,6 +160,7 @@ void Save(const StoreState& s) {
         doc[key] = ToJson(value);
     }
     Files::WriteAllText(PathIn(s.directory), doc.dump(2) + "\n");
+    DataWrites::Notify();
 }
 
 // Runs `f` on the store loaded for the current data directory. Load errors are
