@@ -45,6 +45,10 @@ if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
     });
   };
   Module.paintedHerdEnded = function (status) { ph.ended = status; };
+  Module.paintedHerdFailed = function (why) {
+    ph.failed = why;
+    say('Painted Herd cannot start: ' + why + '.');
+  };
 
   var again = false;
   Module.paintedHerdSave = function () {

@@ -58,6 +58,17 @@ void OnDataWritten() {
     }
 }
 
+// The page shows what stopped the game (the console has the details).
+void Stop(const std::string& why) {
+    std::fprintf(stderr, "paintedherd: %s\n", why.c_str());
+    EM_ASM(
+        {
+            if (Module.paintedHerdFailed)
+                Module.paintedHerdFailed(UTF8ToString($0));
+        },
+        why.c_str());
+}
+
 void Frame() {
     if (gWritesPending) {
         CopyDataToLastingStorage();
@@ -83,8 +94,10 @@ extern "C" {
 // The active screen as the --dump JSON, for the page's tests; "" before the
 // first screen opened. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* ph_web_dump() {
-    ph::Engine* engine = gRun && gRun->game ? gRun->game->engine() : nullptr;
-    gRun->lastDump = engine ? ph::SceneDump::Json(*engine) : std::string();
+    if (!gRun || !gRun->game || !gRun->game->engine()) {
+        return "";
+    }
+    gRun->lastDump = ph::SceneDump::Json(*gRun->game->engine());
     return gRun->lastDump.c_str();
 }
 }
@@ -93,8 +106,8 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<ph::RunOptions> options = ph::RunOptions::Parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "paintedherd: %s\n\n%s", error.c_str(),
-                     ph::RunOptions::Usage().c_str());
+        std::fprintf(stderr, "%s", ph::RunOptions::Usage().c_str());
+        Stop("bad page address parameters: " + error);
         return 1;
     }
     if (options->help) {
@@ -130,11 +143,13 @@ int main(int argc, char** argv) {
     try {
         gRun->window = std::make_unique<ph::Window>(settings);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "paintedherd: cannot open a window: %s\n", e.what());
+        Stop(std::string("cannot draw on this browser (WebGL 2 is needed): ") + e.what());
         return 1;
     }
     gRun->game = std::make_unique<ph::WindowedGame>(*gRun->window, gRun->options, nullptr);
     if (int status = gRun->game->Start()) {
+        Stop(status == 2 ? "the screen '" + gRun->options.screen + "' cannot be opened"
+                         : std::string("the renderer does not start"));
         return status;
     }
     EM_ASM({

@@ -61,7 +61,8 @@ async function open(query = '', page = null) {
   page = page || (await context.newPage());
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
   await page.goto(`${url}${query}`);
-  await page.waitForFunction(() => window.Module?.paintedHerd?.started || window.Module?.paintedHerd?.refused,
+  await page.waitForFunction(() => window.Module?.paintedHerd?.started || window.Module?.paintedHerd?.refused ||
+    window.Module?.paintedHerd?.failed,
     null, { timeout: 120000 });
   return page;
 }
@@ -181,6 +182,14 @@ await test('after a reload the progress and the wallet came back', async () => {
   const white = (await dump(page)).objects.flatMap((o) => o.slots || [])
     .filter((s) => s.color.every((c) => c === 1));
   check(white.length === 0, `${white.length} slots are white again`);
+});
+
+await test('a bad page address stops with a message that names the option', async () => {
+  await page.close(); // the one tab of the game
+  const bad = await open('/paintedherd.html?screen=Scene1&no-such-option');
+  const message = await bad.locator('#message').textContent();
+  check(/cannot start: bad page address parameters: .*no-such-option/.test(message), `message: ${message}`);
+  await bad.close();
 });
 
 // [SECTION] The end
