@@ -154,6 +154,30 @@ await test('a pinch zooms the camera and a two-finger drag pans it', async () =>
   check(moved > 0.05, `the camera stayed at ${zoomed.position} (moved ${moved})`);
 });
 
+// The canvas is 1080 units wide, y upwards from the bottom edge.
+async function tapCanvasPoint(unitsX, unitsY) {
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / 1080;
+  const x = box.x + unitsX * scale, y = box.y + box.height - unitsY * scale;
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 7 }] });
+  await frames(page, 2);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await frames(page, 3);
+  await cdp.detach();
+}
+
+await test('a tap on a palette button greys the parts of its colour', async () => {
+  const grey = (scene) => scene.objects.flatMap((o) => o.slots || [])
+    .filter((slot) => slot.color.slice(0, 3).every((c) => Math.abs(c - 0.5) < 1e-6)).length;
+  const before = await dump(page);
+  check(grey(before) === 0, 'grey slots before any colour was picked');
+  const button = before.objects.find((o) => o.tag === 'ColorButton');
+  check(button, 'no palette button (tag ColorButton) in the dump');
+  await tapCanvasPoint(button.position[0], button.position[1]);
+  check(grey(await dump(page)) > 0, `no slot turned grey after a tap at ${button.position}`);
+});
+
 let gold, rows;
 await test('Scene1 played to the end pays once and is saved', async () => {
   const goldBefore = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
