@@ -1,5 +1,6 @@
 #include "app/SceneDump.h"
 
+#include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
 
@@ -24,6 +25,9 @@ std::string SceneDump::Json(Engine& engine) {
                 slots.push_back({{"material", slot.name}, {"color", {c.r, c.g, c.b, c.a}}});
             }
             entry["slots"] = slots;
+        }
+        if (auto* camera = o->Get<Camera>()) {
+            entry["fieldOfView"] = camera->fieldOfView;
         }
         objects.push_back(entry);
     }

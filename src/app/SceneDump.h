@@ -8,7 +8,7 @@
 //                 "slots": [{"material": "Pink", "color": [r, g, b, a]}]}]}
 //
 // "position" is the world position, "height" the vertical size of the mesh's
-// world-space bounds.
+// world-space bounds; cameras add their "fieldOfView" in degrees.
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include "database/DbError.h"
 #include "database/SqlQuote.h"
 #include "platform/base/Log.h"
+#include "platform/storage/DataWrites.h"
 
 #include <climits>
 #include <sqlite3.h>
@@ -164,6 +165,8 @@ void DbAccess::CloseSqlConnection() {
     ReleaseConnection();
     dbPath.clear();
     Log::Info(kDisconnected);
+    // Whatever the connection wrote is in the file now.
+    DataWrites::Notify();
 }
 
 DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {

@@ -1,6 +1,7 @@
 #include "database/DbAccess.h"
 #include "DbTestSupport.h"
 #include "database/DbError.h"
+#include "platform/storage/DataWrites.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,24 @@ TEST_F(DbAccessTest, LogsConnectAndEveryDisconnectEvenWhenNothingIsOpen) {
     EXPECT_FALSE(db.IsOpen());
     EXPECT_THROW(db.ReadFullTable("Score"), DbError);
     EXPECT_THROW(never.GetTableCount(), DbError);
+}
+
+// The browser build copies the data directory to lasting storage after each
+// close: by then the connection's writes are in the file.
+TEST_F(DbAccessTest, EveryCloseTellsTheDataWritesListenerWithTheWritesInTheFile) {
+    std::vector<int> tablesWhenTold;
+    DataWrites::SetListener([&] {
+        DataWrites::SetListener({}); // the check's own close is not counted
+        DbAccess reader(Connection());
+        DbReader& count = reader.GetTableCount();
+        count.Read();
+        tablesWhenTold.push_back(count.GetInt32(0));
+        reader.CloseSqlConnection();
+    });
+    DbAccess db(Connection());
+    db.CreateTable("Scene1", {"id"}, {"int"});
+    db.CloseSqlConnection();
+    EXPECT_EQ(tablesWhenTold, std::vector<int>{1});
 }
 
 TEST_F(DbAccessTest, FailedOpenIsOnlyLoggedAndLaterStatementsRaise) {

@@ -638,8 +638,8 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
         throw std::runtime_error(assetPath + ": cannot read the model file (" + error.message() +
                                  ")");
     }
-    std::string key =
-        full + "|" + std::to_string(size) + "|" + std::to_string(time.time_since_epoch().count());
+    std::string key = full + "|" + std::to_string(size) + "|" +
+                      std::to_string(static_cast<long long>(time.time_since_epoch().count()));
     {
         std::lock_guard<std::mutex> lock(CacheMutex());
         auto it = Cache().find(key);

@@ -90,10 +90,20 @@ std::int64_t Clock::TicksOf(system_clock::time_point instant) {
 
 system_clock::time_point Clock::TimePointOf(std::int64_t ticks) {
     using Rep = system_clock::duration::rep;
-    // Ticks of the system clock's range, in 100 ns units relative to 1970.
-    constexpr std::int64_t perTick = system_clock::duration::period::den / Ticks::period::den;
-    static_assert(perTick >= 1, "the system clock is at least as fine as a tick");
-    constexpr std::int64_t limit = std::numeric_limits<Rep>::max() / perTick;
+    // Ticks of the system clock's range, in 100 ns units relative to 1970. A
+    // clock finer than a tick (nanoseconds, libstdc++) reaches fewer ticks than
+    // it has units; a coarser one (microseconds, libc++ as in the browser
+    // build) reaches every tick.
+    constexpr std::int64_t limit = [] {
+        constexpr std::intmax_t unitsPerSecond = system_clock::duration::period::den;
+        constexpr std::intmax_t ticksPerSecond = Ticks::period::den;
+        if constexpr (unitsPerSecond >= ticksPerSecond) {
+            return static_cast<std::int64_t>(std::numeric_limits<Rep>::max() /
+                                             (unitsPerSecond / ticksPerSecond));
+        } else {
+            return std::numeric_limits<std::int64_t>::max();
+        }
+    }();
     std::int64_t sinceUnix = ticks - kUnixEpochTicks;
     if (sinceUnix > limit) {
         sinceUnix = limit;

@@ -1,6 +1,7 @@
 #include "platform/storage/KeyValueStore.h"
 
 #include "platform/base/Log.h"
+#include "platform/storage/DataWrites.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
@@ -163,6 +164,7 @@ void Save(const StoreState& s, std::vector<std::string>& errors) {
     }
     try {
         Files::WriteAllText(PathIn(s.directory), doc.dump(2) + "\n");
+        DataWrites::Notify();
     } catch (const std::exception& e) {
         errors.push_back(std::string("cannot save the preferences (") + e.what() +
                          "); the change is kept in memory for this run");

@@ -2,6 +2,7 @@
 // directory switching under it, and files left behind by a crash or corrupted.
 
 #include "platform/storage/KeyValueStore.h"
+#include "platform/storage/DataWrites.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 #include "support/Harness.h"
@@ -11,7 +12,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace ph::test {
 namespace {
@@ -96,6 +100,36 @@ TEST_F(KeyValueStoreTest, FollowsTheDataDirectory) {
     Paths::SetDataPath(other.path());
     EXPECT_EQ(KV::GetInt("where"), 2);
     EXPECT_TRUE(h.errors().empty());
+}
+
+// The browser build copies the data directory to lasting storage when told:
+// each change is told once, after it reached the file; reads are not told.
+TEST_F(KeyValueStoreTest, TellsTheDataWritesListenerAfterEachChangeReachedTheFile) {
+    std::vector<std::string> fileWhenTold;
+    DataWrites::SetListener([&] { fileWhenTold.push_back(Files::ReadAllText(prefs())); });
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+        const char* inFile; // text the file holds when the listener hears of it
+    };
+    const std::vector<Change> changes = {
+        {"SetInt", [] { KV::SetInt("GuildeFinishOrNot", 4); }, "\"int\": 4"},
+        {"SetFloat", [] { KV::SetFloat("yMax", 2.5f); }, "2.5"},
+        {"SetString", [] { KV::SetString("StartTime", "x7"); }, "x7"},
+        {"DeleteKey", [] { KV::DeleteKey("yMax"); }, "StartTime"},
+        {"DeleteAll", [] { KV::DeleteAll(); }, "{}"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        fileWhenTold.clear();
+        c.run();
+        KV::GetInt("GuildeFinishOrNot");
+        KV::HasKey("yMax");
+        ASSERT_EQ(fileWhenTold.size(), 1u);
+        EXPECT_NE(fileWhenTold[0].find(c.inFile), std::string::npos) << fileWhenTold[0];
+    }
+    EXPECT_EQ(fileWhenTold[0].find("yMax"), std::string::npos);
+    DataWrites::SetListener({});
 }
 
 // A crash while writing leaves the temporary file, torn or complete, beside the

@@ -1,0 +1,169 @@
+// The browser build's entry: the game on the page's canvas, its frames driven
+// by the browser's animation frame (emscripten_set_main_loop), so nothing ever
+// blocks the page. The page's script (web/paintedherd.pre.js) has by now made
+// sure this is the only tab of the game, loaded the data directory from the
+// browser's lasting storage into /data, and turned the page address's
+// parameters into the command-line options ("?screen=Scene1&autoplay" is
+// --screen Scene1 --autoplay).
+
+#include "app/Launcher.h"
+#include "app/RunOptions.h"
+#include "app/SceneDump.h"
+#include "app/WindowedGame.h"
+#include "backend/Window.h"
+#include "platform/base/Log.h"
+#include "platform/storage/DataWrites.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <emscripten/threading.h>
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Held for the whole page: the main loop outlives main()'s stack.
+struct WebRun {
+    ph::RunOptions options;
+    std::unique_ptr<ph::Window> window;
+    std::unique_ptr<ph::WindowedGame> game;
+    std::string lastDump;
+};
+WebRun* gRun = nullptr;
+
+// Writes made off the page's thread are copied at the next frame.
+std::atomic<bool> gWritesPending{false};
+
+void CopyDataToLastingStorage() {
+    gWritesPending = false;
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module.paintedHerdSave) {
+            Module.paintedHerdSave();
+        }
+    });
+}
+
+void OnDataWritten() {
+    if (emscripten_is_main_runtime_thread()) {
+        CopyDataToLastingStorage();
+    } else {
+        gWritesPending = true;
+    }
+}
+
+// The page shows what stopped the game (the console has the details).
+void Stop(const std::string& why) {
+    std::fprintf(stderr, "paintedherd: %s\n", why.c_str());
+    EM_ASM(
+        {
+            if (Module.paintedHerdFailed)
+                Module.paintedHerdFailed(UTF8ToString($0));
+        },
+        why.c_str());
+}
+
+void Frame() {
+    if (gWritesPending) {
+        CopyDataToLastingStorage();
+    }
+    if (gRun->game->Frame(false)) {
+        return;
+    }
+    emscripten_cancel_main_loop();
+    int status = gRun->game->Finish();
+    std::fprintf(stderr, "paintedherd: the run ended with status %d\n", status);
+    CopyDataToLastingStorage();
+    EM_ASM(
+        {
+            if (Module.paintedHerdEnded)
+                Module.paintedHerdEnded($0);
+        },
+        status);
+}
+
+} // namespace
+
+extern "C" {
+// The active screen as the --dump JSON, for the page's tests; "" before the
+// first screen opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ph_web_dump() {
+    if (!gRun || !gRun->game || !gRun->game->engine()) {
+        return "";
+    }
+    gRun->lastDump = ph::SceneDump::Json(*gRun->game->engine());
+    return gRun->lastDump.c_str();
+}
+}
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<ph::RunOptions> options = ph::RunOptions::Parse(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "%s", ph::RunOptions::Usage().c_str());
+        Stop("bad page address parameters: " + error);
+        return 1;
+    }
+    if (options->help) {
+        std::cout << ph::RunOptions::Usage();
+        return 0;
+    }
+    // The page's files: /data is the browser's lasting storage, /assets the
+    // packaged assets.
+    if (options->dataDir.empty()) {
+        options->dataDir = "/data";
+    }
+    if (options->assetsDir.empty()) {
+        options->assetsDir = "/assets";
+    }
+    // The lock lives as long as the page's game does (Web Locks keep other tabs out).
+    static std::unique_ptr<ph::DataDirectoryLock> lock;
+    try {
+        lock = ph::Launcher::Prepare(*options, argc > 0 ? argv[0] : "paintedherd");
+    } catch (const std::exception& e) {
+        Stop(e.what());
+        return 1;
+    }
+    if (!options->screenGiven &&
+        !ph::Files::Exists(ph::Paths::AssetsPath() + "/screens/" + options->screen + ".json")) {
+        options->screen = "Scene1";
+    }
+    ph::DataWrites::SetListener(OnDataWritten);
+
+    gRun = new WebRun{*options, nullptr, nullptr, {}};
+    // The window is the page's canvas at its size on the page; SDL follows
+    // its changes and the device pixel ratio (high-DPI).
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    ph::WindowSettings settings;
+    settings.openGlEs = true;
+    if (cssWidth >= 1 && cssHeight >= 1) {
+        settings.width = static_cast<int>(cssWidth);
+        settings.height = static_cast<int>(cssHeight);
+    }
+    try {
+        gRun->window = std::make_unique<ph::Window>(settings);
+    } catch (const std::exception& e) {
+        Stop(std::string("cannot draw on this browser (WebGL 2 is needed): ") + e.what());
+        return 1;
+    }
+    gRun->game = std::make_unique<ph::WindowedGame>(*gRun->window, gRun->options, nullptr);
+    if (int status = gRun->game->Start()) {
+        Stop(status == 2 ? "the screen '" + gRun->options.screen + "' cannot be opened"
+                         : std::string("the renderer does not start"));
+        return status;
+    }
+    EM_ASM({
+        if (Module.paintedHerdStarted)
+            Module.paintedHerdStarted();
+    });
+    // 0: at the browser's animation frame; true: main() ends here for good.
+    emscripten_set_main_loop(Frame, 0, true);
+    return 0;
+}

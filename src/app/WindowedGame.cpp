@@ -1,0 +1,243 @@
+#include "app/WindowedGame.h"
+
+#include "app/Launcher.h"
+#include "app/RunScript.h"
+#include "app/TouchRecording.h"
+#include "backend/AudioDevice.h"
+#include "backend/FrameStats.h"
+#include "backend/GlRenderer.h"
+#include "backend/ImGuiSetup.h"
+#include "backend/InputFeed.h"
+#include "backend/PortraitArea.h"
+#include "backend/RenderTarget.h"
+#include "backend/Screenshot.h"
+#include "backend/Window.h"
+#include "backend/WindowImmediateGui.h"
+#include "platform/EngineTypes.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#ifndef PH_FONT_FILE
+#define PH_FONT_FILE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+#endif
+
+namespace ph {
+
+namespace {
+
+constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
+constexpr float kLongestFrameSeconds = 0.1f; // a stall is not a leap in game time
+constexpr int kDefaultOffscreenFrames = 600;
+
+bool EnvFlag(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value && std::string(value) != "0";
+}
+
+// Puts the audio output back to the headless recorder when the run ends.
+struct AudioOutputScope {
+    explicit AudioOutputScope(AudioOutput* output) { AudioOutput::Set(output); }
+    ~AudioOutputScope() { AudioOutput::Set(nullptr); }
+    AudioOutputScope(const AudioOutputScope&) = delete;
+    AudioOutputScope& operator=(const AudioOutputScope&) = delete;
+};
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+// Members in the order they are made (and destroyed in reverse).
+struct WindowedGame::State {
+    State(Window& w, const RunOptions& o, const TouchRecording* r)
+        : window(w), options(o), replay(r), offscreen(!o.screenshot.empty()),
+          measure(EnvFlag("PAINTEDHERD_FRAME_STATS")),
+          // Runs that must repeat exactly step 1/60 s a frame, as headless runs
+          // do; a person's run follows the clock.
+          fixedSteps(offscreen || o.autoplay || r || !o.record.empty()),
+          // Nobody watches the adverts of an offscreen or autoplayed run.
+          ads(Launcher::StartAdNetwork(o, fixedSteps, offscreen || o.autoplay || r)),
+          audio(offscreen || EnvFlag("PAINTEDHERD_SILENT")), audioScope(&audio) {}
+
+    Window& window;
+    const RunOptions& options;
+    const TouchRecording* replay;
+    const bool offscreen;
+    const bool measure;
+    const bool fixedSteps;
+    Launcher::AdNetworkScope ads;
+    AudioDevice audio;
+    AudioOutputScope audioScope;
+    std::unique_ptr<ImGuiSetup> imgui;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<WindowImmediateGui> gui;
+    RenderTarget target;
+    Engine engine;
+    std::unique_ptr<InputFeed> feed;
+    std::unique_ptr<RunScript> driver;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    PortraitArea game; // where the portrait canvas sits in the drawable
+    int frames = -1;
+    int frame = 0;
+    bool running = true;
+    FrameStats stats;
+    Clock::time_point last;
+
+    void UpdateViewport() {
+        int windowWidth = 0, windowHeight = 0;
+        window.windowSize(windowWidth, windowHeight);
+        window.drawableSize(drawableWidth, drawableHeight);
+        // Offscreen frames are the drawable exactly (screenshots, replays).
+        game = offscreen ? PortraitArea{0, drawableWidth, drawableHeight}
+                         : PortraitArea::Of(drawableWidth, drawableHeight);
+        feed->SetViewport(windowWidth, windowHeight, drawableWidth, drawableHeight, game.x);
+        engine.screenSize = Vec2(game.width, game.height);
+        if (offscreen) {
+            target.Resize(drawableWidth, drawableHeight);
+        }
+    }
+};
+
+WindowedGame::WindowedGame(Window& window, const RunOptions& options, const TouchRecording* replay)
+    : state_(std::make_unique<State>(window, options, replay)) {}
+
+WindowedGame::~WindowedGame() = default;
+
+Engine* WindowedGame::engine() {
+    return state_->driver ? &state_->engine : nullptr;
+}
+
+int WindowedGame::Start() {
+    State& s = *state_;
+    try {
+        s.imgui = std::make_unique<ImGuiSetup>(s.window.handle(), s.window.context(), PH_FONT_FILE);
+        s.renderer = std::make_unique<GlRenderer>(PH_FONT_FILE);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "paintedherd: the renderer does not start: %s\n", e.what());
+        return 1;
+    }
+    s.gui = std::make_unique<WindowImmediateGui>(*s.imgui);
+    AddEnginePasses(s.engine);
+    s.engine.SetGui(s.gui.get());
+    s.feed = std::make_unique<InputFeed>(s.engine.input);
+    try {
+        s.UpdateViewport();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "paintedherd: %s\n", e.what());
+        return 1;
+    }
+    Log::Info("window: " + std::to_string(s.drawableWidth) + " x " +
+              std::to_string(s.drawableHeight) + " pixels (SDL video " + s.window.videoDriver() +
+              (s.offscreen ? ", drawn offscreen"
+                           : ", " + std::to_string(s.window.samples()) + "x multisampling") +
+              "), OpenGL: " + s.window.glRenderer() + ", sound: " + s.audio.description());
+    if (s.replay && s.engine.screenSize != s.replay->screenSize) {
+        Log::Warning("replay: recorded on a " + std::to_string(int(s.replay->screenSize.x)) +
+                     " x " + std::to_string(int(s.replay->screenSize.y)) + " screen, shown on " +
+                     std::to_string(s.drawableWidth) + " x " + std::to_string(s.drawableHeight) +
+                     ": touches land elsewhere");
+    }
+
+    if (!Launcher::OpenFirstScreen(s.engine, s.options.screen)) {
+        return 2;
+    }
+    s.driver = std::make_unique<RunScript>(s.engine, s.options, s.replay);
+    s.frames = s.driver->FrameLimit(s.offscreen ? kDefaultOffscreenFrames : -1);
+    s.last = Clock::now();
+    return 0;
+}
+
+bool WindowedGame::Frame(bool paced) {
+    State& s = *state_;
+    ++s.frame;
+    if (!s.running || (s.frames >= 0 && s.frame > s.frames) || s.driver->Finished()) {
+        s.running = false;
+        return false;
+    }
+    Clock::time_point frameStart = Clock::now();
+    // [SECTION] Events
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        s.imgui->Handle(event);
+        if (event.type == SDL_QUIT) {
+            s.running = false;
+        } else if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                s.UpdateViewport();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                s.feed->ReleaseAll();
+            } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                s.running = false;
+            }
+        } else {
+            s.feed->Handle(event);
+        }
+    }
+    if (!s.running) {
+        return false;
+    }
+
+    // [SECTION] Step (as the headless runner: replay, presses, autoplay, recording)
+    s.feed->Tick();
+    s.driver->BeforeFrame(s.frame);
+    Clock::time_point now = Clock::now();
+    float seconds = std::chrono::duration<float>(now - s.last).count();
+    s.last = now;
+    if (s.fixedSteps) {
+        seconds = kFixedFrameSeconds;
+    } else if (seconds > kLongestFrameSeconds) {
+        seconds = kLongestFrameSeconds;
+    }
+    s.engine.Step(seconds);
+    s.driver->AfterFrame();
+
+    // [SECTION] Draw
+    GLuint framebuffer = s.offscreen ? s.target.framebuffer() : 0;
+    s.renderer->Draw(s.engine, framebuffer, s.game.width, s.game.height, s.game.x, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    s.imgui->Render();
+    if (s.measure) {
+        glFinish();
+        s.stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+    }
+    if (!s.offscreen) {
+        s.window.Swap();
+        if (paced && !s.window.vsync()) {
+            // No refresh to wait for: hold the pace of a 60 Hz display.
+            double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+            if (spent < kFixedFrameSeconds) {
+                SDL_Delay(static_cast<Uint32>((kFixedFrameSeconds - spent) * 1000.0));
+            }
+        }
+    }
+    return true;
+}
+
+int WindowedGame::Finish() {
+    State& s = *state_;
+    int status = 0;
+    if (s.offscreen) {
+        try {
+            Screenshot::WritePng(s.options.screenshot, s.target.width(), s.target.height(),
+                                 s.target.ReadPixels());
+            Log::Info("screenshot: " + s.options.screenshot);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "paintedherd: %s\n", e.what());
+            status = 1;
+        }
+    }
+    if (s.measure) {
+        std::fprintf(stderr, "paintedherd: %s, %zu triangles in the last frame\n",
+                     s.stats.Summary().c_str(), s.renderer->world().trianglesDrawn());
+    }
+    int driverStatus = s.driver->Finish();
+    return status != 0 ? status : driverStatus;
+}
+
+} // namespace ph

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The browser version: builds SDL2, SQLite and Dear ImGui for WebAssembly from
+# the Debian archive's source packages (cached in build/web-deps/), then the
+# game with Emscripten (preset "web") into build/web/page/, and serves the page
+# on this machine, printing its address.
+#
+#   bash tools/web.sh              build and serve (PORT=8080 by default)
+#   bash tools/web.sh --build      build only
+#   bash tools/web.sh --test       build, then run the browser tests (web/tests/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-serve}
+bash tools/install-deps.sh --web
+export NODE_PATH=/usr/share/nodejs
+jobs=$(nproc)
+
+bash tools/web-deps.sh
+echo "== the browser build (Emscripten)"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+page=build/web/page
+echo "page: $(du -cb $page/paintedherd.{html,js,wasm,data,worker.js} | tail -1 | cut -f1) bytes in $page"
+
+case "$mode" in
+  --build) ;;
+  --test)
+    (cd web/tests && { [ -d node_modules/playwright-core ] || npm install --no-audit --no-fund; })
+    node web/tests/run.mjs "$page"
+    ;;
+  *)
+    exec python3 web/serve.py "$page" "${PORT:-8080}"
+    ;;
+esac
