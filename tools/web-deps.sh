@@ -37,16 +37,19 @@ fetch() { # package → prints the unpacked source folder
 
 # [SECTION] SQLite: the amalgamation made by its own build (host tools), compiled by emcc
 sqlite_src=$(fetch sqlite3 sqlite3)
-if [ "$(cat "$prefix/.sqlite" 2>/dev/null)" != "$(stamp_of "$sqlite_src")" ]; then
+# As the Debian archive's own library: column metadata on (errors name a value's
+# table and column), extensions off.
+sqlite_flags="-DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0"
+sqlite_stamp="$(stamp_of "$sqlite_src") $sqlite_flags"
+if [ "$(cat "$prefix/.sqlite" 2>/dev/null)" != "$sqlite_stamp" ]; then
   echo "== SQLite for WebAssembly ($(basename "$sqlite_src"))"
   rm -rf "$root/sqlite-host" && mkdir -p "$root/sqlite-host"
   (cd "$root/sqlite-host" && "$sqlite_src/configure" --disable-tcl >/dev/null &&
      make -s sqlite3.c >/dev/null)
-  emcc $flags -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0 \
-    -c "$root/sqlite-host/sqlite3.c" -o "$root/sqlite-host/sqlite3.o"
+  emcc $flags $sqlite_flags -c "$root/sqlite-host/sqlite3.c" -o "$root/sqlite-host/sqlite3.o"
   emar rcs "$prefix/lib/libsqlite3.a" "$root/sqlite-host/sqlite3.o"
   cp "$root/sqlite-host/sqlite3.h" "$root/sqlite-host/sqlite3ext.h" "$prefix/include/"
-  stamp_of "$sqlite_src" > "$prefix/.sqlite"
+  echo "$sqlite_stamp" > "$prefix/.sqlite"
 fi
 
 # [SECTION] SDL2: its own CMake build for Emscripten (video, events, touch, audio)
