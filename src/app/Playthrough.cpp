@@ -43,15 +43,6 @@ SceneState StateOf(const std::string& scene) {
 }
 } // namespace
 
-int Playthrough::Gold() {
-    std::string path;
-    std::unique_ptr<DbAccess> db;
-    GameDatabase::CreateDataBase(path, db);
-    int gold = GameDatabase::ReadGold(*db);
-    db->CloseSqlConnection();
-    return gold;
-}
-
 std::string Playthrough::NextScene(Engine& engine, int gold) {
     const std::vector<std::string>& paid = PaidSceneList();
     for (SceneObject* entry : engine.FindAllByTag("HomeSceneButton")) {
@@ -89,7 +80,7 @@ void Playthrough::BeforeFrame() {
                 }
                 return;
             }
-            coinsBefore_ = Gold();
+            coinsBefore_ = GameDatabase::WalletGold();
             scene_ = NextScene(engine_, coinsBefore_);
             if (scene_.empty()) {
                 Fail("no gallery entry left to play");
@@ -152,7 +143,7 @@ void Playthrough::BeforeFrame() {
             }
             std::string line = "playthrough: " + scene_ + ": painted " + std::to_string(slots_) +
                                " slots, coins " + std::to_string(coinsBefore_) + " -> " +
-                               std::to_string(Gold());
+                               std::to_string(GameDatabase::WalletGold());
             lines_.push_back(line);
             std::cout << line << std::endl;
             autoplay_.reset();

@@ -34,7 +34,6 @@ public:
 private:
     enum class Phase { AtHome, Opening, Painting, Rewarded, Returning, Done, Failed };
     void Fail(const std::string& why);
-    static int Gold();
 
     Engine& engine_;
     int wanted_;

@@ -36,14 +36,8 @@ void AdRenderer::Label(const std::string& text, const Rect& rect, float pixels,
     }
     FontAtlas& font = *font_;
     const float scale = pixels / FontAtlas::kBasePixels;
-    TextMetrics metrics;
-    metrics.advance = [&font, scale](char32_t c) { return font.Get(c).advance * scale; };
-    metrics.kerning = [&font, scale](char32_t a, char32_t b) { return font.Kerning(a, b) * scale; };
-    metrics.ascent = font.ascent() * scale;
-    metrics.descent = font.descent() * scale;
-    metrics.lineGap = font.lineGap() * scale;
-    for (const PlacedGlyph& placed :
-         TextLayout::Layout(Utf8::Decode(text), rect, Text::Alignment::MiddleCenter, metrics)) {
+    for (const PlacedGlyph& placed : TextLayout::Layout(
+             Utf8::Decode(text), rect, Text::Alignment::MiddleCenter, font.MetricsAt(pixels))) {
         FontAtlas::Glyph g = font.Get(placed.codepoint);
         if (!g.visible) {
             continue;

@@ -110,4 +110,15 @@ void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
     rowHeight_ = std::max(rowHeight_, height);
 }
 
+TextMetrics FontAtlas::MetricsAt(float pixels) {
+    const float scale = pixels / kBasePixels;
+    TextMetrics metrics;
+    metrics.advance = [this, scale](char32_t c) { return Get(c).advance * scale; };
+    metrics.kerning = [this, scale](char32_t a, char32_t b) { return Kerning(a, b) * scale; };
+    metrics.ascent = ascent_ * scale;
+    metrics.descent = descent_ * scale;
+    metrics.lineGap = lineGap_ * scale;
+    return metrics;
+}
+
 } // namespace ph

@@ -4,6 +4,8 @@
 // atlas serves text of every size sharply. Metrics are in pixels at
 // kBasePixels; callers scale them to the size they draw.
 
+#include "backend/TextLayout.h"
+
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -39,6 +41,9 @@ public:
     Glyph Get(char32_t codepoint);
     bool Has(char32_t codepoint) const;
     float Kerning(char32_t left, char32_t right) const;
+    // The font's metrics for laying text out at `pixels` per em (the atlas
+    // lives as long as the metrics are used).
+    TextMetrics MetricsAt(float pixels);
 
     float ascent() const { return ascent_; }   // above the baseline, positive
     float descent() const { return descent_; } // below the baseline, negative

@@ -147,14 +147,8 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
     }
     FontAtlas& font = *font_;
     const float scale = text.fontSize / FontAtlas::kBasePixels;
-    TextMetrics metrics;
-    metrics.advance = [&font, scale](char32_t c) { return font.Get(c).advance * scale; };
-    metrics.kerning = [&font, scale](char32_t a, char32_t b) { return font.Kerning(a, b) * scale; };
-    metrics.ascent = font.ascent() * scale;
-    metrics.descent = font.descent() * scale;
-    metrics.lineGap = font.lineGap() * scale;
-    std::vector<PlacedGlyph> glyphs =
-        TextLayout::Layout(Utf8::Decode(text.text), item.rect, text.alignment, metrics);
+    std::vector<PlacedGlyph> glyphs = TextLayout::Layout(
+        Utf8::Decode(text.text), item.rect, text.alignment, font.MetricsAt(text.fontSize));
     // A halo of the opposite lightness round every glyph, so that a label
     // reads on any colour behind it (a black number on a dark swatch, a white
     // one on a light swatch). The label's own colour is drawn unchanged on top.

@@ -232,14 +232,16 @@ void GameManager::LoadColorToObject() {
 }
 
 bool GameManager::AnySlotMatches(const Color& colour, const std::string* materialName) const {
-    bool found = false;
-    ForEachLive(allMeshRenderer, [&](const MeshRenderer& part) {
-        for (const Material& slot : part.materials) {
-            found = found || (ColorMatch(slot.color, colour) &&
-                              (!materialName || slot.name == *materialName));
+    for (const ComponentRef<MeshRenderer>& ref : allMeshRenderer) {
+        const MeshRenderer* part = ref.get();
+        for (std::size_t i = 0; part && i < part->materials.size(); ++i) {
+            const Material& slot = part->materials[i];
+            if (ColorMatch(slot.color, colour) && (!materialName || slot.name == *materialName)) {
+                return true; // the first match answers (asked on every tap)
+            }
         }
-    });
-    return found;
+    }
+    return false;
 }
 
 void GameManager::DeleteUsedButton() {

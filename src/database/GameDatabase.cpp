@@ -189,6 +189,15 @@ void GameDatabase::InsertSceneRow(DbAccess& db, std::string_view sceneName, std:
                               std::to_string(state)});
 }
 
+std::int32_t GameDatabase::WalletGold() {
+    std::string path;
+    std::unique_ptr<DbAccess> db;
+    CreateDataBase(path, db);
+    std::int32_t gold = ReadGold(*db);
+    db->CloseSqlConnection();
+    return gold;
+}
+
 std::int32_t GameDatabase::ReadGold(DbAccess& db) {
     DbReader& reader = db.SelectWhere(kScoreTable, {kGoldColumn, kDiamondColumn, kTipsColumn},
                                       {kIdColumn}, {"="}, {kWalletRowId});

@@ -99,6 +99,9 @@ public:
     // gold of the Score row with id 0. Raises DbError when there is no such row
     // or its gold is not a 32-bit integer (text, NULL, a fraction, a bigger number).
     static std::int32_t ReadGold(DbAccess& db);
+    // ReadGold in a use of its own: the bootstrap, the read, the close (for
+    // tools and checks that only look at the wallet).
+    static std::int32_t WalletGold();
     // Sets gold of the Score row with id 0.
     static void WriteGold(DbAccess& db, std::int32_t value);
     // ReadGold + amount, written back and returned. A sum beyond 32 bits raises

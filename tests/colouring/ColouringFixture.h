@@ -64,14 +64,7 @@ protected:
         db->CloseSqlConnection();
         return rows;
     }
-    int Gold() {
-        std::string path;
-        std::unique_ptr<DbAccess> db;
-        GameDatabase::CreateDataBase(path, db);
-        int gold = GameDatabase::ReadGold(*db);
-        db->CloseSqlConnection();
-        return gold;
-    }
+    int Gold() { return GameDatabase::WalletGold(); }
 
     // Opens the screen and runs its first frame (the start).
     GameManager& Open(const std::string& scene) {

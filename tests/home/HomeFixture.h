@@ -58,14 +58,7 @@ protected:
         db->CloseSqlConnection();
         return names;
     }
-    int Gold() {
-        std::string path;
-        std::unique_ptr<DbAccess> db;
-        GameDatabase::CreateDataBase(path, db);
-        int gold = GameDatabase::ReadGold(*db);
-        db->CloseSqlConnection();
-        return gold;
-    }
+    int Gold() { return GameDatabase::WalletGold(); }
     // The shipped screen, or a copy whose gallery holds Scene1..Scene48.
     void Open(bool fullGallery = false) {
         if (fullGallery) {

@@ -19,8 +19,8 @@ bool Files::Exists(const std::string& path) {
 }
 
 namespace {
-// Writes all of `size` bytes to `fd` and flushes them; false with errno set.
-bool WriteAndSync(int fd, const char* data, std::size_t size) {
+// Writes all of `size` bytes to `fd`; false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t size) {
     std::size_t written = 0;
     while (written < size) {
         ssize_t n = ::write(fd, data + written, size - written);
@@ -32,7 +32,7 @@ bool WriteAndSync(int fd, const char* data, std::size_t size) {
         }
         written += static_cast<std::size_t>(n);
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
 
 // Flushes the directory entry of a file just renamed or linked into place.
@@ -51,19 +51,11 @@ void WriteAtomic(const std::string& path, const char* data, std::size_t size) {
     if (fd < 0) {
         throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
     }
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw std::runtime_error("cannot write " + temp + ": " + std::strerror(err));
-        }
-        written += static_cast<std::size_t>(n);
+    if (!WriteAll(fd, data, size)) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot write " + temp + ": " + std::strerror(err));
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int err = errno;
@@ -91,7 +83,8 @@ bool Files::CreateNew(const std::string& path, const std::vector<std::uint8_t>& 
                                  std::strerror(errno));
     }
     ::fchmod(fd, 0644); // mkstemp's file is the owner's only
-    if (!WriteAndSync(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
+    if (!WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
+        ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
