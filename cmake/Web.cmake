@@ -94,7 +94,7 @@ function(ph_add_web_page)
     # click (browsers refuse sound before), and callbacks into the program.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-funcs.json"
     -sEXIT_RUNTIME=0
-    "-sEXPORTED_FUNCTIONS=_main,_ph_web_dump"
+    "-sEXPORTED_FUNCTIONS=_main,_ph_web_dump,_ph_web_next_gesture,_ph_web_scene_layout"
     "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall"
     "--pre-js=${web}/paintedherd.pre.js"
     "--preload-file=${PH_SOURCE_ASSETS}@/assets"

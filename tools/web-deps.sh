@@ -52,17 +52,37 @@ if [ "$(cat "$prefix/.sqlite" 2>/dev/null)" != "$sqlite_stamp" ]; then
   echo "$sqlite_stamp" > "$prefix/.sqlite"
 fi
 
-# [SECTION] SDL2: its own CMake build for Emscripten (video, events, touch, audio)
+# [SECTION] SDL2: its sources compiled straight by emcc with SDL's own Emscripten
+# configuration (include/SDL_config_emscripten.h, which include/SDL_config.h
+# picks for this compiler). SDL's CMake build would work too, but its feature
+# checks each link a test program with emcc: 7 minutes on 2 cores, against half
+# a minute for the compiles. Every file of a driver folder is listed; each file
+# compiles to nothing unless the configuration selects its driver.
 sdl_src=$(fetch libsdl2 libsdl2)
-if [ "$(cat "$prefix/.sdl2" 2>/dev/null)" != "$(stamp_of "$sdl_src")" ]; then
+sdl_folders=". atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
+  filesystem/emscripten haptic haptic/dummy hidapi joystick joystick/emscripten joystick/virtual
+  libm loadso/dlopen locale locale/emscripten misc misc/emscripten power power/emscripten render
+  render/opengles2 render/software sensor sensor/dummy stdlib thread thread/pthread timer
+  timer/unix video video/dummy video/emscripten video/offscreen video/yuv2rgb"
+sdl_stamp="$(stamp_of "$sdl_src") $(echo $sdl_folders)"
+if [ "$(cat "$prefix/.sdl2" 2>/dev/null)" != "$sdl_stamp" ]; then
   echo "== SDL2 for WebAssembly ($(basename "$sdl_src"))"
-  rm -rf "$root/sdl2-build"
-  emcmake cmake -S "$sdl_src" -B "$root/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$flags" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON >/dev/null
-  cmake --build "$root/sdl2-build" -j "$jobs" >/dev/null
-  cmake --install "$root/sdl2-build" >/dev/null
-  stamp_of "$sdl_src" > "$prefix/.sdl2"
+  rm -rf "$root/sdl2-build" && mkdir -p "$root/sdl2-build"
+  sources=()
+  for folder in $sdl_folders; do
+    sources+=("$sdl_src/src/$folder"/*.c)
+  done
+  printf '%s\n' "${sources[@]}" |
+    SDL_SRC="$sdl_src" OUT="$root/sdl2-build" FLAGS="$flags -DSDL_STATIC_LIB -D_REENTRANT -fno-strict-aliasing \
+      -fvisibility=hidden -DNDEBUG" \
+    xargs -P "$jobs" -I{} sh -c '
+      object="$OUT/sdl_$(echo "${1#$SDL_SRC/src/}" | tr / _).o"
+      emcc $FLAGS -I"$SDL_SRC/include" -idirafter "$SDL_SRC/src/video/khronos" \
+        -c "$1" -o "$object"' sh {}
+  rm -f "$prefix/lib/libSDL2.a" && mkdir -p "$prefix/include/SDL2"
+  emar rcs "$prefix/lib/libSDL2.a" "$root/sdl2-build"/*.o
+  cp "$sdl_src"/include/*.h "$prefix/include/SDL2/"
+  echo "$sdl_stamp" > "$prefix/.sdl2"
 fi
 
 # [SECTION] Dear ImGui: the core and its SDL2 and OpenGL ES 3 backends (the database console)

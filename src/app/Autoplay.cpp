@@ -109,7 +109,7 @@ bool Autoplay::ScreenPointOnPart(Engine& engine, MeshRenderer& part, Vec2& scree
     return false;
 }
 
-bool Autoplay::TapGreyPart() {
+bool Autoplay::TapGreyPart(Gesture& gesture) {
     GameManager* gm = Controller();
     for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
         MeshRenderer* part = partRef.get();
@@ -118,15 +118,15 @@ bool Autoplay::TapGreyPart() {
         }
         Vec2 p;
         if (ScreenPointOnPart(engine_, *part, p)) {
-            engine_.input.PressFinger(kFinger, p);
-            phase_ = Phase::Releasing;
+            gesture.kind = Gesture::Kind::Tap;
+            gesture.at = p;
             return true;
         }
     }
     return false;
 }
 
-bool Autoplay::TapButton(SceneObject& button) {
+bool Autoplay::TapButton(SceneObject& button, Gesture& gesture) {
     auto* rect = button.Get<UiRect>();
     if (rect) {
         Vec3 corners[4];
@@ -137,12 +137,12 @@ bool Autoplay::TapButton(SceneObject& button) {
         bool onScreen = centre.x >= 0 && centre.y >= 0 && centre.x <= engine_.screenSize.x &&
                         centre.y <= engine_.screenSize.y;
         if (onTop && onScreen) {
-            engine_.input.PressFinger(kFinger, centre);
-            phase_ = Phase::Releasing;
+            gesture.kind = Gesture::Kind::Tap;
+            gesture.at = centre;
             scrolls_ = 0;
             return true;
         }
-        if (scrolls_ < kMaxScrolls && StartScroll(button, centre)) {
+        if (scrolls_ < kMaxScrolls && StartScroll(button, centre, gesture)) {
             ++scrolls_;
             return true;
         }
@@ -150,14 +150,15 @@ bool Autoplay::TapButton(SceneObject& button) {
     // Out of reach of any scroll: click it as the hint code does, untouched by the recording.
     Log::Warning("autoplay: palette button '" + button.name +
                  "' cannot be reached by a touch; it is clicked directly");
-    if (auto* b = button.Get<Button>()) {
-        b->Click();
+    if (button.Get<Button>()) {
+        gesture.kind = Gesture::Kind::Click;
+        gesture.button = &button;
         return true;
     }
     return false;
 }
 
-bool Autoplay::StartScroll(SceneObject& button, Vec2 buttonCentre) {
+bool Autoplay::StartScroll(SceneObject& button, Vec2 buttonCentre, Gesture& gesture) {
     ScrollView* scroll = nullptr;
     for (SceneObject* at = button.parent(); at && !scroll; at = at->parent()) {
         scroll = at->Get<ScrollView>();
@@ -178,16 +179,15 @@ bool Autoplay::StartScroll(SceneObject& button, Vec2 buttonCentre) {
         return false;
     }
     // Drag across the view, then hold still a moment so that it does not fling on.
-    dragAt_ = centre - delta * 0.5f;
-    dragStep_ = delta / static_cast<float>(kDragFrames);
-    dragFrames_ = kDragFrames;
-    holdFrames_ = kScrollHoldFrames;
-    engine_.input.PressFinger(kFinger, dragAt_);
-    phase_ = Phase::Dragging;
+    gesture.kind = Gesture::Kind::Drag;
+    gesture.at = centre - delta * 0.5f;
+    gesture.step = delta / static_cast<float>(kDragFrames);
+    gesture.frames = kDragFrames;
+    gesture.holdFrames = kScrollHoldFrames;
     return true;
 }
 
-bool Autoplay::StartTurn() {
+bool Autoplay::StartTurn(Gesture& gesture) {
     if (turnsWithoutPaint_ >= kMaxTurns) {
         return false;
     }
@@ -205,13 +205,12 @@ bool Autoplay::StartTurn() {
             ++turnsWithoutPaint_;
             // A full turn of yaw at each height; between them, a pitch step.
             bool pitch = turnsWithoutPaint_ % 16 == 0;
-            dragAt_ = p;
-            dragStep_ = pitch ? Vec2(0, turnsWithoutPaint_ < 32 ? kDragPixels : -kDragPixels)
-                              : Vec2(kDragPixels, 0);
-            dragFrames_ = kDragFrames;
-            holdFrames_ = 0;
-            engine_.input.PressFinger(kFinger, dragAt_);
-            phase_ = Phase::Dragging;
+            gesture.kind = Gesture::Kind::Drag;
+            gesture.at = p;
+            gesture.step = pitch ? Vec2(0, turnsWithoutPaint_ < 32 ? kDragPixels : -kDragPixels)
+                                 : Vec2(kDragPixels, 0);
+            gesture.frames = kDragFrames;
+            gesture.holdFrames = 0;
             return true;
         }
     }
@@ -250,21 +249,54 @@ void Autoplay::BeforeFrame() {
         break;
     }
 
-    GameManager* gm = Controller();
-    if (!gm) {
-        failure_ = "this screen has no colouring controller";
+    Gesture gesture = NextGesture();
+    switch (gesture.kind) {
+    case Gesture::Kind::Wait:
+        return;
+    case Gesture::Kind::Tap:
+        engine_.input.PressFinger(kFinger, gesture.at);
+        phase_ = Phase::Releasing;
+        return;
+    case Gesture::Kind::Drag:
+        dragAt_ = gesture.at;
+        dragStep_ = gesture.step;
+        dragFrames_ = gesture.frames;
+        holdFrames_ = gesture.holdFrames;
+        engine_.input.PressFinger(kFinger, dragAt_);
+        phase_ = Phase::Dragging;
+        return;
+    case Gesture::Kind::Click:
+        gesture.button->Get<Button>()->Click();
+        return;
+    case Gesture::Kind::Done:
+        phase_ = Phase::Done;
+        return;
+    case Gesture::Kind::Failed:
         phase_ = Phase::Failed;
         return;
+    }
+}
+
+Autoplay::Gesture Autoplay::Fail(const std::string& why) {
+    failure_ = why;
+    Gesture gesture;
+    gesture.kind = Gesture::Kind::Failed;
+    return gesture;
+}
+
+Autoplay::Gesture Autoplay::NextGesture() {
+    Gesture gesture;
+    GameManager* gm = Controller();
+    if (!gm) {
+        return Fail("this screen has no colouring controller");
     }
     if (!gm->lastSaveError.empty()) {
         // Playing on would show progress that is not stored.
-        failure_ = "progress cannot be stored: " + gm->lastSaveError;
-        phase_ = Phase::Failed;
-        return;
+        return Fail("progress cannot be stored: " + gm->lastSaveError);
     }
     if (gm->celeParticlesOrNot) {
-        phase_ = Phase::Done;
-        return;
+        gesture.kind = Gesture::Kind::Done;
+        return gesture;
     }
     std::vector<SceneObject*> alive;
     for (SceneObject* b : engine_.FindAllByTag("ColorButton")) {
@@ -274,10 +306,9 @@ void Autoplay::BeforeFrame() {
     }
     if (alive.empty()) {
         if (++idleFrames_ > kMaxIdleFrames) {
-            failure_ = "no palette button is left but the scene does not celebrate";
-            phase_ = Phase::Failed;
+            return Fail("no palette button is left but the scene does not celebrate");
         }
-        return; // the celebration follows once the last button is gone
+        return gesture; // the celebration follows once the last button is gone
     }
     idleFrames_ = 0;
     bool anyGrey = false;
@@ -293,20 +324,19 @@ void Autoplay::BeforeFrame() {
     if (!anyGrey) {
         // Pick the next colour: the first button still there.
         turnsWithoutPaint_ = 0;
-        if (!TapButton(*alive.front())) {
-            failure_ = "palette button '" + alive.front()->name + "' cannot be tapped";
-            phase_ = Phase::Failed;
+        if (!TapButton(*alive.front(), gesture)) {
+            return Fail("palette button '" + alive.front()->name + "' cannot be tapped");
         }
-        return;
+        return gesture;
     }
-    if (TapGreyPart()) {
+    if (TapGreyPart(gesture)) {
         turnsWithoutPaint_ = 0;
-        return;
+        return gesture;
     }
-    if (!StartTurn()) {
-        failure_ = "a grey part cannot be reached from any view";
-        phase_ = Phase::Failed;
+    if (!StartTurn(gesture)) {
+        return Fail("a grey part cannot be reached from any view");
     }
+    return gesture;
 }
 
 } // namespace ph

@@ -4,6 +4,10 @@
 // part projected to the screen), turning the view with a one-finger drag when
 // no grey part can be reached from where the camera stands; until the scene
 // celebrates. Call BeforeFrame() before each engine step.
+//
+// The choice of the next touch (NextGesture) is apart from carrying it out, so
+// that a driver outside the game (the browser build's tests, with real touch
+// events) can ask what a player would do and do it itself.
 
 #include "platform/base/Math.h"
 
@@ -19,6 +23,25 @@ class SceneObject;
 
 class Autoplay {
 public:
+    // One touch of a player, in screen points (origin at the lower left).
+    struct Gesture {
+        enum class Kind {
+            Wait,   // nothing to do this frame (the celebration is on its way)
+            Tap,    // press at `at`, release at the next frame
+            Drag,   // press at `at`, move by `step` for `frames` frames, hold
+                    // still for `holdFrames`, release
+            Click,  // `button` cannot be reached by a touch: clicked directly
+            Done,   // the scene celebrates
+            Failed, // see failure()
+        };
+        Kind kind = Kind::Wait;
+        Vec2 at{0, 0};
+        Vec2 step{0, 0};
+        int frames = 0;
+        int holdFrames = 0;
+        SceneObject* button = nullptr;
+    };
+
     explicit Autoplay(Engine& engine) : engine_(engine) {}
 
     // Feeds the touches of the coming frame.
@@ -31,6 +54,10 @@ public:
     std::string Summary() const;
     int slotsPainted() const;
 
+    // What a player would do next on the screen as it is now. Counts the
+    // palette scrolls and camera turns it asks for, to give up in the end.
+    Gesture NextGesture();
+
     // A screen point whose ray through the main camera hits `part` first, on a
     // triangle of a slot that is grey (or of any slot when !greyOnly), clear of
     // the UI. False when no such point is in view.
@@ -40,10 +67,11 @@ public:
 private:
     enum class Phase { Starting, Idle, Releasing, Dragging, Done, Failed };
     GameManager* Controller() const;
-    bool TapButton(SceneObject& button);
-    bool TapGreyPart();
-    bool StartTurn();
-    bool StartScroll(SceneObject& button, Vec2 buttonCentre);
+    bool TapButton(SceneObject& button, Gesture& gesture);
+    bool TapGreyPart(Gesture& gesture);
+    bool StartTurn(Gesture& gesture);
+    bool StartScroll(SceneObject& button, Vec2 buttonCentre, Gesture& gesture);
+    Gesture Fail(const std::string& why);
     static bool IsFreeForPainting(Engine& engine, const Vec2& screenPoint);
     int ColouredSlots() const;
 

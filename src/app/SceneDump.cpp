@@ -1,8 +1,10 @@
 #include "app/SceneDump.h"
 
+#include "colouring/ButtonX.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +44,38 @@ void SceneDump::Write(Engine& engine, const std::string& path) {
     if (!out) {
         throw std::runtime_error("cannot write the scene dump '" + path + "'");
     }
+}
+
+bool SceneDump::ModelOnScreen(Engine& engine, Vec2& lo, Vec2& hi) {
+    Camera* camera = Camera::Main(engine);
+    SceneObject* model = engine.FindByTag("AnimalsNoColor");
+    if (!camera || !model) {
+        return false;
+    }
+    lo = Vec2(1e9f);
+    hi = Vec2(-1e9f);
+    for (MeshRenderer* part : model->GetInChildren<MeshRenderer>()) {
+        Bounds b = part->bounds();
+        for (int i = 0; i < 8; ++i) {
+            Vec3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                        i & 4 ? b.max().z : b.min().z);
+            Vec3 s = camera->WorldToScreenPoint(corner);
+            lo = glm::min(lo, Vec2(s));
+            hi = glm::max(hi, Vec2(s));
+        }
+    }
+    return lo.x <= hi.x;
+}
+
+std::vector<Color> SceneDump::PaletteColours(Engine& engine) {
+    std::vector<Color> colours;
+    for (ButtonX* button : engine.FindComponents<ButtonX>()) {
+        auto images = button->object().GetInChildren<Image>();
+        if (images.size() > 2) {
+            colours.push_back(images[2]->color);
+        }
+    }
+    return colours;
 }
 
 } // namespace ph

@@ -10,7 +10,10 @@
 // "position" is the world position, "height" the vertical size of the mesh's
 // world-space bounds; cameras add their "fieldOfView" in degrees.
 
+#include "platform/base/Math.h"
+
 #include <string>
+#include <vector>
 
 namespace ph {
 
@@ -21,6 +24,14 @@ public:
     // Throws std::runtime_error naming the file when it cannot be written.
     static void Write(Engine& engine, const std::string& path);
     static std::string Json(Engine& engine);
+
+    // For checks of what a colouring screen shows: the box, in screen points
+    // from the lower left, that the white model (tag "AnimalsNoColor") covers
+    // through the main camera (false when the screen has no such model or
+    // camera), and the palette's colours (each button shows its colour in its
+    // third image).
+    static bool ModelOnScreen(Engine& engine, Vec2& lo, Vec2& hi);
+    static std::vector<Color> PaletteColours(Engine& engine);
 };
 
 } // namespace ph

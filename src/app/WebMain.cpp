@@ -6,24 +6,31 @@
 // parameters into the command-line options ("?screen=Scene1&autoplay" is
 // --screen Scene1 --autoplay).
 
+#include "app/Autoplay.h"
 #include "app/Launcher.h"
 #include "app/RunOptions.h"
 #include "app/SceneDump.h"
 #include "app/WindowedGame.h"
 #include "backend/Window.h"
+#include "platform/3d/Camera.h"
 #include "platform/base/Log.h"
+#include "platform/core/Engine.h"
 #include "platform/storage/DataWrites.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
+#include "platform/ui/Button.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <emscripten/threading.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 
@@ -35,6 +42,10 @@ struct WebRun {
     std::unique_ptr<ph::Window> window;
     std::unique_ptr<ph::WindowedGame> game;
     std::string lastDump;
+    // The player's next move, asked for by the page's tests (ph_web_next_gesture).
+    std::unique_ptr<ph::Autoplay> planner;
+    ph::Engine* plannerEngine = nullptr;
+    std::string plannerScreen;
 };
 WebRun* gRun = nullptr;
 
@@ -100,6 +111,89 @@ EMSCRIPTEN_KEEPALIVE const char* ph_web_dump() {
     gRun->lastDump = ph::SceneDump::Json(*gRun->game->engine());
     return gRun->lastDump.c_str();
 }
+
+// What a player would do next on the colouring screen, for the page's tests to
+// do with real touch events, as JSON: "kind" (wait, tap, drag, click, done,
+// failed); for a tap or drag "x", "y" where the finger goes down and for a drag
+// "dx", "dy" per frame, "frames" and "hold", all in fractions of the canvas
+// from its upper-left corner; "why" when it failed. A button out of reach of
+// any touch is clicked here ("click"). Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ph_web_next_gesture() {
+    ph::Engine* engine = gRun && gRun->game ? gRun->game->engine() : nullptr;
+    if (!engine) {
+        return "";
+    }
+    if (!gRun->planner || gRun->plannerEngine != engine ||
+        gRun->plannerScreen != engine->activeScreenName()) {
+        gRun->planner = std::make_unique<ph::Autoplay>(*engine);
+        gRun->plannerEngine = engine;
+        gRun->plannerScreen = engine->activeScreenName();
+    }
+    using Kind = ph::Autoplay::Gesture::Kind;
+    ph::Autoplay::Gesture gesture = gRun->planner->NextGesture();
+    const ph::Vec2 size = engine->screenSize;
+    nlohmann::json out;
+    switch (gesture.kind) {
+    case Kind::Wait:
+        out["kind"] = "wait";
+        break;
+    case Kind::Tap:
+        out["kind"] = "tap";
+        break;
+    case Kind::Drag:
+        out["kind"] = "drag";
+        break;
+    case Kind::Click:
+        out["kind"] = "click";
+        gesture.button->Get<ph::Button>()->Click();
+        break;
+    case Kind::Done:
+        out["kind"] = "done";
+        break;
+    case Kind::Failed:
+        out["kind"] = "failed";
+        out["why"] = gRun->planner->failure();
+        break;
+    }
+    out["x"] = gesture.at.x / size.x;
+    out["y"] = 1.0f - gesture.at.y / size.y;
+    out["dx"] = gesture.step.x / size.x;
+    out["dy"] = -gesture.step.y / size.y;
+    out["frames"] = gesture.frames;
+    out["hold"] = gesture.holdFrames;
+    gRun->lastDump = out.dump();
+    return gRun->lastDump.c_str();
+}
+
+// Where the colouring screen shows its model, for the page's tests to check a
+// screenshot: "model" [x0, y0, x1, y1], the screen box of the white model's
+// parts in fractions of the canvas from its upper-left corner; "background"
+// the camera's clear colour and "palette" the palette buttons' colours, as
+// [r, g, b] in 0..255. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ph_web_scene_layout() {
+    ph::Engine* engine = gRun && gRun->game ? gRun->game->engine() : nullptr;
+    ph::Vec2 lo, hi;
+    if (!engine || !ph::SceneDump::ModelOnScreen(*engine, lo, hi)) {
+        return "";
+    }
+    const ph::Vec2 size = engine->screenSize;
+    auto rgb = [](const ph::Color& c) {
+        return nlohmann::json::array({std::clamp(c.r, 0.0f, 1.0f) * 255,
+                                      std::clamp(c.g, 0.0f, 1.0f) * 255,
+                                      std::clamp(c.b, 0.0f, 1.0f) * 255});
+    };
+    nlohmann::json out;
+    out["model"] = {
+        std::clamp(lo.x / size.x, 0.0f, 1.0f), std::clamp(1 - hi.y / size.y, 0.0f, 1.0f),
+        std::clamp(hi.x / size.x, 0.0f, 1.0f), std::clamp(1 - lo.y / size.y, 0.0f, 1.0f)};
+    out["background"] = rgb(ph::Camera::Main(*engine)->backgroundColor);
+    out["palette"] = nlohmann::json::array();
+    for (const ph::Color& colour : ph::SceneDump::PaletteColours(*engine)) {
+        out["palette"].push_back(rgb(colour));
+    }
+    gRun->lastDump = out.dump();
+    return gRun->lastDump.c_str();
+}
 }
 
 int main(int argc, char** argv) {
@@ -136,7 +230,8 @@ int main(int argc, char** argv) {
     }
     ph::DataWrites::SetListener(OnDataWritten);
 
-    gRun = new WebRun{*options, nullptr, nullptr, {}};
+    gRun = new WebRun{};
+    gRun->options = *options;
     // The window is the page's canvas at its size on the page; SDL follows
     // its changes and the device pixel ratio (high-DPI).
     double cssWidth = 0, cssHeight = 0;

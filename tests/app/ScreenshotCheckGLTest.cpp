@@ -3,6 +3,7 @@
 // broken renderer fails the build's tests.
 
 #include "app/Launcher.h"
+#include "app/SceneDump.h"
 #include "colouring/ButtonX.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
@@ -142,22 +143,10 @@ SceneLayout MeasureScene(const std::string& screen) {
     h.Open(screen);
     h.Step(2);
     SceneLayout layout;
-    Camera* camera = Camera::Main(h.engine);
-    SceneObject* model = h.engine.FindByTag("AnimalsNoColor");
-    EXPECT_TRUE(camera && model);
-    if (!camera || !model) {
+    Vec2 lo(0), hi(0);
+    if (!SceneDump::ModelOnScreen(h.engine, lo, hi)) {
+        ADD_FAILURE() << screen << " shows no white model through a main camera";
         return layout;
-    }
-    Vec2 lo(1e9f), hi(-1e9f);
-    for (MeshRenderer* r : model->GetInChildren<MeshRenderer>()) {
-        Bounds b = r->bounds();
-        for (int i = 0; i < 8; ++i) {
-            Vec3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
-                        i & 4 ? b.max().z : b.min().z);
-            Vec3 s = camera->WorldToScreenPoint(corner);
-            lo = glm::min(lo, Vec2(s));
-            hi = glm::max(hi, Vec2(s));
-        }
     }
     auto toBox = [](Vec2 lo, Vec2 hi) {
         Box box;
@@ -180,14 +169,8 @@ SceneLayout MeasureScene(const std::string& screen) {
         layout.progressTrack = toBox(a + Vec2(inset, inset * 0.6f), b - Vec2(inset, inset * 0.6f));
         layout.progressFill = fill->Get<Image>()->color;
     }
-    // Each palette button shows its colour in its third image (as ButtonX reads it).
-    for (ButtonX* button : h.engine.FindComponents<ButtonX>()) {
-        auto images = button->object().GetInChildren<Image>();
-        if (images.size() > 2) {
-            layout.palette.push_back(images[2]->color);
-        }
-    }
-    layout.background = camera->backgroundColor;
+    layout.palette = SceneDump::PaletteColours(h.engine);
+    layout.background = Camera::Main(h.engine)->backgroundColor;
     return layout;
 }
 

@@ -4,9 +4,12 @@
 //
 //   node web/tests/run.mjs build/web/page
 //
-// Scene1 is played to the end by the game's own autoplay (?autoplay); the
-// pinch is real touch events on the canvas. The database is read back from the
-// page's files with the sqlite3 command.
+// Scene1 is played to the end by real touch events on the canvas: the game
+// says what a player would do next (Module._ph_web_next_gesture, the same
+// choice as --autoplay makes) and the test does it with the browser's touch
+// input. The pinch is real touch too. Screenshots are checked like the
+// desktop's (the model white before painting, in its palette after). The
+// database is read back from the page's files with the sqlite3 command.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -49,7 +52,9 @@ function serve() {
 const { server, url } = await serve();
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  // As on a phone: no sound before the first touch.
+  '--autoplay-policy=user-gesture-required'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 const context = await chromium.launchPersistentContext(join(work, 'profile'), {
   executablePath: chromiumPath, args, headless: true,
@@ -84,6 +89,43 @@ async function sql(page, query) {
   return execFileSync('sqlite3', [file, query]).toString().trim();
 }
 
+// [SECTION] Screenshots, checked like the desktop's
+// Counts the model's pixels in a screenshot of the canvas (every second pixel
+// of its box, in the page): not the background, white or grey, shades of a
+// palette colour (the colour times a light factor).
+async function countModel(name) {
+  const layout = JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._ph_web_scene_layout())));
+  const png = await page.locator('#canvas').screenshot();
+  writeFileSync(join(work, `${name}.png`), png);
+  return page.evaluate(async ([data, layout]) => {
+    const image = await createImageBitmap(new Blob([new Uint8Array(data)], { type: 'image/png' }));
+    const { width, height } = image;
+    const g = new OffscreenCanvas(width, height).getContext('2d');
+    g.drawImage(image, 0, 0);
+    const pixels = g.getImageData(0, 0, width, height).data;
+    const [x0, y0, x1, y1] = [layout.model[0] * width, layout.model[1] * height,
+      layout.model[2] * width, layout.model[3] * height].map(Math.round);
+    const near = (c, q, d) => c.every((v, k) => Math.abs(v - q[k]) < d);
+    const shadeOf = (c, q) => {
+      const qq = q.reduce((a, v) => a + v * v, 0);
+      const k = c.reduce((a, v, i) => a + v * q[i], 0) / Math.max(qq, 1);
+      return k > 0.4 && k < 1.1 && Math.hypot(...c.map((v, i) => v - q[i] * k)) < 14;
+    };
+    const n = { model: 0, neutral: 0, palette: 0 };
+    for (let y = y0; y < y1; y += 2) {
+      for (let x = x0; x < x1; x += 2) {
+        const i = (y * width + x) * 4;
+        const c = [pixels[i], pixels[i + 1], pixels[i + 2]];
+        if (near(c, layout.background, 12)) continue;
+        n.model++;
+        if (Math.max(...c) - Math.min(...c) < 24) n.neutral++;
+        else if (layout.palette.some((q) => shadeOf(c, q))) n.palette++;
+      }
+    }
+    return n;
+  }, [Array.from(png), layout]);
+}
+
 // [SECTION] The tests
 let page;
 await test('the page loads and draws a first frame that is not blank', async () => {
@@ -108,6 +150,10 @@ await test('the page loads and draws a first frame that is not blank', async () 
     return seen.size;
   }, Array.from(png));
   check(colours > 20, `the canvas shows ${colours} colours: blank`);
+  const white = await countModel('before-painting');
+  check(white.model > 5000, `only ${white.model} model pixels in its box`);
+  check(white.neutral > white.model * 0.95,
+    `${white.neutral} of ${white.model} model pixels white or grey before painting`);
 });
 
 await test('a second tab is refused with a message', async () => {
@@ -154,17 +200,31 @@ await test('a pinch zooms the camera and a two-finger drag pans it', async () =>
   check(moved > 0.05, `the camera stayed at ${zoomed.position} (moved ${moved})`);
 });
 
-// The canvas is 1080 units wide, y upwards from the bottom edge.
-async function tapCanvasPoint(unitsX, unitsY) {
+// One finger at (fx, fy), fractions of the canvas from its upper-left corner,
+// moved by (dx, dy) a frame for `moves` frames, held `hold` frames, lifted.
+async function touch(fx, fy, { dx = 0, dy = 0, moves = 0, hold = 0 } = {}) {
   const box = await page.locator('#canvas').boundingBox();
-  const scale = box.width / 1080;
-  const x = box.x + unitsX * scale, y = box.y + box.height - unitsY * scale;
+  const at = (i) => [{ x: box.x + (fx + dx * i) * box.width, y: box.y + (fy + dy * i) * box.height, id: 7 }];
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 7 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
   await frames(page, 2);
+  for (let i = 1; i <= moves; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(i) });
+    await frames(page, 1);
+  }
+  await frames(page, hold);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await frames(page, 3);
   await cdp.detach();
+}
+// The canvas is 1080 units wide, y upwards from the bottom edge.
+async function canvasPoint(unitsX, unitsY) {
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / 1080;
+  return [unitsX * scale / box.width, 1 - (unitsY * scale) / box.height];
+}
+async function audioState() {
+  return page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
 }
 
 await test('a tap on a palette button greys the parts of its colour', async () => {
@@ -174,18 +234,35 @@ await test('a tap on a palette button greys the parts of its colour', async () =
   check(grey(before) === 0, 'grey slots before any colour was picked');
   const button = before.objects.find((o) => o.tag === 'ColorButton');
   check(button, 'no palette button (tag ColorButton) in the dump');
-  await tapCanvasPoint(button.position[0], button.position[1]);
+  check(await audioState() !== 'running', 'sound runs before the first touch');
+  await touch(...(await canvasPoint(button.position[0], button.position[1])));
   check(grey(await dump(page)) > 0, `no slot turned grey after a tap at ${button.position}`);
+  const sound = await audioState();
+  check(sound === 'running', `after the first touch the sound is ${sound}`);
 });
 
 let gold, rows;
-await test('Scene1 played to the end pays once and is saved', async () => {
+await test('Scene1 played to the end by touch pays once, is saved and shows its colours', async () => {
+  // A fresh view: the pinch test zoomed and panned the camera.
+  page = await open('/paintedherd.html?screen=Scene1', page);
+  await frames(page, 3);
   const goldBefore = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
-  await page.goto(`${url}/paintedherd.html?screen=Scene1&autoplay`);
-  await page.waitForFunction(() => Module.paintedHerd?.ended !== null && Module.paintedHerd?.ended !== undefined,
-    null, { timeout: 180000 });
-  const status = await page.evaluate(() => Module.paintedHerd.ended);
-  check(status === 0, `autoplay ended with status ${status}`);
+  let touches = 0;
+  for (;;) {
+    const next = JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._ph_web_next_gesture())));
+    if (next.kind === 'done') break;
+    check(next.kind !== 'failed', `the play stopped: ${next.why}`);
+    check(++touches < 400, 'more than 400 touches and the scene is not finished');
+    if (next.kind === 'tap') await touch(next.x, next.y);
+    else if (next.kind === 'drag') {
+      await touch(next.x, next.y, { dx: next.dx, dy: next.dy, moves: next.frames, hold: next.hold });
+    } else await frames(page, 2);
+  }
+  console.log(`     ${touches} touches`);
+  await frames(page, 30);
+  const painted = await countModel('after-painting');
+  check(painted.palette > painted.model / 2,
+    `${painted.palette} of ${painted.model} model pixels in palette colours after painting`);
   gold = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
   check(gold === goldBefore + 300, `wallet ${goldBefore} became ${gold}, not +300`);
   rows = await sql(page, 'SELECT id, object, material, state FROM Scene1 ORDER BY id');
@@ -206,6 +283,38 @@ await test('after a reload the progress and the wallet came back', async () => {
   const white = (await dump(page)).objects.flatMap((o) => o.slots || [])
     .filter((s) => s.color.every((c) => c === 1));
   check(white.length === 0, `${white.length} slots are white again`);
+});
+
+await test('from the home screen a whole round is played: a scene, its reward, home again', async () => {
+  const goldBefore = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
+  await page.goto(`${url}/paintedherd.html?playthrough=1`);
+  await page.waitForFunction(() => Module.paintedHerd?.ended !== null && Module.paintedHerd?.ended !== undefined,
+    null, { timeout: 180000 }).catch(async (e) => {
+    throw new Error(`${e.message}\n${(await page.evaluate(() => Module.paintedHerd.log.join('\n'))).slice(-2000)}`);
+  });
+  const status = await page.evaluate(() => Module.paintedHerd.ended);
+  const log = await page.evaluate(() => Module.paintedHerd.log.join('\n'));
+  check(status === 0, `the round ended with status ${status}:\n${log.slice(-2000)}`);
+  const line = /playthrough: (Scene\d+): painted \d+ slots, coins (\d+) -> (\d+)/.exec(log);
+  check(line && line[1] !== 'Scene1', `no round on a new scene in the log:\n${log.slice(-2000)}`);
+  gold = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
+  check(Number(line[2]) === goldBefore && gold === Number(line[3]) && gold > goldBefore,
+    `wallet ${goldBefore} -> ${gold}, the round says ${line[2]} -> ${line[3]}`);
+});
+
+await test('a mouse click picks a colour as a tap does', async () => {
+  page = await open('/paintedherd.html?screen=Scene3', page);
+  await frames(page, 3);
+  const scene = await dump(page);
+  const button = scene.objects.find((o) => o.tag === 'ColorButton');
+  check(button, 'no palette button (tag ColorButton) in the dump');
+  const [fx, fy] = await canvasPoint(button.position[0], button.position[1]);
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.click(box.x + fx * box.width, box.y + fy * box.height);
+  await frames(page, 3);
+  const grey = (await dump(page)).objects.flatMap((o) => o.slots || [])
+    .filter((slot) => slot.color.slice(0, 3).every((c) => Math.abs(c - 0.5) < 1e-6)).length;
+  check(grey > 0, 'no slot turned grey after a mouse click on a palette button');
 });
 
 await test('a bad page address stops with a message that names the option', async () => {
