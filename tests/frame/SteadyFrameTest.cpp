@@ -104,6 +104,20 @@ TEST_F(SteadyFrameTest, TheHomeScreenAtRest) {
     EXPECT_EQ(AllocationsOver(h, 30), 0u);
 }
 
+TEST_F(SteadyFrameTest, TheFirstSceneShowingTheGuide) {
+    KeyValueStore::DeleteAll(); // a fresh install: the guide is shown
+    GameDatabase::PrepareScene("Scene1");
+    h.Open("Scene1");
+    h.Step(120);
+    EXPECT_EQ(AllocationsOver(h, 30), 0u);
+}
+
+TEST_F(SteadyFrameTest, TheDatabaseToolDrawingItsGui) {
+    h.Open("DBTest");
+    h.Step(120);
+    EXPECT_EQ(AllocationsOver(h, 30), 0u);
+}
+
 TEST_F(SteadyFrameTest, ACachedResourceIsFoundWithoutAnAllocation) {
     // As the renderer asks for every image's sprite each frame.
     auto sprite = BuiltInResources::Load<Sprite>("FinishSprite/Finish");
