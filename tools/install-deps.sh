@@ -19,7 +19,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth clang-format
-  jq
+  jq strace
   clang libclang-rt-14-dev
 )
 if [ $web -eq 1 ]; then

@@ -497,7 +497,7 @@ std::optional<bool> GameManager::RecordCompletion() {
 
 void GameManager::PlayCelebrate() {
     Engine& e = engine();
-    if (!celeParticlesOrNot && setUpDone && e.FindAllByTag("ColorButton").empty()) {
+    if (!celeParticlesOrNot && setUpDone && !e.FindByTag("ColorButton")) {
         // Celebrated only once the completion is stored: a failed write keeps the
         // scene as it is (home button included) and is tried again later.
         completionRetrySeconds -= e.time.realSeconds;

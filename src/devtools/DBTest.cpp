@@ -5,15 +5,24 @@
 #include "platform/core/Engine.h"
 #include "platform/core/ImmediateGui.h"
 
+#include <string_view>
 #include <utility>
 
 namespace ph {
+
+namespace {
+constexpr const char* kNamePrefix = "name:";
+constexpr const char* kAgePrefix = "age:";
+constexpr const char* kExpPrefix = "exp:";
+constexpr const char* kErrorPrefix = "error: ";
+} // namespace
 
 void DBTest::OnGui() {
     ImmediateGui& gui = engine().gui();
     // Each button's action; an error it raises is shown below the labels (and
     // logged) instead of leaving labels that look like a result.
-    const std::pair<const char*, void (DBTest::*)()> actions[] = {
+    // The captions are built once (the pass draws them every frame).
+    static const std::pair<std::string, void (DBTest::*)()> actions[] = {
         {"CreateDataBase", &DBTest::CreateDataBase},
         {"CreateTable", &DBTest::CreateTable},
         {"InsertData", &DBTest::InsertData},
@@ -25,15 +34,20 @@ void DBTest::OnGui() {
     };
     for (const auto& [caption, action] : actions) {
         if (gui.Button(caption)) {
-            Run(caption, action);
+            Run(caption.c_str(), action);
         }
     }
-    gui.Label(NameLabel());
-    gui.Label(AgeLabel());
-    gui.Label(ExpLabel());
+    gui.Label(Compose(kNamePrefix, names ? std::string_view(*names) : std::string_view()));
+    gui.Label(Compose(kAgePrefix, std::to_string(age)));
+    gui.Label(Compose(kExpPrefix, DbTestActions::FloatText(exp)));
     if (!lastError.empty()) {
-        gui.Label(ErrorLabel());
+        gui.Label(Compose(kErrorPrefix, lastError));
     }
+}
+
+const std::string& DBTest::Compose(const char* prefix, std::string_view value) {
+    label_.assign(prefix).append(value);
+    return label_;
 }
 
 void DBTest::Run(const char* caption, void (DBTest::*action)()) {
@@ -47,7 +61,7 @@ void DBTest::Run(const char* caption, void (DBTest::*action)()) {
 }
 
 std::string DBTest::ErrorLabel() const {
-    return "error: " + lastError;
+    return kErrorPrefix + lastError;
 }
 
 void DBTest::CreateDataBase() {
@@ -82,13 +96,13 @@ void DBTest::SeleteData() {
 }
 
 std::string DBTest::NameLabel() const {
-    return "name:" + names.value_or("");
+    return kNamePrefix + names.value_or("");
 }
 std::string DBTest::AgeLabel() const {
-    return "age:" + std::to_string(age);
+    return kAgePrefix + std::to_string(age);
 }
 std::string DBTest::ExpLabel() const {
-    return "exp:" + DbTestActions::FloatText(exp);
+    return kExpPrefix + DbTestActions::FloatText(exp);
 }
 
 } // namespace ph

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ph {
 
@@ -52,6 +53,9 @@ public:
 
 private:
     void Run(const char* caption, void (DBTest::*action)());
+    // A label of the GUI pass written into label_, whose capacity it reuses.
+    const std::string& Compose(const char* prefix, std::string_view value);
+    std::string label_;
 };
 
 } // namespace ph

@@ -32,7 +32,8 @@ void NewUserGuilde::GuildeStepOneLoad() {
 
 void NewUserGuilde::GuildeStepTwoLoad() {
     Engine& e = engine();
-    for (SceneObject* button : e.FindAllByTag("ColorButton")) {
+    e.FindAllByTag("ColorButton", palette_);
+    for (SceneObject* button : palette_) {
         if (auto* x = button->Get<ButtonX>(); x && x->progressOfOneColor != 0) {
             clickedOrNot = true;
         }

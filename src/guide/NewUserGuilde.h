@@ -7,6 +7,8 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/ObjectRef.h"
 
+#include <vector>
+
 namespace ph {
 
 class NewUserGuilde : public Behaviour {
@@ -32,6 +34,9 @@ public:
     bool clickedOrNot = false;         // a palette colour was picked during this visit
 
     static int Stage();
+
+private:
+    std::vector<SceneObject*> palette_; // scratch of each frame's look at the palette
 };
 
 } // namespace ph

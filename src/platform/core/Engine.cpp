@@ -199,7 +199,7 @@ bool Engine::IsSceneObject(const SceneObject& object) const {
     return !object.template_ && !object.staged_;
 }
 
-SceneObject* Engine::FindByTag(const std::string& tag) const {
+SceneObject* Engine::FindByTag(std::string_view tag) const {
     for (auto& o : objects_) {
         if (o->tag == tag && IsSceneObject(*o) && o->activeInHierarchy()) {
             return o.get();
@@ -208,34 +208,39 @@ SceneObject* Engine::FindByTag(const std::string& tag) const {
     return nullptr;
 }
 
-std::vector<SceneObject*> Engine::FindAllByTag(const std::string& tag) const {
+std::vector<SceneObject*> Engine::FindAllByTag(std::string_view tag) const {
     std::vector<SceneObject*> found;
-    for (auto& o : objects_) {
-        if (o->tag == tag && IsSceneObject(*o) && o->activeInHierarchy()) {
-            found.push_back(o.get());
-        }
-    }
+    FindAllByTag(tag, found);
     return found;
 }
 
-SceneObject& Engine::GetByTag(const std::string& tag) const {
+void Engine::FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    out.clear();
+    for (auto& o : objects_) {
+        if (o->tag == tag && IsSceneObject(*o) && o->activeInHierarchy()) {
+            out.push_back(o.get());
+        }
+    }
+}
+
+SceneObject& Engine::GetByTag(std::string_view tag) const {
     if (SceneObject* found = FindByTag(tag)) {
         return *found;
     }
-    throw MissingObjectError("screen '" + activeScreen_ + "' has no active object tagged '" + tag +
-                             "'");
+    throw MissingObjectError("screen '" + activeScreen_ + "' has no active object tagged '" +
+                             std::string(tag) + "'");
 }
 
-SceneObject& Engine::GetByName(const std::string& name) const {
+SceneObject& Engine::GetByName(std::string_view name) const {
     if (SceneObject* found = FindByName(name)) {
         return *found;
     }
-    throw MissingObjectError("screen '" + activeScreen_ + "' has no active object named '" + name +
-                             "'");
+    throw MissingObjectError("screen '" + activeScreen_ + "' has no active object named '" +
+                             std::string(name) + "'");
 }
 
-SceneObject* Engine::FindByName(const std::string& name) const {
-    if (name.find('/') != std::string::npos) {
+SceneObject* Engine::FindByName(std::string_view name) const {
+    if (name.find('/') != std::string_view::npos) {
         for (auto& o : objects_) {
             if (IsSceneObject(*o) && o->activeInHierarchy() && o->Path() == name) {
                 return o.get();
@@ -323,7 +328,8 @@ void Engine::OnComponentAdded(Component& component) {
 }
 
 void Engine::RunStarts() {
-    for (Behaviour* b : FindComponents<Behaviour>()) {
+    FindComponents(stepped_);
+    for (Behaviour* b : stepped_) {
         if (b->loaded_ && !b->started_ && b->enabled && b->object().activeInHierarchy()) {
             b->started_ = true;
             RunGuarded(*b, "OnStart", [b] { b->OnStart(); });
@@ -363,7 +369,8 @@ void Engine::Step(float realSeconds) {
     }
 
     RunStarts();
-    for (Behaviour* b : FindComponents<Behaviour>()) {
+    FindComponents(stepped_);
+    for (Behaviour* b : stepped_) {
         if (b->started_ && b->enabled && b->object().activeInHierarchy()) {
             RunGuarded(*b, "OnUpdate", [b] { b->OnUpdate(); });
         }
@@ -371,7 +378,8 @@ void Engine::Step(float realSeconds) {
     RunRoutines();
 
     gui_->BeginPass();
-    for (Behaviour* b : FindComponents<Behaviour>()) {
+    FindComponents(stepped_);
+    for (Behaviour* b : stepped_) {
         if (b->started_ && b->enabled && b->object().activeInHierarchy()) {
             RunGuarded(*b, "OnGui", [b] { b->OnGui(); });
         }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -60,41 +61,52 @@ public:
 
     // [SECTION] Finding (active objects of the scene, in creation order; objects
     // pending removal are still found until the end of the frame)
-    SceneObject* FindByTag(const std::string& tag) const;
-    std::vector<SceneObject*> FindAllByTag(const std::string& tag) const;
-    SceneObject* FindByName(const std::string& name) const;
+    SceneObject* FindByTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllByTag(std::string_view tag) const;
+    // The same into `out` (cleared first). Its capacity is kept, so a buffer the
+    // caller holds makes a query each frame cost no allocation.
+    void FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    SceneObject* FindByName(std::string_view name) const;
     // The same for an object the screen must have: throws MissingObjectError
     // naming the tag or name and the screen when there is none.
-    SceneObject& GetByTag(const std::string& tag) const;
-    SceneObject& GetByName(const std::string& name) const;
+    SceneObject& GetByTag(std::string_view tag) const;
+    SceneObject& GetByName(std::string_view name) const;
     // All scene objects (not templates), in creation order.
     std::vector<SceneObject*> AllObjects(bool includeInactive = false) const;
     // Top-level scene objects in sibling order.
     const std::vector<SceneObject*>& roots() const { return roots_; }
+    // The first component of kind T on the scene objects in creation order.
     template <class T> T* FindComponent(bool includeInactive = false) const {
-        for (SceneObject* o : AllObjects(includeInactive)) {
-            if (T* t = o->Get<T>()) {
-                return t;
+        for (const auto& o : objects_) {
+            if (IsSceneObject(*o) && (includeInactive || o->activeInHierarchy())) {
+                if (T* t = o->Get<T>()) {
+                    return t;
+                }
             }
         }
         return nullptr;
     }
     template <class T> std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> found;
-        for (T* t : ComponentsOfType<T>()) {
+        FindComponents(found, includeInactive);
+        return found;
+    }
+    // The same into `out` (cleared first; its capacity is kept, as above).
+    template <class T>
+    void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (Component* c : KindList<T>()) {
+            auto* t = static_cast<T*>(c);
             if (includeInactive || t->object().activeInHierarchy()) {
-                found.push_back(t);
+                out.push_back(t);
             }
         }
-        return found;
     }
     // Every component of kind T on the scene's objects, active or not, in the
     // order of their objects' creation. The per-kind lists are kept until an
     // object or component is added or removed, so per-frame queries cost no casts.
     template <class T> std::vector<T*> ComponentsOfType() const {
-        static_assert(std::is_base_of_v<Component, T>, "ComponentsOfType needs a component kind");
-        const std::vector<Component*>& all =
-            CachedKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        const std::vector<Component*>& all = KindList<T>();
         std::vector<T*> typed;
         typed.reserve(all.size());
         for (Component* c : all) {
@@ -163,6 +175,10 @@ public:
 private:
     const std::vector<Component*>& CachedKind(const std::type_info& kind,
                                               bool (*isKind)(Component*)) const;
+    template <class T> const std::vector<Component*>& KindList() const {
+        static_assert(std::is_base_of_v<Component, T>, "a component kind is needed");
+        return CachedKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    }
     void Changed() { ++generation_; }
 
     struct KindCache {
@@ -200,6 +216,7 @@ private:
     bool inFrame_ = false; // Step is walking the objects (OpenScreen is refused)
     bool opening_ = false; // OpenScreen is building and loading a screen (likewise)
     std::vector<std::unique_ptr<FramePass>> passes_;
+    std::vector<Behaviour*> stepped_; // the behaviours a step of the frame walks
     std::unique_ptr<ImmediateGui> headlessGui_;
     ImmediateGui* gui_ = nullptr;
 };

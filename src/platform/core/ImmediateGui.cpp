@@ -8,13 +8,23 @@ bool HeadlessGui::HasPending(const std::string& caption) const {
     return std::find(pending_.begin(), pending_.end(), caption) != pending_.end();
 }
 
+void HeadlessGui::Record(std::vector<std::string>& list, std::size_t& count,
+                         const std::string& text) {
+    if (count == list.size()) {
+        list.push_back(text);
+    } else {
+        list[count].assign(text);
+    }
+    ++count;
+}
+
 void HeadlessGui::BeginPass() {
-    labels_.clear();
-    buttons_.clear();
+    labelCount_ = 0;
+    buttonCount_ = 0;
 }
 
 bool HeadlessGui::Button(const std::string& caption) {
-    buttons_.push_back(caption);
+    Record(buttons_, buttonCount_, caption);
     auto it = std::find(pending_.begin(), pending_.end(), caption);
     if (it == pending_.end()) {
         return false;
@@ -24,7 +34,7 @@ bool HeadlessGui::Button(const std::string& caption) {
 }
 
 void HeadlessGui::Label(const std::string& text) {
-    labels_.push_back(text);
+    Record(labels_, labelCount_, text);
 }
 
 } // namespace ph

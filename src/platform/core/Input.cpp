@@ -110,7 +110,7 @@ void Input::BeginFrame() {
     }
 
     touches_.clear();
-    std::vector<int> keep;
+    keep_.clear();
     for (int id : order_) {
         Finger& f = fingers_[id];
         Touch t;
@@ -121,7 +121,7 @@ void Input::BeginFrame() {
             t.deltaPosition = Vec2(0);
             f.reported = true;
             f.pressedAgain = false;
-            keep.push_back(id);
+            keep_.push_back(id);
             // A finger that went down and up between two frames still shows
             // one Began frame; it ends on the next.
         } else if (!f.down) {
@@ -130,12 +130,12 @@ void Input::BeginFrame() {
         } else {
             t.deltaPosition = f.position - f.lastPosition;
             t.phase = (t.deltaPosition == Vec2(0)) ? TouchPhase::Stationary : TouchPhase::Moved;
-            keep.push_back(id);
+            keep_.push_back(id);
         }
         f.lastPosition = f.position;
         touches_.push_back(t);
     }
-    order_ = keep;
+    order_.swap(keep_);
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         if (std::find(order_.begin(), order_.end(), it->first) == order_.end()) {
             it = fingers_.erase(it);

@@ -64,6 +64,7 @@ private:
     };
     std::map<int, Finger> fingers_;
     std::vector<int> order_; // finger ids in the order they went down
+    std::vector<int> keep_;  // BeginFrame's next order_ (kept for its capacity)
     std::vector<Touch> touches_;
     std::optional<std::vector<Touch>> override_;
     Vec2 mousePosition_{0, 0};

@@ -8,16 +8,41 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <tuple>
+#include <typeindex>
 #include <vector>
 
 namespace ph {
 
 namespace {
 
+// Assets directory, kind and resource path; looked up without building one.
+struct Key {
+    std::string assets;
+    std::type_index kind;
+    std::string path;
+};
+struct KeyView {
+    std::string_view assets;
+    std::type_index kind;
+    std::string_view path;
+};
+struct KeyLess {
+    using is_transparent = void;
+    static KeyView View(const Key& k) { return {k.assets, k.kind, k.path}; }
+    static const KeyView& View(const KeyView& k) { return k; }
+    template <class A, class B> bool operator()(const A& a, const B& b) const {
+        const KeyView& x = View(a);
+        const KeyView& y = View(b);
+        return std::tie(x.assets, x.kind, x.path) < std::tie(y.assets, y.kind, y.path);
+    }
+};
+
 struct Cache {
     std::mutex mutex;
-    // Keyed by assets directory, kind and resource path.
-    std::map<std::string, std::shared_ptr<const void>> loaded;
+    // A file that could not be used is kept as null (reported once).
+    std::map<Key, std::shared_ptr<const void>, KeyLess> loaded;
 };
 
 Cache& TheCache() {
@@ -36,54 +61,66 @@ bool ReadBytes(const std::string& file, std::vector<std::uint8_t>& out) {
 
 } // namespace
 
-std::string BuiltInResources::FileOf(const std::string& path, const std::string& extension) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) {
+std::string BuiltInResources::FileOf(std::string_view path, std::string_view extension) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {
         return {};
     }
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
-        std::string segment = path.substr(start, end == std::string::npos ? end : end - start);
+        std::string_view segment =
+            path.substr(start, end == std::string_view::npos ? end : end - start);
         if (segment.empty() || segment == "." || segment == "..") {
             return {};
         }
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             break;
         }
         start = end + 1;
     }
-    return Paths::AssetsPath() + "/resources/" + path + extension;
+    std::string file = Paths::AssetsPath();
+    file.append("/resources/").append(path).append(extension);
+    return file;
 }
 
 std::shared_ptr<const void> BuiltInResources::LoadAny(const std::type_info& kind,
-                                                      const std::string& path,
-                                                      const char* extension,
-                                                      const Decoder& decode) {
+                                                      std::string_view path, const char* extension,
+                                                      Decoder decode) {
+    const std::string& assets = Paths::AssetsPath();
+    KeyView view{assets, std::type_index(kind), path};
+    {
+        std::lock_guard lock(TheCache().mutex);
+        if (auto it = TheCache().loaded.find(view); it != TheCache().loaded.end()) {
+            return it->second;
+        }
+    }
     std::string file = FileOf(path, extension);
     if (file.empty() || !Files::Exists(file)) {
         return nullptr;
     }
-    std::string key = Paths::AssetsPath() + '\n' + kind.name() + '\n' + path;
+    std::string name(path);
     std::string error;
     {
         std::lock_guard lock(TheCache().mutex);
-        if (auto it = TheCache().loaded.find(key); it != TheCache().loaded.end()) {
+        // Another thread may have loaded it meanwhile.
+        if (auto it = TheCache().loaded.find(view); it != TheCache().loaded.end()) {
             return it->second;
         }
+        Key key{assets, std::type_index(kind), name};
         std::vector<std::uint8_t> bytes;
         if (!ReadBytes(file, bytes)) {
             error = "cannot read resource file " + file;
         } else {
             try {
-                std::shared_ptr<const void> loaded = decode(bytes, path);
-                TheCache().loaded.emplace(key, loaded);
+                std::shared_ptr<const void> loaded = decode(bytes, name);
+                TheCache().loaded.emplace(std::move(key), loaded);
                 return loaded;
             } catch (const std::exception& e) {
-                error = "resource " + path + " (" + file + "): " + e.what();
+                error = "resource " + name + " (" + file + "): " + e.what();
             }
         }
         // A file that cannot be used is reported once, not at every use.
-        TheCache().loaded.emplace(key, nullptr);
+        TheCache().loaded.emplace(std::move(key), nullptr);
     }
     Log::Error(error); // outside the lock: a log capture may load resources
     return nullptr;

@@ -12,13 +12,16 @@
 //
 // A missing resource is nullptr, silently. A file that is there but cannot be
 // decoded is nullptr too, with an error in the log naming the file. Loaded
-// resources are cached per assets directory, kind and path, and shared. Safe
-// to call from any thread.
+// resources are cached per assets directory, kind and path, and shared: a
+// resource found in the cache is returned without touching the file system (or
+// the heap), so a later change or removal of its file is not seen until
+// ClearCache. A missing one is looked for again at every use. Safe to call from
+// any thread.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -26,26 +29,27 @@ namespace ph {
 
 class BuiltInResources {
 public:
-    template <class T> static std::shared_ptr<const T> Load(const std::string& path) {
-        std::shared_ptr<const void> loaded =
-            LoadAny(typeid(T), path, T::kResourceExtension,
-                    [](const std::vector<std::uint8_t>& bytes, const std::string& name) {
-                        return std::shared_ptr<const void>(T::Decode(bytes, name));
-                    });
-        return std::static_pointer_cast<const T>(loaded);
+    template <class T> static std::shared_ptr<const T> Load(std::string_view path) {
+        return std::static_pointer_cast<const T>(
+            LoadAny(typeid(T), path, T::kResourceExtension, &DecodeAs<T>));
     }
 
     // The file a resource path names for a file extension (".png", ".wav"), or
     // "" for a path that may not name a resource (empty, absolute, or with "..").
-    static std::string FileOf(const std::string& path, const std::string& extension);
+    static std::string FileOf(std::string_view path, std::string_view extension);
     // Forgets every cached resource (the shared ones stay alive with their users).
     static void ClearCache();
 
 private:
-    using Decoder = std::function<std::shared_ptr<const void>(const std::vector<std::uint8_t>&,
-                                                              const std::string&)>;
-    static std::shared_ptr<const void> LoadAny(const std::type_info& kind, const std::string& path,
-                                               const char* extension, const Decoder& decode);
+    using Decoder = std::shared_ptr<const void> (*)(const std::vector<std::uint8_t>&,
+                                                    const std::string&);
+    template <class T>
+    static std::shared_ptr<const void> DecodeAs(const std::vector<std::uint8_t>& bytes,
+                                                const std::string& name) {
+        return T::Decode(bytes, name);
+    }
+    static std::shared_ptr<const void> LoadAny(const std::type_info& kind, std::string_view path,
+                                               const char* extension, Decoder decode);
 };
 
 } // namespace ph

@@ -74,12 +74,13 @@ bool Tweens::IsMoving(const SceneObject& object) const {
 
 void Tweens::Run(Engine& engine) {
     float dt = engine.time.gameSeconds;
-    // Actions may start animations: run them once this pass is done with the list.
-    std::vector<std::function<void()>> completed;
-    std::vector<Move> still;
-    std::vector<Move> now;
-    now.swap(running_);
-    for (Move& m : now) {
+    // Actions may start animations: run them once this pass is done with the
+    // list. The lists are members, kept for their capacity.
+    completed_.clear();
+    still_.clear();
+    now_.clear();
+    now_.swap(running_);
+    for (Move& m : now_) {
         SceneObject* o = m.object.get();
         if (!o) {
             continue;
@@ -91,20 +92,23 @@ void Tweens::Run(Engine& engine) {
         if (t >= 1.0f) {
             o->transform.SetPosition(m.end);
             if (m.onComplete) {
-                completed.push_back(std::move(m.onComplete));
+                completed_.push_back(std::move(m.onComplete));
             }
             continue;
         }
         o->transform.SetPosition(m.start + (m.end - m.start) * Evaluate(m.ease, t));
-        still.push_back(std::move(m));
+        still_.push_back(std::move(m));
     }
+    now_.clear();
     // Animations started meanwhile (none can be, outside actions) go after.
-    still.insert(still.end(), std::make_move_iterator(running_.begin()),
-                 std::make_move_iterator(running_.end()));
-    running_.swap(still);
-    for (auto& action : completed) {
+    still_.insert(still_.end(), std::make_move_iterator(running_.begin()),
+                  std::make_move_iterator(running_.end()));
+    running_.swap(still_);
+    still_.clear();
+    for (auto& action : completed_) {
         action();
     }
+    completed_.clear();
 }
 
 } // namespace ph

@@ -63,6 +63,9 @@ private:
         std::function<void()> onComplete;
     };
     std::vector<Move> running_;
+    // Scratch of Run, kept from frame to frame for its capacity.
+    std::vector<Move> now_, still_;
+    std::vector<std::function<void()>> completed_;
     std::uint64_t nextId_ = 1;
 };
 

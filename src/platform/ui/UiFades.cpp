@@ -6,7 +6,8 @@
 namespace ph {
 
 void UiFades::Run(Engine& engine) {
-    for (UiVisual* visual : engine.FindComponents<UiVisual>()) {
+    engine.FindComponents(visuals_);
+    for (UiVisual* visual : visuals_) {
         visual->TickFade(engine.time.gameSeconds, engine.time.realSeconds);
     }
 }

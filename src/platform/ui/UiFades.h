@@ -5,12 +5,19 @@
 
 #include "platform/core/FramePass.h"
 
+#include <vector>
+
 namespace ph {
+
+class UiVisual;
 
 class UiFades : public FramePass {
 public:
     void Run(Engine& engine) override;
     const char* PassName() const override { return "user interface fades"; }
+
+private:
+    std::vector<UiVisual*> visuals_; // kept from frame to frame for its capacity
 };
 
 } // namespace ph

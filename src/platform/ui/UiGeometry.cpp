@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 namespace ph {
 
@@ -72,48 +71,98 @@ void CornersOf(const Rect& r, const Mat4& toWorld, Vec3 corners[4]) {
 
 // [SECTION] The scene walk of the layout pass and the draw list
 
+struct Group {
+    int order;
+    bool worldSpace;
+    std::vector<UiDrawItem> items;
+};
+
+// What a walk collects; kept from walk to walk (per thread) so that the walk of
+// every frame reuses the capacity of the last.
+struct WalkBuffers {
+    std::vector<ScrollView*> scrolls;
+    std::vector<Slider*> sliders;
+    std::vector<Canvas*> canvases;
+    std::vector<std::uint64_t> viewports; // sorted
+    std::vector<std::uint64_t> uiPaths;   // canvases and their ancestors, sorted
+    std::vector<Group> groups;            // the first groupCount are this walk's
+    std::size_t groupCount = 0;
+    std::vector<std::size_t> order; // of the groups, back to front
+    bool busy = false;
+};
+
+bool Holds(const std::vector<std::uint64_t>& sorted, std::uint64_t id) {
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+void SortUnique(std::vector<std::uint64_t>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
 class Walk {
 public:
-    Walk(Engine& engine, bool collect) : collect_(collect) {
-        for (ScrollView* scroll : engine.FindComponents<ScrollView>()) {
+    Walk(Engine& engine, bool collect, WalkBuffers& buffers) : collect_(collect), b_(buffers) {
+        b_.viewports.clear();
+        b_.uiPaths.clear();
+        b_.groupCount = 0;
+        engine.FindComponents(b_.scrolls);
+        for (ScrollView* scroll : b_.scrolls) {
             if (scroll->enabled) {
-                viewports_.insert(scroll->viewportObject()->id());
+                b_.viewports.push_back(scroll->viewportObject()->id());
             }
         }
-        for (Slider* slider : engine.FindComponents<Slider>()) {
+        SortUnique(b_.viewports);
+        engine.FindComponents(b_.sliders);
+        for (Slider* slider : b_.sliders) {
             slider->UpdateVisuals();
         }
-        for (Canvas* canvas : engine.FindComponents<Canvas>()) {
+        engine.FindComponents(b_.canvases);
+        for (Canvas* canvas : b_.canvases) {
             // Subtrees without a canvas (the 3D models) are not walked.
-            for (SceneObject* at = &canvas->object(); at && uiPaths_.insert(at->id()).second;
-                 at = at->parent()) {
+            for (SceneObject* at = &canvas->object(); at; at = at->parent()) {
+                b_.uiPaths.push_back(at->id());
             }
         }
+        SortUnique(b_.uiPaths);
         for (SceneObject* root : engine.roots()) {
             Visit(*root, Placed{}, Mat4(1.0f), -1, false, Rect{});
         }
     }
 
-    std::vector<UiDrawItem> BackToFront() {
-        std::stable_sort(groups_.begin(), groups_.end(),
-                         [](const Group& a, const Group& b) { return a.order < b.order; });
-        std::vector<UiDrawItem> all;
-        for (Group& g : groups_) {
+    void BackToFront(std::vector<UiDrawItem>& all) {
+        // By sorting order, ties in hierarchy order (the order of the groups).
+        b_.order.clear();
+        for (std::size_t i = 0; i < b_.groupCount; ++i) {
+            b_.order.push_back(i);
+        }
+        std::sort(b_.order.begin(), b_.order.end(), [this](std::size_t a, std::size_t b) {
+            int oa = b_.groups[a].order;
+            int ob = b_.groups[b].order;
+            return oa != ob ? oa < ob : a < b;
+        });
+        all.clear();
+        for (std::size_t i : b_.order) {
+            const Group& g = b_.groups[i];
             all.insert(all.end(), g.items.begin(), g.items.end());
         }
-        return all;
     }
 
 private:
-    struct Group {
-        int order;
-        bool worldSpace;
-        std::vector<UiDrawItem> items;
-    };
+    Group& NewGroup(int order, bool worldSpace) {
+        if (b_.groupCount == b_.groups.size()) {
+            b_.groups.push_back({});
+        }
+        Group& g = b_.groups[b_.groupCount++];
+        g.order = order;
+        g.worldSpace = worldSpace;
+        g.items.clear();
+        return g;
+    }
 
     void Visit(SceneObject& o, const Placed& parent, const Mat4& parentWorld, int group,
                bool clipped, Rect clip) {
-        if (!o.activeSelf() || o.pendingDestroy() || (group < 0 && !uiPaths_.count(o.id()))) {
+        if (!o.activeSelf() || o.pendingDestroy() || (group < 0 && !Holds(b_.uiPaths, o.id()))) {
             return;
         }
         Placed self = LayoutNode(o, parent);
@@ -123,29 +172,29 @@ private:
                 return;
             }
             bool worldSpace = canvas->rootCanvas()->renderMode == Canvas::RenderMode::WorldSpace;
-            groups_.push_back({canvas->sortingOrder, worldSpace, {}});
-            group = static_cast<int>(groups_.size()) - 1;
+            NewGroup(canvas->sortingOrder, worldSpace);
+            group = static_cast<int>(b_.groupCount) - 1;
         }
         if (group >= 0 && collect_) {
-            bool worldSpace = groups_[static_cast<std::size_t>(group)].worldSpace;
+            Group& g = b_.groups[static_cast<std::size_t>(group)];
             for (auto& c : o.components()) {
-                auto* g = dynamic_cast<UiVisual*>(c.get());
-                if (!g || !g->enabled) {
+                auto* visual = dynamic_cast<UiVisual*>(c.get());
+                if (!visual || !visual->enabled) {
                     continue;
                 }
                 UiDrawItem item;
-                item.graphic = g;
+                item.graphic = visual;
                 item.rect = self.rect;
                 item.localToWorld = world;
                 CornersOf(self.rect, world, item.corners);
-                item.clipped = clipped && !worldSpace;
+                item.clipped = clipped && !g.worldSpace;
                 item.clipRect = clip;
-                item.sortingOrder = groups_[static_cast<std::size_t>(group)].order;
-                item.worldSpace = worldSpace;
-                groups_[static_cast<std::size_t>(group)].items.push_back(item);
+                item.sortingOrder = g.order;
+                item.worldSpace = g.worldSpace;
+                g.items.push_back(item);
             }
         }
-        if (group >= 0 && viewports_.count(o.id())) {
+        if (group >= 0 && Holds(b_.viewports, o.id())) {
             Vec3 corners[4];
             CornersOf(self.rect, world, corners);
             float inf = std::numeric_limits<float>::infinity();
@@ -164,15 +213,30 @@ private:
     }
 
     bool collect_;
-    std::unordered_set<std::uint64_t> viewports_;
-    std::unordered_set<std::uint64_t> uiPaths_; // canvases and their ancestors
-    std::vector<Group> groups_;                 // in hierarchy order of their canvases
+    WalkBuffers& b_;
 };
+
+// Runs `run` with the buffers of this thread, or with fresh ones when a walk is
+// already using them (a layout step that asks for the draw list).
+template <class F> void WithBuffers(F&& run) {
+    thread_local WalkBuffers shared;
+    if (shared.busy) {
+        WalkBuffers fresh;
+        run(fresh);
+        return;
+    }
+    shared.busy = true;
+    struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{shared.busy};
+    run(shared);
+}
 
 } // namespace
 
 void LayoutAll(Engine& engine) {
-    Walk walk(engine, false);
+    WithBuffers([&engine](WalkBuffers& buffers) { Walk walk(engine, false, buffers); });
 }
 
 Rect LocalRect(const SceneObject& object) {
@@ -208,8 +272,16 @@ bool ScreenPointToLocal(const SceneObject& object, Vec2 screenPoint, Vec2& local
 } // namespace ui
 
 std::vector<UiDrawItem> CollectGraphics(Engine& engine) {
-    ui::Walk walk(engine, true);
-    return walk.BackToFront();
+    std::vector<UiDrawItem> all;
+    CollectGraphics(engine, all);
+    return all;
+}
+
+void CollectGraphics(Engine& engine, std::vector<UiDrawItem>& out) {
+    ui::WithBuffers([&engine, &out](ui::WalkBuffers& buffers) {
+        ui::Walk walk(engine, true, buffers);
+        walk.BackToFront(out);
+    });
 }
 
 } // namespace ph

@@ -65,6 +65,10 @@ struct UiDrawItem {
 // (with their subtrees) are left out; the renderer multiplies by
 // UiVisual::drawColor().
 std::vector<UiDrawItem> CollectGraphics(Engine& engine);
+// The same into `out` (cleared first). Its capacity is kept, and the walk reuses
+// buffers of its own, so a caller that keeps `out` from frame to frame makes no
+// allocation once the scene has settled.
+void CollectGraphics(Engine& engine, std::vector<UiDrawItem>& out);
 
 namespace ui {
 

@@ -62,13 +62,13 @@ UiPointerEvents& UiPointerEvents::Of(const Engine& engine) {
 
 void UiPointerEvents::Run(Engine& engine) {
     frameSeconds_ = engine.time.realSeconds;
-    std::vector<ScrollView*> scrolls = engine.FindComponents<ScrollView>();
+    engine.FindComponents(scrolls_);
     RefreshHits(engine);
 
     fingersOverUI_.clear();
-    std::vector<int> seen;
+    seen_.clear();
     for (const Touch& t : engine.input.touches()) {
-        seen.push_back(t.fingerId);
+        seen_.push_back(t.fingerId);
         if (TopHit(t.position)) {
             fingersOverUI_.push_back(t.fingerId);
         }
@@ -96,13 +96,13 @@ void UiPointerEvents::Run(Engine& engine) {
         }
     }
     // Fingers that vanished without an end (input cleared) are cancelled.
-    std::vector<int> gone;
+    gone_.clear();
     for (auto& [id, pointer] : pointers_) {
-        if (id != kMousePointerId && std::find(seen.begin(), seen.end(), id) == seen.end()) {
-            gone.push_back(id);
+        if (id != kMousePointerId && std::find(seen_.begin(), seen_.end(), id) == seen_.end()) {
+            gone_.push_back(id);
         }
     }
-    for (int id : gone) {
+    for (int id : gone_) {
         Release(engine, id, pointers_[id].lastPosition, false);
     }
 
@@ -119,12 +119,13 @@ void UiPointerEvents::Run(Engine& engine) {
     mouseWasDown_ = mouseDown;
 
     UpdatePressedVisuals();
-    for (ScrollView* s : scrolls) {
+    for (ScrollView* s : scrolls_) {
         if (s->enabled) {
             s->Tick(engine.time.realSeconds);
         }
     }
     hits_.clear(); // objects may go at the end of the frame
+    items_.clear();
 }
 
 bool UiPointerEvents::IsPointerOverUI(int fingerId) const {
@@ -166,8 +167,8 @@ std::vector<UiDrawItem> UiPointerEvents::DrawList(Engine& engine) const {
 
 void UiPointerEvents::RefreshHits(Engine& engine) {
     hits_.clear();
-    std::vector<UiDrawItem> items = CollectGraphics(engine);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    CollectGraphics(engine, items_);
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         if (!it->worldSpace) {
             hits_.push_back({it->graphic, it->clipped, it->clipRect});
         }

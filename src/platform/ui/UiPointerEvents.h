@@ -37,6 +37,7 @@ class Button;
 class Engine;
 class UiVisual;
 class SceneObject;
+class ScrollView;
 
 class UiPointerEvents : public FramePass {
 public:
@@ -87,6 +88,11 @@ private:
     std::map<int, Pointer> pointers_;
     std::vector<int> fingersOverUI_;
     std::vector<ObjectRef> visualButtons_; // buttons shown pressed last frame
+    // Kept from frame to frame for their capacity.
+    std::vector<UiDrawItem> items_;
+    std::vector<ScrollView*> scrolls_;
+    std::vector<int> seen_;
+    std::vector<int> gone_;
     bool mouseOverUI_ = false;
     bool mouseWasDown_ = false;
     float frameSeconds_ = 0; // real seconds of the frame being processed

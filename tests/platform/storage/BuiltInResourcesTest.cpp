@@ -121,5 +121,17 @@ TEST(ResourcesTest, TheCacheFollowsTheAssetsDirectory) {
     EXPECT_EQ(BuiltInResources::Load<Sprite>("FinishSprite/Finish"), shipped);
 }
 
+TEST(ResourcesTest, ACachedResourceIsServedWithoutLookingAtItsFileAgain) {
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("resources/Round/Dot.png", Shipped("Sprites/Circle.png"));
+    auto dot = BuiltInResources::Load<Sprite>("Round/Dot");
+    ASSERT_NE(dot, nullptr);
+    Files::Remove(h.assets / "resources/Round/Dot.png");
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("Round/Dot"), dot);
+    BuiltInResources::ClearCache();
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("Round/Dot"), nullptr);
+}
+
 } // namespace
 } // namespace ph::test
