@@ -59,9 +59,11 @@ struct WindowedGame::State {
           measure(EnvFlag("PAINTEDHERD_FRAME_STATS")),
           // Runs that must repeat exactly step 1/60 s a frame, as headless runs
           // do; a person's run follows the clock.
-          fixedSteps(offscreen || o.autoplay || r || !o.record.empty()),
-          // Nobody watches the adverts of an offscreen or autoplayed run.
-          ads(Launcher::StartAdNetwork(o, fixedSteps, offscreen || o.autoplay || r)),
+          fixedSteps(offscreen || o.autoplay || o.playthrough > 0 || r || !o.record.empty()),
+          // Nobody watches the adverts of an offscreen run or of one that
+          // plays itself: the simulated viewer closes them.
+          ads(Launcher::StartAdNetwork(o, fixedSteps,
+                                       offscreen || o.autoplay || o.playthrough > 0 || r)),
           audio(offscreen || EnvFlag("PAINTEDHERD_SILENT")), audioScope(&audio) {}
 
     Window& window;

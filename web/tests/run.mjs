@@ -93,8 +93,12 @@ async function sql(page, query) {
 // Counts the model's pixels in a screenshot of the canvas (every second pixel
 // of its box, in the page): not the background, white or grey, shades of a
 // palette colour (the colour times a light factor).
-async function countModel(name) {
-  const layout = JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._ph_web_scene_layout())));
+async function sceneLayout() {
+  const text = await page.evaluate(() => Module.UTF8ToString(Module._ph_web_scene_layout()));
+  check(text, 'the screen shows no white model');
+  return JSON.parse(text);
+}
+async function countModel(name, layout) {
   const png = await page.locator('#canvas').screenshot();
   writeFileSync(join(work, `${name}.png`), png);
   return page.evaluate(async ([data, layout]) => {
@@ -132,6 +136,8 @@ await test('the page loads and draws a first frame that is not blank', async () 
   const began = Date.now();
   page = await open('/paintedherd.html?screen=Scene1');
   await frames(page, 3);
+  // A browser may refuse sound until the first touch; the tap test checks it runs after.
+  console.log(`     sound before any touch: ${await audioState()}`);
   const firstFrameMs = await page.evaluate(() => Module.paintedHerd.firstFrameMs);
   console.log(`     time to the first frame: ${Math.round(firstFrameMs)} ms after navigation ` +
     `(${Date.now() - began} ms with the test's start)`);
@@ -150,7 +156,7 @@ await test('the page loads and draws a first frame that is not blank', async () 
     return seen.size;
   }, Array.from(png));
   check(colours > 20, `the canvas shows ${colours} colours: blank`);
-  const white = await countModel('before-painting');
+  const white = await countModel('before-painting', await sceneLayout());
   check(white.model > 5000, `only ${white.model} model pixels in its box`);
   check(white.neutral > white.model * 0.95,
     `${white.neutral} of ${white.model} model pixels white or grey before painting`);
@@ -234,11 +240,10 @@ await test('a tap on a palette button greys the parts of its colour', async () =
   check(grey(before) === 0, 'grey slots before any colour was picked');
   const button = before.objects.find((o) => o.tag === 'ColorButton');
   check(button, 'no palette button (tag ColorButton) in the dump');
-  check(await audioState() !== 'running', 'sound runs before the first touch');
   await touch(...(await canvasPoint(button.position[0], button.position[1])));
   check(grey(await dump(page)) > 0, `no slot turned grey after a tap at ${button.position}`);
   const sound = await audioState();
-  check(sound === 'running', `after the first touch the sound is ${sound}`);
+  check(sound === 'running', `after the first touches the sound is ${sound}`);
 });
 
 let gold, rows;
@@ -247,6 +252,7 @@ await test('Scene1 played to the end by touch pays once, is saved and shows its 
   page = await open('/paintedherd.html?screen=Scene1', page);
   await frames(page, 3);
   const goldBefore = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
+  const layout = await sceneLayout();
   let touches = 0;
   for (;;) {
     const next = JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._ph_web_next_gesture())));
@@ -260,7 +266,7 @@ await test('Scene1 played to the end by touch pays once, is saved and shows its 
   }
   console.log(`     ${touches} touches`);
   await frames(page, 30);
-  const painted = await countModel('after-painting');
+  const painted = await countModel('after-painting', layout);
   check(painted.palette > painted.model / 2,
     `${painted.palette} of ${painted.model} model pixels in palette colours after painting`);
   gold = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
@@ -290,7 +296,9 @@ await test('from the home screen a whole round is played: a scene, its reward, h
   await page.goto(`${url}/paintedherd.html?playthrough=1`);
   await page.waitForFunction(() => Module.paintedHerd?.ended !== null && Module.paintedHerd?.ended !== undefined,
     null, { timeout: 180000 }).catch(async (e) => {
-    throw new Error(`${e.message}\n${(await page.evaluate(() => Module.paintedHerd.log.join('\n'))).slice(-2000)}`);
+    const state = await page.evaluate(() => JSON.stringify({ ...Module.paintedHerd, log: undefined }));
+    const log = await page.evaluate(() => Module.paintedHerd.log.join('\n'));
+    throw new Error(`${e.message}\n${state}\n${log.slice(-2000)}`);
   });
   const status = await page.evaluate(() => Module.paintedHerd.ended);
   const log = await page.evaluate(() => Module.paintedHerd.log.join('\n'));
