@@ -77,15 +77,7 @@ void main() {
 }
 )";
 
-struct SlotDraw {
-    const GpuMesh* mesh;
-    std::size_t slot;
-    Mat4 model;
-    glm::mat3 normalMatrix;
-    Color color;
-    bool unlit;
-    float depth; // distance from the camera, for translucent sorting
-};
+using SlotDraw = WorldRenderer::SlotDraw;
 
 void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
                   const std::vector<SlotDraw>& opaque, const Vec3& camera) {
@@ -186,8 +178,10 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
         }
     }
 
-    std::vector<SlotDraw> opaque;
-    std::vector<SlotDraw> translucent;
+    std::vector<SlotDraw>& opaque = opaque_;
+    std::vector<SlotDraw>& translucent = translucent_;
+    opaque.clear();
+    translucent.clear();
     for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>()) {
         if (!renderer->enabled || !renderer->mesh || renderer->mesh->submeshes.empty()) {
             continue;
