@@ -89,6 +89,33 @@ struct WindowedGame::State {
     FrameStats stats;
     Clock::time_point last;
 
+    // Offscreen nothing waits for a frame to be shown, so the driver would
+    // queue every frame's commands (and their memory) until the screenshot's
+    // read-back. Waiting for the frame before last keeps at most two in flight.
+    static constexpr int kFramesInFlight = 2;
+    GLsync inFlight[kFramesInFlight] = {};
+    int nextFence = 0;
+
+    void BoundFramesInFlight() {
+        GLsync& slot = inFlight[nextFence];
+        if (slot) {
+            glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+            glDeleteSync(slot);
+        }
+        slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        nextFence = (nextFence + 1) % kFramesInFlight;
+    }
+
+    void ReleaseFences() {
+        for (GLsync& fence : inFlight) {
+            if (fence) {
+                glDeleteSync(fence);
+                fence = nullptr;
+            }
+        }
+    }
+
     void UpdateViewport() {
         int windowWidth = 0, windowHeight = 0;
         window.windowSize(windowWidth, windowHeight);
@@ -206,7 +233,9 @@ bool WindowedGame::Frame(bool paced) {
         glFinish();
         s.stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     }
-    if (!s.offscreen) {
+    if (s.offscreen) {
+        s.BoundFramesInFlight();
+    } else {
         s.window.Swap();
         if (paced && !s.window.vsync()) {
             // No refresh to wait for: hold the pace of a 60 Hz display.
@@ -221,6 +250,7 @@ bool WindowedGame::Frame(bool paced) {
 
 int WindowedGame::Finish() {
     State& s = *state_;
+    s.ReleaseFences();
     int status = 0;
     if (s.offscreen) {
         try {
