@@ -73,9 +73,9 @@ void ParticleRenderer::Draw(Engine& engine, const Mat4& viewProjection) {
     Vec3 right = camera->object().transform.right();
     Vec3 up = camera->object().transform.up();
     vertices_.clear();
-    for (ParticleEffect* system : engine.FindComponents<ParticleEffect>()) {
+    engine.ForEachComponent<ParticleEffect>([&](ParticleEffect* system) {
         if (!system->enabled) {
-            continue;
+            return;
         }
         for (const Particle& p : system->particles()) {
             if (p.color.a <= 0.0f || p.size <= 0.0f) {
@@ -93,7 +93,7 @@ void ParticleRenderer::Draw(Engine& engine, const Mat4& viewProjection) {
             }
             ++drawn_;
         }
-    }
+    });
     if (drawn_ == 0) {
         return;
     }
