@@ -263,8 +263,9 @@ int WindowedGame::Finish() {
         }
     }
     if (s.measure) {
-        std::fprintf(stderr, "paintedherd: %s, %zu triangles in the last frame\n",
-                     s.stats.Summary().c_str(), s.renderer->world().trianglesDrawn());
+        std::fprintf(stderr, "paintedherd: %s, %zu triangles, %zu UI quads in the last frame\n",
+                     s.stats.Summary().c_str(), s.renderer->world().trianglesDrawn(),
+                     s.renderer->ui().quadsDrawn());
     }
     int driverStatus = s.driver->Finish();
     return status != 0 ? status : driverStatus;
