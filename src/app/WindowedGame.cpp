@@ -91,6 +91,33 @@ struct WindowedGame::State {
     FrameStats stats;
     Clock::time_point last;
 
+    // Offscreen nothing waits for a frame to be shown, so the driver would
+    // queue every frame's commands (and their memory) until the screenshot's
+    // read-back. Waiting for the frame before last keeps at most two in flight.
+    static constexpr int kFramesInFlight = 2;
+    GLsync inFlight[kFramesInFlight] = {};
+    int nextFence = 0;
+
+    void BoundFramesInFlight() {
+        GLsync& slot = inFlight[nextFence];
+        if (slot) {
+            glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+            glDeleteSync(slot);
+        }
+        slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        nextFence = (nextFence + 1) % kFramesInFlight;
+    }
+
+    void ReleaseFences() {
+        for (GLsync& fence : inFlight) {
+            if (fence) {
+                glDeleteSync(fence);
+                fence = nullptr;
+            }
+        }
+    }
+
     void UpdateViewport() {
         int windowWidth = 0, windowHeight = 0;
         window.windowSize(windowWidth, windowHeight);
@@ -208,7 +235,9 @@ bool WindowedGame::Frame(bool paced) {
         glFinish();
         s.stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     }
-    if (!s.offscreen) {
+    if (s.offscreen) {
+        s.BoundFramesInFlight();
+    } else {
         s.window.Swap();
         if (paced && !s.window.vsync()) {
             // No refresh to wait for: hold the pace of a 60 Hz display.
@@ -223,6 +252,7 @@ bool WindowedGame::Frame(bool paced) {
 
 int WindowedGame::Finish() {
     State& s = *state_;
+    s.ReleaseFences();
     int status = 0;
     if (s.offscreen) {
         try {
@@ -235,8 +265,9 @@ int WindowedGame::Finish() {
         }
     }
     if (s.measure) {
-        std::fprintf(stderr, "paintedherd: %s, %zu triangles in the last frame\n",
-                     s.stats.Summary().c_str(), s.renderer->world().trianglesDrawn());
+        std::fprintf(stderr, "paintedherd: %s, %zu triangles, %zu UI quads in the last frame\n",
+                     s.stats.Summary().c_str(), s.renderer->world().trianglesDrawn(),
+                     s.renderer->ui().quadsDrawn());
     }
     int driverStatus = s.driver->Finish();
     return status != 0 ? status : driverStatus;

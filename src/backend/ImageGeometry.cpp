@@ -3,7 +3,9 @@
 #include "platform/ui/UiGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace ph {
 
@@ -27,9 +29,15 @@ Vec2 EdgePoint(float degrees) {
 std::vector<Vec2> ImageGeometry::Fill(Image::FillMethod method, int origin, bool clockwise,
                                       float amount) {
     std::vector<Vec2> out;
+    AppendFill(method, origin, clockwise, amount, out);
+    return out;
+}
+
+void ImageGeometry::AppendFill(Image::FillMethod method, int origin, bool clockwise, float amount,
+                               std::vector<Vec2>& out) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0.0f) {
-        return out;
+        return;
     }
     switch (method) {
     case Image::FillMethod::Horizontal:
@@ -53,21 +61,24 @@ std::vector<Vec2> ImageGeometry::Fill(Image::FillMethod method, int origin, bool
         float sweep = 360.0f * amount * (clockwise ? 1.0f : -1.0f);
         // Steps of at most 15 degrees, plus the square's corners on the way, so
         // the edge stays straight.
-        std::vector<float> angles{0.0f};
-        for (float a = 15.0f; a < std::abs(sweep); a += 15.0f) {
-            angles.push_back(a);
+        // At most 24 steps below 360 degrees, 4 corners, the start and the end.
+        std::array<float, 32> angles{};
+        std::size_t count = 0;
+        angles[count++] = 0.0f;
+        for (float a = 15.0f; a < std::abs(sweep) && count < 25; a += 15.0f) {
+            angles[count++] = a;
         }
         for (float corner : {45.0f, 135.0f, 225.0f, 315.0f}) {
             float along = clockwise ? corner - start : start - corner;
             along = std::fmod(along + 720.0f, 360.0f);
             if (along > 0.0f && along < std::abs(sweep)) {
-                angles.push_back(along);
+                angles[count++] = along;
             }
         }
-        angles.push_back(std::abs(sweep));
-        std::sort(angles.begin(), angles.end());
+        angles[count++] = std::abs(sweep);
+        std::sort(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(count));
         const Vec2 centre(0.5f);
-        for (std::size_t i = 0; i + 1 < angles.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < count; ++i) {
             float a0 = start + (clockwise ? angles[i] : -angles[i]);
             float a1 = start + (clockwise ? angles[i + 1] : -angles[i + 1]);
             if (angles[i + 1] - angles[i] <= 0.0f) {
@@ -78,11 +89,15 @@ std::vector<Vec2> ImageGeometry::Fill(Image::FillMethod method, int origin, bool
         break;
     }
     }
-    return out;
 }
 
 std::vector<Vec2> ImageGeometry::MaskAroundHole(const Image& image, float aspect) {
     std::vector<Vec2> out;
+    AppendMaskAroundHole(image, aspect, out);
+    return out;
+}
+
+void ImageGeometry::AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out) {
     Vec2 c(image.GetMaterialFloat("_HoleX", 0.5f), image.GetMaterialFloat("_HoleY", 0.5f));
     if (image.material == kRectMask) {
         Vec2 half(image.GetMaterialFloat("_HoleWidth", 0) * 0.5f,
@@ -93,7 +108,7 @@ std::vector<Vec2> ImageGeometry::MaskAroundHole(const Image& image, float aspect
         Quad(out, Vec2(0, hi.y), Vec2(1, 1));       // above
         Quad(out, Vec2(0, lo.y), Vec2(lo.x, hi.y)); // left
         Quad(out, Vec2(hi.x, lo.y), Vec2(1, hi.y)); // right
-        return out;
+        return;
     }
     // A circle of _HoleRadius (a share of the width) looks round at this aspect:
     // a ring of quads from the circle out to the square's edge along each ray.
@@ -126,20 +141,25 @@ std::vector<Vec2> ImageGeometry::MaskAroundHole(const Image& image, float aspect
             out.insert(out.end(), {q0, corners[side(q0)], q1});
         }
     }
-    return out;
 }
 
 std::vector<Vec2> ImageGeometry::Triangles(const Image& image) {
+    std::vector<Vec2> out;
+    Triangles(image, out);
+    return out;
+}
+
+void ImageGeometry::Triangles(const Image& image, std::vector<Vec2>& out) {
+    out.clear();
     if (image.material == kRectMask || image.material == kCircleMask) {
         Rect r = ui::LocalRect(image.object());
-        return MaskAroundHole(image, r.height > 0 ? r.width / r.height : 1.0f);
+        AppendMaskAroundHole(image, r.height > 0 ? r.width / r.height : 1.0f, out);
+    } else if (image.type == Image::Type::Filled) {
+        AppendFill(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount(),
+                   out);
+    } else {
+        Quad(out, Vec2(0), Vec2(1));
     }
-    if (image.type == Image::Type::Filled) {
-        return Fill(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount());
-    }
-    std::vector<Vec2> out;
-    Quad(out, Vec2(0), Vec2(1));
-    return out;
 }
 
 void ImageGeometry::PreserveAspect(Vec2 size, Vec2 pictureSize, Vec2& lo, Vec2& hi) {

@@ -21,10 +21,16 @@ public:
     static constexpr const char* kCircleMask = "GuideCircle";
 
     static std::vector<Vec2> Triangles(const Image& image);
+    // The same into `out` (cleared first; its storage is reused).
+    static void Triangles(const Image& image, std::vector<Vec2>& out);
     // The mask's triangles for an image of that width / height.
     static std::vector<Vec2> MaskAroundHole(const Image& image, float aspect);
     static std::vector<Vec2> Fill(Image::FillMethod method, int origin, bool clockwise,
                                   float amount);
+    // The two above, appended to `out`.
+    static void AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out);
+    static void AppendFill(Image::FillMethod method, int origin, bool clockwise, float amount,
+                           std::vector<Vec2>& out);
     // The part of a rectangle of `size` that a picture of `pictureSize` fills
     // when its aspect is preserved, centred: lower-left and upper-right in the unit square.
     static void PreserveAspect(Vec2 size, Vec2 pictureSize, Vec2& lo, Vec2& hi);

@@ -73,9 +73,9 @@ void ParticleRenderer::Draw(Engine& engine, const Mat4& viewProjection) {
     Vec3 right = camera->object().transform.right();
     Vec3 up = camera->object().transform.up();
     vertices_.clear();
-    for (ParticleEffect* system : engine.FindComponents<ParticleEffect>()) {
+    engine.ForEachComponent<ParticleEffect>([&](ParticleEffect* system) {
         if (!system->enabled) {
-            continue;
+            return;
         }
         for (const Particle& p : system->particles()) {
             if (p.color.a <= 0.0f || p.size <= 0.0f) {
@@ -93,7 +93,7 @@ void ParticleRenderer::Draw(Engine& engine, const Mat4& viewProjection) {
             }
             ++drawn_;
         }
-    }
+    });
     if (drawn_ == 0) {
         return;
     }
@@ -102,8 +102,18 @@ void ParticleRenderer::Draw(Engine& engine, const Mat4& viewProjection) {
                        glm::value_ptr(viewProjection));
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
-                 vertices_.data(), GL_STREAM_DRAW);
+    if (vertices_.size() > capacity_) {
+        // Grows to the next power of two; the storage is then kept.
+        std::size_t capacity = 4096;
+        while (capacity < vertices_.size()) {
+            capacity *= 2;
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(float)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        capacity_ = capacity;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
+                    vertices_.data());
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);

@@ -27,7 +27,8 @@ private:
     GlProgram program_;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
-    std::vector<float> vertices_;
+    std::vector<float> vertices_; // reused from frame to frame
+    std::size_t capacity_ = 0;    // floats the buffer holds
     std::size_t drawn_ = 0;
 };
 

@@ -40,6 +40,7 @@ void main() {
 } // namespace
 
 UiBatch::UiBatch() : program_("ui", kVertex, kFragment) {
+    kindLocation_ = program_.Uniform("uKind");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -69,6 +70,7 @@ void UiBatch::Begin(int width, int height, int originX, int originY) {
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
     vertices_.clear();
+    runs_.clear();
     clip_.reset();
     drawCalls_ = 0;
     glViewport(originX_, originY_, width_, height_);
@@ -88,11 +90,11 @@ void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, K
     if (count == 0) {
         return;
     }
-    if (!vertices_.empty() && (texture != texture_ || kind != kind_)) {
-        Flush();
+    if (runs_.empty() || runs_.back().texture != texture || runs_.back().kind != kind ||
+        runs_.back().clip != clip_) {
+        runs_.push_back(Run{vertices_.size(), 0, texture, kind, clip_});
     }
-    texture_ = texture;
-    kind_ = kind;
+    runs_.back().count += count;
     vertices_.insert(vertices_.end(), vertices, vertices + count);
 }
 
@@ -107,36 +109,60 @@ void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& col
 }
 
 void UiBatch::SetClip(const std::optional<ClipRect>& clip) {
-    if (clip == clip_) {
-        return;
-    }
-    Flush();
     clip_ = clip;
-    if (clip_) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip_->x + originX_, clip_->y + originY_, clip_->width > 0 ? clip_->width : 0,
-                  clip_->height > 0 ? clip_->height : 0);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
 }
 
 void UiBatch::Flush() {
-    if (vertices_.empty()) {
+    if (runs_.empty()) {
         return;
     }
     program_.Use();
-    glUniform1i(program_.Uniform("uKind"), static_cast<int>(kind_));
-    glBindTexture(GL_TEXTURE_2D, texture_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    if (vertices_.size() > capacity_) {
+        // Grows to the next power of two; the storage is then kept.
+        std::size_t capacity = 1024;
+        while (capacity < vertices_.size()) {
+            capacity *= 2;
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(UiVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        capacity_ = capacity;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data());
+    std::optional<ClipRect> scissor;
+    int kind = -1;
+    GLuint texture = 0;
+    bool first = true;
+    for (const Run& run : runs_) {
+        if (first || run.clip != scissor) {
+            scissor = run.clip;
+            if (scissor) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(scissor->x + originX_, scissor->y + originY_,
+                          scissor->width > 0 ? scissor->width : 0,
+                          scissor->height > 0 ? scissor->height : 0);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+        }
+        if (first || static_cast<int>(run.kind) != kind) {
+            kind = static_cast<int>(run.kind);
+            glUniform1i(kindLocation_, kind);
+        }
+        if (first || run.texture != texture) {
+            texture = run.texture;
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
+        first = false;
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        ++drawCalls_;
+    }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     vertices_.clear();
-    ++drawCalls_;
+    runs_.clear();
 }
 
 void UiBatch::End() {

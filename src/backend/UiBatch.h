@@ -1,7 +1,9 @@
 #pragma once
 // Batched 2D triangles in screen pixels (origin lower-left, y up) for the user
 // interface: textured and tinted, or distance-field text. A change of
-// texture, kind or clip rectangle ends a batch; Flush draws what is pending.
+// texture, kind or clip rectangle ends a batch; Flush draws what is pending,
+// in the order added, from one upload of all the pending vertices into a
+// buffer that only grows.
 
 #include "backend/GlProgram.h"
 #include "platform/base/Math.h"
@@ -41,6 +43,7 @@ public:
                  Kind kind);
     // Clips what follows to the rectangle (none: the whole screen).
     void SetClip(const std::optional<ClipRect>& clip);
+    // Draws the pending batches (each a draw call).
     void Flush();
     // Flushes and restores the state other passes expect.
     void End();
@@ -48,12 +51,22 @@ public:
     std::size_t drawCalls() const { return drawCalls_; }
 
 private:
+    // Vertices [first, first + count) of the pending ones, drawn alike.
+    struct Run {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        GLuint texture = 0;
+        Kind kind = Kind::Image;
+        std::optional<ClipRect> clip;
+    };
+
     GlProgram program_;
+    GLint kindLocation_ = -1;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
+    std::size_t capacity_ = 0; // vertices the buffer holds
     std::vector<UiVertex> vertices_;
-    GLuint texture_ = 0;
-    Kind kind_ = Kind::Image;
+    std::vector<Run> runs_;
     std::optional<ClipRect> clip_;
     int width_ = 1, height_ = 1;
     int originX_ = 0, originY_ = 0; // of the drawing area in the framebuffer

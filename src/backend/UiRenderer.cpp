@@ -29,21 +29,29 @@ UiRenderer::UiRenderer(const std::string& fontFile) {
 
 UiRenderer::~UiRenderer() = default;
 
+Vec2 UiRenderer::Project::operator()(const Vec3& p) const {
+    if (!viewProjection) {
+        return Vec2(p.x, p.y);
+    }
+    Vec4 clip = *viewProjection * Vec4(p, 1.0f);
+    float w = std::abs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+    return (Vec2(clip.x, clip.y) / w * 0.5f + 0.5f) * screen;
+}
+
 void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewProjection,
                       int originX, int originY) {
     drawn_ = 0;
+    quadsDrawn_ = 0;
     if (++frames_ % 300 == 0) {
+        DropUnused();
         textures_.DropExpired();
     }
-    std::vector<UiDrawItem> items = CollectGraphics(engine);
+    items_ = CollectGraphics(engine);
+    std::vector<UiDrawItem>& items = items_;
     batch_.Begin(width, height, originX, originY);
-    const Project overlay = [](const Vec3& p) { return Vec2(p.x, p.y); };
     const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-    const Project world = [&viewProjection, screen](const Vec3& p) {
-        Vec4 clip = viewProjection * Vec4(p, 1.0f);
-        float w = std::abs(clip.w) > 1e-6f ? clip.w : 1e-6f;
-        return (Vec2(clip.x, clip.y) / w * 0.5f + 0.5f) * screen;
-    };
+    const Project overlay{nullptr, screen};
+    const Project world{&viewProjection, screen};
     Quat cameraRotation(1, 0, 0, 0);
     if (const Camera* camera = Camera::Main(engine)) {
         cameraRotation = camera->object().transform.rotation();
@@ -92,6 +100,41 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
     batch_.End();
 }
 
+void UiRenderer::DropUnused() {
+    // Two rounds of DropUnused without a draw: gone, or hidden that long.
+    const long oldest = frames_ - 300;
+    std::erase_if(sprites_, [oldest](const auto& entry) { return entry.second.lastUsed < oldest; });
+    std::erase_if(layouts_, [oldest](const auto& entry) { return entry.second.lastUsed < oldest; });
+}
+
+const std::shared_ptr<const Sprite>& UiRenderer::SpriteOf(const Image& image) {
+    auto [it, added] = sprites_.try_emplace(&image);
+    SpriteEntry& entry = it->second;
+    if (added || entry.name != image.sprite) {
+        entry.name = image.sprite;
+        entry.sprite =
+            image.sprite.empty() ? nullptr : BuiltInResources::Load<Sprite>(image.sprite);
+    }
+    entry.lastUsed = frames_;
+    return entry.sprite;
+}
+
+const std::vector<PlacedGlyph>& UiRenderer::GlyphsOf(const Text& text, const Rect& rect) {
+    auto [it, added] = layouts_.try_emplace(&text);
+    LayoutEntry& entry = it->second;
+    if (added || entry.text != text.text || entry.fontSize != text.fontSize || entry.rect != rect ||
+        entry.alignment != text.alignment) {
+        entry.text = text.text;
+        entry.fontSize = text.fontSize;
+        entry.rect = rect;
+        entry.alignment = text.alignment;
+        entry.glyphs = TextLayout::Layout(Utf8::Decode(text.text), rect, text.alignment,
+                                          font_->MetricsAt(text.fontSize));
+    }
+    entry.lastUsed = frames_;
+    return entry.glyphs;
+}
+
 void UiRenderer::FaceCamera(UiDrawItem& item, const Quat& cameraRotation) {
     Canvas* canvas = item.graphic->canvas();
     Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
@@ -112,10 +155,10 @@ void UiRenderer::FaceCamera(UiDrawItem& item, const Quat& cameraRotation) {
 
 void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Color& color,
                            const Project& project) {
-    std::shared_ptr<const Sprite> sprite =
-        image.sprite.empty() ? nullptr : BuiltInResources::Load<Sprite>(image.sprite);
+    const std::shared_ptr<const Sprite>& sprite = SpriteOf(image);
     GLuint texture = textures_.Get(sprite);
-    std::vector<Vec2> points = ImageGeometry::Triangles(image);
+    std::vector<Vec2>& points = points_;
+    ImageGeometry::Triangles(image, points);
     if (points.empty()) {
         return;
     }
@@ -129,14 +172,15 @@ void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Col
     const Vec3& origin = item.corners[0];
     const Vec3 across = item.corners[3] - item.corners[0];
     const Vec3 up = item.corners[1] - item.corners[0];
-    std::vector<UiVertex> vertices;
-    vertices.reserve(points.size());
+    std::vector<UiVertex>& vertices = vertices_;
+    vertices.clear();
     for (const Vec2& p : points) {
         Vec2 q = lo + p * (hi - lo);
         Vec3 world = origin + across * q.x + up * q.y;
         vertices.push_back({project(world), Vec2(p.x, 1.0f - p.y), color});
     }
     batch_.Add(vertices.data(), vertices.size(), texture, UiBatch::Kind::Image);
+    quadsDrawn_ += vertices.size() / 6;
     ++drawn_;
 }
 
@@ -147,8 +191,7 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
     }
     FontAtlas& font = *font_;
     const float scale = text.fontSize / FontAtlas::kBasePixels;
-    std::vector<PlacedGlyph> glyphs = TextLayout::Layout(
-        Utf8::Decode(text.text), item.rect, text.alignment, font.MetricsAt(text.fontSize));
+    const std::vector<PlacedGlyph>& glyphs = GlyphsOf(text, item.rect);
     // A halo of the opposite lightness round every glyph, so that a label
     // reads on any colour behind it (a black number on a dark swatch, a white
     // one on a light swatch). The label's own colour is drawn unchanged on top.
@@ -159,10 +202,10 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
     const float haloPixels = std::max(1.0f, text.fontSize * kHaloShare);
     const Vec2 offsets[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
                              {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-    std::vector<UiVertex> vertices;
-    std::vector<UiVertex> haloVertices;
-    vertices.reserve(glyphs.size() * 6);
-    haloVertices.reserve(glyphs.size() * 48);
+    std::vector<UiVertex>& vertices = vertices_;
+    std::vector<UiVertex>& haloVertices = haloVertices_;
+    vertices.clear();
+    haloVertices.clear();
     for (const PlacedGlyph& placed : glyphs) {
         FontAtlas::Glyph g = font.Get(placed.codepoint);
         if (!g.visible) {
@@ -194,6 +237,7 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
         batch_.Add(haloVertices.data(), haloVertices.size(), font.texture(), UiBatch::Kind::Text);
     }
     batch_.Add(vertices.data(), vertices.size(), font.texture(), UiBatch::Kind::Text);
+    quadsDrawn_ += (vertices.size() + haloVertices.size()) / 6;
     ++drawn_;
 }
 

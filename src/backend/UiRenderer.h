@@ -6,21 +6,24 @@
 // viewport. World-space canvases are projected with the 3D pass's camera and
 // drawn over the scene.
 
+#include "backend/TextLayout.h"
 #include "backend/TextureCache.h"
 #include "backend/UiBatch.h"
 #include "platform/base/Math.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiGeometry.h"
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace ph {
 
 class Engine;
 class FontAtlas;
 class Image;
-class Text;
-struct UiDrawItem;
+class Sprite;
 
 class UiRenderer {
 public:
@@ -36,6 +39,8 @@ public:
     TextureCache& textures() { return textures_; }
     FontAtlas* font() { return font_.get(); }
     std::size_t graphicsDrawn() const { return drawn_; }
+    // Quads (two triangles each) handed to the batch in the last Draw.
+    std::size_t quadsDrawn() const { return quadsDrawn_; }
 
     static constexpr float kPressedShade = 0.7f; // colour share of a pressed button
     // Text halo: its width as a share of the font size, its opacity, and its
@@ -46,7 +51,34 @@ public:
     static constexpr Color kLightHalo{1, 1, 1, 1};
 
 private:
-    using Project = std::function<Vec2(const Vec3&)>;
+    // Canvas world space to screen pixels: an overlay canvas's world is the
+    // screen; a world-space canvas goes through the 3D pass's camera.
+    struct Project {
+        const Mat4* viewProjection = nullptr; // null: overlay
+        Vec2 screen{0, 0};
+        Vec2 operator()(const Vec3& p) const;
+    };
+    // The sprite an image showed last, kept while the image names it (the
+    // resource is looked up again only when Image::sprite changes).
+    struct SpriteEntry {
+        std::string name;
+        std::shared_ptr<const Sprite> sprite;
+        long lastUsed = 0;
+    };
+    // A label's glyphs as last laid out, kept while what they depend on stays
+    // the same (the font is the renderer's own).
+    struct LayoutEntry {
+        std::string text;
+        float fontSize = 0;
+        Rect rect;
+        Text::Alignment alignment = Text::Alignment::MiddleCenter;
+        std::vector<PlacedGlyph> glyphs;
+        long lastUsed = 0;
+    };
+    const std::shared_ptr<const Sprite>& SpriteOf(const Image& image);
+    const std::vector<PlacedGlyph>& GlyphsOf(const Text& text, const Rect& rect);
+    // Forgets the entries of graphics not drawn for a while (gone, or hidden).
+    void DropUnused();
     // A graphic of a faceCamera canvas, turned towards the camera.
     static void FaceCamera(UiDrawItem& item, const Quat& cameraRotation);
     void DrawImage(const Image& image, const UiDrawItem& item, const Color& color,
@@ -58,7 +90,17 @@ private:
     TextureCache textures_;
     std::unique_ptr<FontAtlas> font_;
     std::size_t drawn_ = 0;
+    std::size_t quadsDrawn_ = 0;
     long frames_ = 0;
+    // Keyed by the graphic; never dereferenced, so a graphic that is gone
+    // only leaves an entry until DropUnused.
+    std::unordered_map<const Image*, SpriteEntry> sprites_;
+    std::unordered_map<const Text*, LayoutEntry> layouts_;
+    // Reused from frame to frame.
+    std::vector<UiDrawItem> items_;
+    std::vector<Vec2> points_;
+    std::vector<UiVertex> vertices_;
+    std::vector<UiVertex> haloVertices_;
 };
 
 } // namespace ph

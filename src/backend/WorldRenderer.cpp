@@ -77,15 +77,7 @@ void main() {
 }
 )";
 
-struct SlotDraw {
-    const GpuMesh* mesh;
-    std::size_t slot;
-    Mat4 model;
-    glm::mat3 normalMatrix;
-    Color color;
-    bool unlit;
-    float depth; // distance from the camera, for translucent sorting
-};
+using SlotDraw = WorldRenderer::SlotDraw;
 
 void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
                   const std::vector<SlotDraw>& opaque, const Vec3& camera) {
@@ -178,19 +170,22 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
 
     Vec3 toLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
     Vec3 lightColor(1.0f);
-    for (Light* light : engine.FindComponents<Light>()) {
-        if (light->enabled && light->type == LightType::Directional) {
+    bool lit = false;
+    engine.ForEachComponent<Light>([&](Light* light) {
+        if (!lit && light->enabled && light->type == LightType::Directional) {
             toLight = -light->direction();
             lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
-            break;
+            lit = true;
         }
-    }
+    });
 
-    std::vector<SlotDraw> opaque;
-    std::vector<SlotDraw> translucent;
-    for (MeshRenderer* renderer : engine.FindComponents<MeshRenderer>()) {
+    std::vector<SlotDraw>& opaque = opaque_;
+    std::vector<SlotDraw>& translucent = translucent_;
+    opaque.clear();
+    translucent.clear();
+    engine.ForEachComponent<MeshRenderer>([&](MeshRenderer* renderer) {
         if (!renderer->enabled || !renderer->mesh || renderer->mesh->submeshes.empty()) {
-            continue;
+            return;
         }
         const GpuMesh* gpu = Upload(renderer->mesh);
         const Transform& transform = renderer->object().transform;
@@ -213,7 +208,7 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
             SlotDraw draw{gpu, slot, model, normalMatrix, color, unlit, depth};
             (color.a < 1.0f ? translucent : opaque).push_back(draw);
         }
-    }
+    });
     std::sort(translucent.begin(), translucent.end(),
               [](const SlotDraw& a, const SlotDraw& b) { return a.depth > b.depth; });
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace ph {
 
@@ -40,6 +41,17 @@ public:
     static constexpr float kOutlineWidth = 0.0035f;
     static constexpr Color kOutlineColor{0.13f, 0.12f, 0.16f, 1};
 
+    // One material slot of a mesh to draw.
+    struct SlotDraw {
+        const GpuMesh* mesh;
+        std::size_t slot;
+        Mat4 model;
+        glm::mat3 normalMatrix;
+        Color color;
+        bool unlit;
+        float depth; // distance from the camera, for translucent sorting
+    };
+
 private:
     struct CachedMesh {
         std::weak_ptr<Mesh> source;
@@ -51,6 +63,8 @@ private:
     GlProgram program_;
     GlProgram outline_; // the dark back faces round each lit part
     std::unordered_map<const Mesh*, CachedMesh> meshes_;
+    std::vector<SlotDraw> opaque_; // reused from frame to frame
+    std::vector<SlotDraw> translucent_;
     Mat4 viewProjection_{1.0f};
     std::size_t trianglesDrawn_ = 0;
     long frames_ = 0;

@@ -5,11 +5,16 @@
 #include "GlFixture.h"
 
 #include "backend/FontAtlas.h"
+#include "backend/Screenshot.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/3d/ParticleEffect.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
+
 #include "platform/ui/UiVisual.h"
+#include <filesystem>
 
 namespace ph::test {
 namespace {
@@ -182,6 +187,59 @@ TEST_F(GlTest, LabelsDrawTheirGlyphsInsideTheirRectangle) {
     EXPECT_EQ(CountDifferent(0, 0, 200, 190, {0, 0, 0, 255}), 0);
     EXPECT_TRUE(renderer->ui().font()->Has(U'已'));
     EXPECT_FALSE(renderer->ui().font()->Get(U'更').advance <= 0);
+}
+
+TEST_F(GlTest, ALabelRedrawsWhenItsTextOrRectangleChanges) {
+    if (!renderer->ui().font()) {
+        GTEST_SKIP() << "no font at " << PH_FONT_FILE;
+    }
+    harness.OpenFixture("Label", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Label", "components": [
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0.5], "upperRightAnchor": [1, 0.75]},
+           {"type": "Text", "text": "W", "fontSize": 120, "alignment": "UpperLeft",
+            "color": [1, 1, 1, 1]}]}]}]})");
+    harness.Step();
+    Draw();
+    const Rgba black{0, 0, 0, 255};
+    ASSERT_GT(CountDifferent(0, 200, 100, 300, black), 0);
+    EXPECT_EQ(CountDifferent(100, 200, 200, 300, black), 0);
+    Text* label = harness.engine.FindByName("Label")->Get<Text>();
+    label->text = "WWWWWWWW";
+    Draw();
+    EXPECT_GT(CountDifferent(100, 200, 200, 300, black), 0) << "the new text";
+    harness.engine.FindByName("Label")->Get<UiRect>()->lowerLeftAnchor = Vec2(0, 0);
+    harness.engine.FindByName("Label")->Get<UiRect>()->upperRightAnchor = Vec2(1, 0.25f);
+    harness.Step();
+    Draw();
+    EXPECT_EQ(CountDifferent(0, 200, 200, 300, black), 0) << "the label moved";
+    EXPECT_GT(CountDifferent(0, 0, 200, 100, black), 0);
+}
+
+TEST_F(GlTest, AnImageRedrawsWhenItsSpriteChanges) {
+    harness.OpenFixture("Sprite", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Picture", "components": [
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 1]},
+           {"type": "Image", "sprite": "Sprites/Clear"}]}]}]})");
+    std::filesystem::create_directories(harness.assets / "resources/Sprites");
+    Screenshot::WritePng(harness.assets / "resources/Sprites/Clear.png", 2, 2,
+                         std::vector<std::uint8_t>(16, 0));
+    Screenshot::WritePng(harness.assets / "resources/Sprites/Red.png", 2, 2,
+                         {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255});
+    harness.Step();
+    Draw();
+    EXPECT_TRUE(Near(At(100, 200), 0, 0, 0)) << At(100, 200);
+    Image* image = harness.engine.FindByName("Picture")->Get<Image>();
+    image->sprite = "Sprites/Red";
+    Draw();
+    EXPECT_TRUE(Near(At(100, 200), 255, 0, 0)) << At(100, 200);
+    image->sprite = "";
+    Draw();
+    EXPECT_TRUE(Near(At(100, 200), 255, 255, 255)) << At(100, 200);
+    image->sprite = "Sprites/Clear";
+    Draw();
+    EXPECT_TRUE(Near(At(100, 200), 0, 0, 0)) << At(100, 200);
 }
 
 } // namespace

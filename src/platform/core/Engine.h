@@ -114,6 +114,20 @@ public:
         }
         return typed;
     }
+    // Calls `visit(T*)` for each component of kind T on an active object (with
+    // includeInactive, on any object), in the order of FindComponents, without
+    // making a list. `visit` must not add or remove objects or components.
+    template <class T, class Visit>
+    void ForEachComponent(Visit&& visit, bool includeInactive = false) const {
+        static_assert(std::is_base_of_v<Component, T>, "ForEachComponent needs a component kind");
+        const std::vector<Component*>& all =
+            CachedKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        for (Component* c : all) {
+            if (includeInactive || c->object().activeInHierarchy()) {
+                visit(static_cast<T*>(c));
+            }
+        }
+    }
 
     // [SECTION] Screens
     // Requests a switch; it takes effect at the end of the frame. A screen that
