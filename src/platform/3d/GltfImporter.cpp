@@ -7,7 +7,7 @@
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/Files.h"
+#include "platform/storage/MappedFile.h"
 #include "platform/storage/Paths.h"
 
 #include <algorithm>
@@ -671,9 +671,9 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
         }
     }
 
-    std::string bytes;
+    std::unique_ptr<MappedFile> file;
     try {
-        bytes = Files::ReadAllText(full);
+        file = std::make_unique<MappedFile>(full);
     } catch (const std::runtime_error&) {
         throw std::runtime_error(assetPath + ": cannot read the model file");
     }
@@ -687,12 +687,12 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
     bool ok;
     try {
         if (extension == ".glb") {
-            ok = loader.LoadBinaryFromMemory(&model, &err, &warn,
-                                             reinterpret_cast<const unsigned char*>(bytes.data()),
-                                             static_cast<unsigned int>(bytes.size()), baseDir);
+            ok = loader.LoadBinaryFromMemory(&model, &err, &warn, file->data(),
+                                             static_cast<unsigned int>(file->size()), baseDir);
         } else {
-            ok = loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
-                                            static_cast<unsigned int>(bytes.size()), baseDir);
+            ok = loader.LoadASCIIFromString(&model, &err, &warn,
+                                            reinterpret_cast<const char*>(file->data()),
+                                            static_cast<unsigned int>(file->size()), baseDir);
         }
     } catch (const std::exception& e) {
         ok = false;
