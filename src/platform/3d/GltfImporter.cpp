@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -638,14 +639,16 @@ std::map<std::string, std::shared_ptr<const ModelData>>& Cache() {
     return cache;
 }
 
-std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
+// `assets` is the assets directory (a parameter, so that reads on worker
+// threads never look at the process-wide setting).
+std::shared_ptr<const ModelData> Read(const std::string& assetPath, const std::string& assets) {
     namespace fs = std::filesystem;
     std::string relative = assetPath;
     while (!relative.empty() && relative.front() == '/') {
         relative.erase(relative.begin());
     }
-    std::string full = Paths::AssetsPath() + "/" + relative;
-    AssetFiles files{fs::path(Paths::AssetsPath() + "/").lexically_normal().string()};
+    std::string full = assets + "/" + relative;
+    AssetFiles files{fs::path(assets + "/").lexically_normal().string()};
     if (!InsideAssets(full, files)) {
         throw std::runtime_error(assetPath + ": outside the assets directory");
     }
@@ -713,17 +716,75 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
     return data;
 }
 
+// Reads started by Prefetch, by assets directory and asset path. Their
+// results land in the cache; an import waits for its file's read, then looks
+// in the cache as usual (so a file changed meanwhile is read again, and a
+// failed read is repeated there to raise its error).
+struct PendingReads {
+    std::mutex mutex;
+    std::map<std::string, std::shared_future<void>> reads;
+};
+PendingReads& Pending() {
+    static PendingReads pending;
+    return pending;
+}
+
+std::string PendingKey(const std::string& assets, const std::string& assetPath) {
+    return assets + '\n' + assetPath;
+}
+
+// Waits for the prefetch of this file, if one is running or done.
+void AwaitPrefetch(const std::string& assets, const std::string& assetPath) {
+    std::shared_future<void> read;
+    {
+        std::lock_guard<std::mutex> lock(Pending().mutex);
+        auto it = Pending().reads.find(PendingKey(assets, assetPath));
+        if (it == Pending().reads.end()) {
+            return;
+        }
+        read = std::move(it->second);
+        Pending().reads.erase(it);
+    }
+    read.wait();
+}
+
 } // namespace
 
 // [SECTION] Objects
 
+void GltfImporter::Prefetch(const std::string& assetPath) {
+    std::string assets = Paths::AssetsPath();
+    std::lock_guard<std::mutex> lock(Pending().mutex);
+    std::string key = PendingKey(assets, assetPath);
+    if (Pending().reads.count(key) > 0) {
+        return;
+    }
+    Pending().reads.emplace(key, std::async(std::launch::async, [assetPath, assets] {
+                                     try {
+                                         Read(assetPath, assets);
+                                     } catch (const std::exception&) {
+                                         // Raised again by the import that reads it.
+                                     }
+                                 }).share());
+}
+
 void GltfImporter::ClearCache() {
+    std::map<std::string, std::shared_future<void>> reads;
+    {
+        std::lock_guard<std::mutex> lock(Pending().mutex);
+        reads.swap(Pending().reads);
+    }
+    for (auto& [key, read] : reads) {
+        read.wait();
+    }
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
 }
 
 void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string& assetPath) {
-    std::shared_ptr<const ModelData> data = Read(assetPath);
+    std::string assets = Paths::AssetsPath();
+    AwaitPrefetch(assets, assetPath);
+    std::shared_ptr<const ModelData> data = Read(assetPath, assets);
     std::vector<SceneObject*> objects(data->nodes.size(), nullptr);
     // Depth-first, parents before children and siblings in file order, so that
     // creation order and hierarchy order agree.
