@@ -7,7 +7,7 @@
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/MappedFile.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
 #include <algorithm>
@@ -674,9 +674,11 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath, const std::s
         }
     }
 
-    std::unique_ptr<MappedFile> file;
+    // Read into memory of our own: a file cut short while it is read only
+    // reads short (a mapping of it would fault).
+    std::string bytes;
     try {
-        file = std::make_unique<MappedFile>(full);
+        bytes = Files::ReadAllText(full);
     } catch (const std::runtime_error&) {
         throw std::runtime_error(assetPath + ": cannot read the model file");
     }
@@ -690,12 +692,12 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath, const std::s
     bool ok;
     try {
         if (extension == ".glb") {
-            ok = loader.LoadBinaryFromMemory(&model, &err, &warn, file->data(),
-                                             static_cast<unsigned int>(file->size()), baseDir);
+            ok = loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                             reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             static_cast<unsigned int>(bytes.size()), baseDir);
         } else {
-            ok = loader.LoadASCIIFromString(&model, &err, &warn,
-                                            reinterpret_cast<const char*>(file->data()),
-                                            static_cast<unsigned int>(file->size()), baseDir);
+            ok = loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
+                                            static_cast<unsigned int>(bytes.size()), baseDir);
         }
     } catch (const std::exception& e) {
         ok = false;
