@@ -21,6 +21,10 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace ph {
 
@@ -198,6 +202,8 @@ void GameManager::GetDataToObject() {
     CreateDataBase();
     DbReader& reader = chapterDB->Select(sceneName, GameDatabase::kStateColumn, "=",
                                          std::to_string(GameDatabase::kStateColoured));
+    objectMeshNameOfDB.reserve(static_cast<std::size_t>(id)); // id: the table's row count
+    materialsNameOfDB.reserve(static_cast<std::size_t>(id));
     while (reader.Read()) {
         objectMeshNameOfDB.push_back(reader.GetString(GameDatabase::kObjectColumn));
         materialsNameOfDB.push_back(reader.GetString(GameDatabase::kMaterialColumn));
@@ -206,19 +212,30 @@ void GameManager::GetDataToObject() {
 }
 
 void GameManager::LoadColorToObject() {
-    ForEachLive(allMeshRenderer, [this](MeshRenderer& part) {
+    // A slot named in a saved row takes the palette colour of the first
+    // material of its name; the rows and the palette are looked up by name.
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
+            std::hash<std::string_view> h;
+            return h(p.first) * 31 + h(p.second);
+        }
+    };
+    std::unordered_set<std::pair<std::string_view, std::string_view>, PairHash> saved;
+    saved.reserve(objectMeshNameOfDB.size());
+    for (std::size_t k = 0; k < objectMeshNameOfDB.size(); ++k) {
+        saved.emplace(objectMeshNameOfDB[k], materialsNameOfDB[k]);
+    }
+    std::unordered_map<std::string_view, std::size_t> firstOfName;
+    for (std::size_t i = 0; i < allMaterials.size(); ++i) {
+        firstOfName.emplace(allMaterials[i]->name, i);
+    }
+    ForEachLive(allMeshRenderer, [&](MeshRenderer& part) {
         bool allColoured = true;
         const std::string& partName = part.object().name;
         for (Material& slot : part.materials) {
-            for (std::size_t k = 0; k < objectMeshNameOfDB.size(); ++k) {
-                if (partName != objectMeshNameOfDB[k] || slot.name != materialsNameOfDB[k]) {
-                    continue;
-                }
-                for (std::size_t i = 0; i < allMaterials.size(); ++i) {
-                    if (allMaterials[i]->name == materialsNameOfDB[k]) {
-                        slot.color = allColors[i];
-                        break;
-                    }
+            if (saved.count({partName, slot.name}) > 0) {
+                if (auto it = firstOfName.find(slot.name); it != firstOfName.end()) {
+                    slot.color = allColors[it->second];
                 }
             }
             allColoured = allColoured && !ColorMatch(slot.color, Color::White());
@@ -245,6 +262,17 @@ bool GameManager::AnySlotMatches(const Color& colour, const std::string* materia
 }
 
 void GameManager::DeleteUsedButton() {
+    // The material names that still have a white slot, in one walk of the slots.
+    std::unordered_set<std::string_view> whiteLeft;
+    for (const ComponentRef<MeshRenderer>& partRef : allMeshRenderer) {
+        if (const MeshRenderer* part = partRef.get()) {
+            for (const Material& slot : part->materials) {
+                if (ColorMatch(slot.color, Color::White())) {
+                    whiteLeft.insert(slot.name);
+                }
+            }
+        }
+    }
     for (const ObjectRef& ref : buttons) {
         SceneObject* button = ref.get();
         if (!button) {
@@ -260,7 +288,7 @@ void GameManager::DeleteUsedButton() {
                        " that is not in the palette");
             continue;
         }
-        if (!AnySlotMatches(Color::White(), &allMaterials[i]->name)) {
+        if (whiteLeft.count(allMaterials[i]->name) == 0) {
             engine().Destroy(button);
         }
     }

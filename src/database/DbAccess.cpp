@@ -122,7 +122,8 @@ void DbAccess::OpenDB(std::string_view connectionString) {
         dbPath = path; // named by the errors of later statements, also when the open fails
         sqlite3* connection = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &connection,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (rc != SQLITE_OK) {
             // The handle of a failed open still holds the error and must be closed.
             std::string message = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);

@@ -39,9 +39,10 @@ public:
     // connectionString is "URI=file:" followed by the path of the database file.
     // Opens the file for reading and writing, creating an empty database when
     // none exists, with a busy timeout (a statement waits up to two seconds for
-    // another connection's lock), and logs "Connected to db,连接数据库成功！". Raises nothing: a
-    // failure is written to the debug log and leaves the object without a
-    // connection.
+    // another connection's lock) and without SQLite's per-call connection mutex
+    // (an access object is used by one thread at a time), and logs "Connected to
+    // db,连接数据库成功！". Raises nothing: a failure is written to the debug log and leaves the
+    // object without a connection.
     void OpenDB(std::string_view connectionString);
     // Finalizes the held statement, drops the reader, closes the connection and
     // logs "Disconnected from db.关闭数据库！" - every time, even with nothing open.

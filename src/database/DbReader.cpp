@@ -35,11 +35,15 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 void DbReader::Attach(sqlite3_stmt* newStatement, bool returnsRows) {
     statement = newStatement;
     position = (newStatement && returnsRows) ? Position::BeforeFirst : Position::AfterLast;
+    columnCount = newStatement ? sqlite3_column_count(newStatement) : 0;
+    ordinals.clear();
 }
 
 void DbReader::Detach() {
     statement = nullptr;
     position = Position::AfterLast;
+    columnCount = 0;
+    ordinals.clear();
 }
 
 bool DbReader::Read() {
@@ -65,7 +69,7 @@ bool DbReader::Read() {
 }
 
 int DbReader::FieldCount() const {
-    return statement ? sqlite3_column_count(statement) : 0;
+    return columnCount;
 }
 
 std::string DbReader::GetName(int index) const {
@@ -78,6 +82,17 @@ std::string DbReader::GetName(int index) const {
 }
 
 int DbReader::GetOrdinal(std::string_view name) const {
+    for (const auto& [known, index] : ordinals) {
+        if (known == name) {
+            return index;
+        }
+    }
+    int index = FindOrdinal(name);
+    ordinals.emplace_back(name, index);
+    return index;
+}
+
+int DbReader::FindOrdinal(std::string_view name) const {
     int count = FieldCount();
     for (int i = 0; i < count; ++i) {
         const char* column = sqlite3_column_name(statement, i);
@@ -98,9 +113,9 @@ void DbReader::CheckColumn(int index) const {
     if (position != Position::OnRow) {
         throw DbError("no current row: Read() has not returned a row");
     }
-    if (index < 0 || index >= FieldCount()) {
+    if (index < 0 || index >= columnCount) {
         throw DbError("column index " + std::to_string(index) + " is out of range (" +
-                      std::to_string(FieldCount()) + " columns)");
+                      std::to_string(columnCount) + " columns)");
     }
 }
 

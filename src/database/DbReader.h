@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -34,7 +36,8 @@ public:
     // Name of a result column (the alias when the query gives one).
     std::string GetName(int index) const;
     // Index of the result column of that name: an exact match first, else the
-    // first match ignoring ASCII case. Raises DbError when there is none.
+    // first match ignoring ASCII case. Raises DbError when there is none. A
+    // name is looked up once per statement; later reads by it reuse the index.
     int GetOrdinal(std::string_view name) const;
 
     // Typed reads of the current row. Raise DbError before the first Read(),
@@ -62,11 +65,15 @@ private:
     // "column gold of table Score", else "result column 0 (COUNT(*))".
     std::string ColumnLabel(int index) const;
     [[noreturn]] void TypeMismatch(int index, const char* wanted) const;
+    int FindOrdinal(std::string_view name) const;
 
     enum class Position { BeforeFirst, OnRow, AfterLast };
 
     sqlite3_stmt* statement = nullptr;
     Position position = Position::AfterLast;
+    int columnCount = 0; // of the attached statement
+    // Names already looked up in the attached statement, with their indexes.
+    mutable std::vector<std::pair<std::string, int>> ordinals;
 };
 
 } // namespace ph

@@ -33,6 +33,7 @@ namespace ph {
 
 void RegisterEngineTypes() {
     SetModelImporter(&GltfImporter::Import);
+    SetModelPrefetcher(&GltfImporter::Prefetch);
 
     // [SECTION] Scene and 3D
     TypeRegistry::Register<MeshRenderer>("MeshRenderer")

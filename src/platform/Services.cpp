@@ -22,6 +22,7 @@ void ResetServices() {
     GltfImporter::ClearCache();
     TypeRegistry::Clear();
     SetModelImporter(nullptr);
+    SetModelPrefetcher(nullptr);
     AudioOutput::Set(nullptr);
     AudioOutput::Headless().Clear();
     AdProvider::Set(nullptr);

@@ -110,6 +110,19 @@ TEST_F(ColouringTest, SavedRowsRestoreSlotsProgressAndColliders) {
     EXPECT_EQ(ProgressText(), "50.00%");
 }
 
+// A colour whose every slot was saved loses its button at the restore; a row
+// naming a slot the part does not have colours nothing.
+TEST_F(ColouringTest, ARestoredColourWithNoWhiteSlotLeftLosesItsButton) {
+    SeedDatabase("Scene1", 1000,
+                 {{0, "FrontLegs", "Hoof", 1}, {1, "BackLegs", "Hoof", 1}, {2, "Body", "Hoof", 1}});
+    Open("Scene1");
+    EXPECT_EQ(ButtonFor("Hoof"), nullptr);
+    EXPECT_EQ(Buttons().size(), 4u);
+    EXPECT_FALSE(ColliderOn("FrontLegs"));
+    EXPECT_TRUE(ColorMatch(SlotColour("Body", 0), Color::White()));
+    EXPECT_TRUE(ColliderOn("Body"));
+}
+
 TEST_F(ColouringTest, SelectingAThenB) {
     SeedDatabase("Scene1");
     Open("Scene1");

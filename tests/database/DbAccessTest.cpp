@@ -394,6 +394,29 @@ TEST_F(DbAccessTest, ReaderReadsByIndexAndByName) {
     db.CloseSqlConnection();
 }
 
+// A name read on every row keeps its column; the next statement, with its
+// columns in another order, finds the name again.
+TEST_F(DbAccessTest, ReaderNamesFollowEachStatementsColumns) {
+    DbAccess db(Connection());
+    db.ExecuteQuery("CREATE TABLE R (object text, material text)");
+    db.InsertInto("R", {"'Leg'", "'Brown'"});
+    db.InsertInto("R", {"'Ear'", "'Pink'"});
+    std::vector<std::string> read;
+    DbReader& first = db.ExecuteQuery("SELECT object, material FROM R ORDER BY rowid");
+    while (first.Read()) {
+        read.push_back(first.GetString("object") + "/" + first.GetString("MATERIAL"));
+    }
+    DbReader& second = db.ExecuteQuery("SELECT material, object, 7 AS object2 FROM R");
+    ASSERT_TRUE(second.Read());
+    read.push_back(second.GetString("object") + "/" + second.GetString("material"));
+    EXPECT_EQ(second.GetInt32("object2"), 7);
+    EXPECT_THROW(second.GetInt32("object"), DbError); // still strict through the name
+    DbReader& count = db.ExecuteQuery("SELECT COUNT(*) AS object FROM R");
+    ASSERT_TRUE(count.Read());
+    EXPECT_EQ(count.GetInt32("object"), 2);
+    EXPECT_EQ(read, (std::vector<std::string>{"Leg/Brown", "Ear/Pink", "Leg/Brown"}));
+    db.CloseSqlConnection();
+}
 // A typed read of a value stored as another type is an error naming the table
 // and column, never a silent conversion.
 TEST_F(DbAccessTest, TypedReadsOfAnotherStoredTypeRaise) {

@@ -7,6 +7,7 @@
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
 #include <algorithm>
@@ -14,11 +15,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -177,14 +177,36 @@ float Component(const AccessorView& v, std::size_t element, int component) {
     }
 }
 
-// Elements of `components` floats each (missing components read 0).
-std::vector<Vec4> ReadVectors(const tinygltf::Model& model, int index, int components,
-                              const std::string& what) {
+// The view of an accessor of `components` numbers per element.
+AccessorView VectorView(const tinygltf::Model& model, int index, int components,
+                        const std::string& what) {
     AccessorView v = View(model, index, what);
     if (v.components != components) {
         throw ContentError(what + ": expected " + std::to_string(components) +
                            " components per element, found " + std::to_string(v.components));
     }
+    return v;
+}
+
+// Calls f(i, element) for each element of a three-component view.
+template <class F> void ForEachVec3(const AccessorView& v, F&& f) {
+    if (v.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+        for (std::size_t i = 0; i < v.count; ++i) {
+            float xyz[3];
+            std::memcpy(xyz, v.data + i * v.stride, sizeof xyz);
+            f(i, Vec3(xyz[0], xyz[1], xyz[2]));
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < v.count; ++i) {
+        f(i, Vec3(Component(v, i, 0), Component(v, i, 1), Component(v, i, 2)));
+    }
+}
+
+// Elements of `components` floats each (missing components read 0).
+std::vector<Vec4> ReadVectors(const tinygltf::Model& model, int index, int components,
+                              const std::string& what) {
+    AccessorView v = VectorView(model, index, components, what);
     std::vector<Vec4> out(v.count, Vec4(0));
     for (std::size_t i = 0; i < v.count; ++i) {
         for (int c = 0; c < components; ++c) {
@@ -277,69 +299,71 @@ MeshData ConvertMesh(const tinygltf::Model& model, int meshIndex,
         if (position == primitive.attributes.end()) {
             throw ContentError(what + ": no POSITION attribute");
         }
-        std::vector<Vec4> positions = ReadVectors(model, position->second, 3, what + " POSITION");
-        for (std::size_t k = 0; k < positions.size(); ++k) {
-            const Vec4& v = positions[k];
+        // Straight into the mesh: positions and normals mirrored as they are
+        // read, the indices offset to the primitive's first vertex and their
+        // winding turned back.
+        auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        AccessorView positions = VectorView(model, position->second, 3, what + " POSITION");
+        mesh.vertices.reserve(base + positions.count);
+        ForEachVec3(positions, [&](std::size_t k, const Vec3& v) {
             if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
                 throw ContentError(what + ": vertex " + std::to_string(k) +
                                    " is not a finite position");
             }
-        }
-        std::vector<Vec4> normals;
+            mesh.vertices.push_back(MirrorPoint(v));
+        });
+        std::size_t vertexCount = positions.count;
+        bool hasNormals = false;
         if (auto normal = primitive.attributes.find("NORMAL");
             normal != primitive.attributes.end()) {
-            normals = ReadVectors(model, normal->second, 3, what + " NORMAL");
-            if (normals.size() != positions.size()) {
+            AccessorView normals = VectorView(model, normal->second, 3, what + " NORMAL");
+            if (normals.count != vertexCount) {
                 throw ContentError(what + ": NORMAL and POSITION counts differ");
             }
+            hasNormals = true;
+            mesh.normals.reserve(base + vertexCount);
+            ForEachVec3(normals, [&](std::size_t, const Vec3& n) {
+                Vec3 m = MirrorPoint(n);
+                float length = glm::length(m);
+                mesh.normals.push_back(length > 0.0f ? m / length : Vec3(0, 1, 0));
+            });
         }
-        std::vector<std::uint32_t> indices;
+        std::vector<std::uint32_t> triangles;
         if (primitive.indices >= 0) {
-            indices = ReadIndices(model, primitive.indices, what + " indices");
+            triangles = ReadIndices(model, primitive.indices, what + " indices");
         } else {
-            indices.resize(positions.size());
-            for (std::size_t i = 0; i < indices.size(); ++i) {
-                indices[i] = static_cast<std::uint32_t>(i);
+            triangles.resize(vertexCount);
+            for (std::size_t i = 0; i < triangles.size(); ++i) {
+                triangles[i] = static_cast<std::uint32_t>(i);
             }
         }
-        if (indices.size() % 3 != 0) {
-            throw ContentError(what + ": " + std::to_string(indices.size()) +
+        if (triangles.size() % 3 != 0) {
+            throw ContentError(what + ": " + std::to_string(triangles.size()) +
                                " indices do not make whole triangles");
         }
-        for (std::uint32_t index : indices) {
-            if (index >= positions.size()) {
+        for (std::uint32_t index : triangles) {
+            if (index >= vertexCount) {
                 throw ContentError(what + ": index " + std::to_string(index) +
-                                   " is past the last vertex (" + std::to_string(positions.size()) +
+                                   " is past the last vertex (" + std::to_string(vertexCount) +
                                    " vertices)");
             }
         }
-
-        Mesh piece; // this primitive alone, for its normals when the file has none
-        for (const Vec4& v : positions) {
-            piece.vertices.push_back(MirrorPoint(Vec3(v)));
-        }
-        std::vector<std::uint32_t> triangles;
-        triangles.reserve(indices.size());
-        for (std::size_t i = 0; i < indices.size(); i += 3) {
+        for (std::size_t i = 0; i < triangles.size(); i += 3) {
             // Mirroring turns the winding over; swapping two corners turns it back.
-            triangles.insert(triangles.end(), {indices[i], indices[i + 2], indices[i + 1]});
+            std::swap(triangles[i + 1], triangles[i + 2]);
         }
-        piece.submeshes = {triangles};
-        if (normals.empty()) {
+        if (!hasNormals) {
+            // This primitive's own normals, from its triangles alone.
+            Mesh piece;
+            piece.vertices.assign(mesh.vertices.begin() + base, mesh.vertices.end());
+            piece.submeshes = {triangles};
             piece.RecalculateNormals();
-        } else {
-            for (const Vec4& n : normals) {
-                Vec3 m = MirrorPoint(Vec3(n));
-                float length = glm::length(m);
-                piece.normals.push_back(length > 0.0f ? m / length : Vec3(0, 1, 0));
-            }
+            mesh.normals.insert(mesh.normals.end(), piece.normals.begin(), piece.normals.end());
         }
-
-        auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-        mesh.vertices.insert(mesh.vertices.end(), piece.vertices.begin(), piece.vertices.end());
-        mesh.normals.insert(mesh.normals.end(), piece.normals.begin(), piece.normals.end());
-        for (std::uint32_t& index : triangles) {
-            index += base;
+        if (base > 0) {
+            for (std::uint32_t& index : triangles) {
+                index += base;
+            }
         }
         mesh.submeshes.push_back(std::move(triangles));
 
@@ -615,14 +639,16 @@ std::map<std::string, std::shared_ptr<const ModelData>>& Cache() {
     return cache;
 }
 
-std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
+// `assets` is the assets directory (a parameter, so that reads on worker
+// threads never look at the process-wide setting).
+std::shared_ptr<const ModelData> Read(const std::string& assetPath, const std::string& assets) {
     namespace fs = std::filesystem;
     std::string relative = assetPath;
     while (!relative.empty() && relative.front() == '/') {
         relative.erase(relative.begin());
     }
-    std::string full = Paths::AssetsPath() + "/" + relative;
-    AssetFiles files{fs::path(Paths::AssetsPath() + "/").lexically_normal().string()};
+    std::string full = assets + "/" + relative;
+    AssetFiles files{fs::path(assets + "/").lexically_normal().string()};
     if (!InsideAssets(full, files)) {
         throw std::runtime_error(assetPath + ": outside the assets directory");
     }
@@ -648,9 +674,12 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
         }
     }
 
-    std::ifstream in(full, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    // Read into memory of our own: a file cut short while it is read only
+    // reads short (a mapping of it would fault).
+    std::string bytes;
+    try {
+        bytes = Files::ReadAllText(full);
+    } catch (const std::runtime_error&) {
         throw std::runtime_error(assetPath + ": cannot read the model file");
     }
     tinygltf::Model model;
@@ -689,17 +718,75 @@ std::shared_ptr<const ModelData> Read(const std::string& assetPath) {
     return data;
 }
 
+// Reads started by Prefetch, by assets directory and asset path. Their
+// results land in the cache; an import waits for its file's read, then looks
+// in the cache as usual (so a file changed meanwhile is read again, and a
+// failed read is repeated there to raise its error).
+struct PendingReads {
+    std::mutex mutex;
+    std::map<std::string, std::shared_future<void>> reads;
+};
+PendingReads& Pending() {
+    static PendingReads pending;
+    return pending;
+}
+
+std::string PendingKey(const std::string& assets, const std::string& assetPath) {
+    return assets + '\n' + assetPath;
+}
+
+// Waits for the prefetch of this file, if one is running or done.
+void AwaitPrefetch(const std::string& assets, const std::string& assetPath) {
+    std::shared_future<void> read;
+    {
+        std::lock_guard<std::mutex> lock(Pending().mutex);
+        auto it = Pending().reads.find(PendingKey(assets, assetPath));
+        if (it == Pending().reads.end()) {
+            return;
+        }
+        read = std::move(it->second);
+        Pending().reads.erase(it);
+    }
+    read.wait();
+}
+
 } // namespace
 
 // [SECTION] Objects
 
+void GltfImporter::Prefetch(const std::string& assetPath) {
+    std::string assets = Paths::AssetsPath();
+    std::lock_guard<std::mutex> lock(Pending().mutex);
+    std::string key = PendingKey(assets, assetPath);
+    if (Pending().reads.count(key) > 0) {
+        return;
+    }
+    Pending().reads.emplace(key, std::async(std::launch::async, [assetPath, assets] {
+                                     try {
+                                         Read(assetPath, assets);
+                                     } catch (const std::exception&) {
+                                         // Raised again by the import that reads it.
+                                     }
+                                 }).share());
+}
+
 void GltfImporter::ClearCache() {
+    std::map<std::string, std::shared_future<void>> reads;
+    {
+        std::lock_guard<std::mutex> lock(Pending().mutex);
+        reads.swap(Pending().reads);
+    }
+    for (auto& [key, read] : reads) {
+        read.wait();
+    }
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
 }
 
 void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string& assetPath) {
-    std::shared_ptr<const ModelData> data = Read(assetPath);
+    std::string assets = Paths::AssetsPath();
+    AwaitPrefetch(assets, assetPath);
+    std::shared_ptr<const ModelData> data = Read(assetPath, assets);
     std::vector<SceneObject*> objects(data->nodes.size(), nullptr);
     // Depth-first, parents before children and siblings in file order, so that
     // creation order and hierarchy order agree.

@@ -36,8 +36,12 @@ public:
 
     // `assetPath` is relative to Paths::AssetsPath().
     static void Import(Engine& engine, SceneObject& parent, const std::string& assetPath);
+    // Starts reading and converting the model on a worker thread; an Import of
+    // it then waits for that read instead of starting its own, and raises its
+    // errors. Does nothing for a model already read or being read.
+    static void Prefetch(const std::string& assetPath);
     // Models already read are kept by path, size and modification time; this
-    // forgets them.
+    // forgets them (after waiting for reads still running).
     static void ClearCache();
 };
 

@@ -6,10 +6,21 @@ namespace ph {
 
 namespace {
 ModelImporter gImporter = nullptr;
-}
+ModelPrefetcher gPrefetcher = nullptr;
+} // namespace
 
 void SetModelImporter(ModelImporter importer) {
     gImporter = importer;
+}
+
+void SetModelPrefetcher(ModelPrefetcher prefetcher) {
+    gPrefetcher = prefetcher;
+}
+
+void PrefetchModel(const std::string& assetPath) {
+    if (gPrefetcher) {
+        gPrefetcher(assetPath);
+    }
 }
 
 void ImportModel(Engine& engine, SceneObject& parent, const std::string& assetPath) {

@@ -15,8 +15,15 @@ class SceneObject;
 // when it is missing or malformed.
 using ModelImporter = void (*)(Engine& engine, SceneObject& parent, const std::string& assetPath);
 
+// Starts reading the model at `assetPath` in the background, so that a later
+// import of it finds the file parsed; errors wait for that import.
+using ModelPrefetcher = void (*)(const std::string& assetPath);
+
 // = none. Process-wide.
 void SetModelImporter(ModelImporter importer);
+// = none (PrefetchModel then does nothing). Process-wide.
+void SetModelPrefetcher(ModelPrefetcher prefetcher);
+void PrefetchModel(const std::string& assetPath);
 // Runs the importer; throws std::logic_error when none is set.
 void ImportModel(Engine& engine, SceneObject& parent, const std::string& assetPath);
 

@@ -57,6 +57,26 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return parts;
 }
 
+// Starts the background reads of the models that the entries (and their
+// children) name, so that the files parse while the objects before them are
+// built. Malformed entries are left to the build, which reports them.
+void PrefetchModels(const json& entries) {
+    if (!entries.is_array()) {
+        return;
+    }
+    for (const json& entry : entries) {
+        if (!entry.is_object()) {
+            continue;
+        }
+        if (auto model = entry.find("model"); model != entry.end() && model->is_string()) {
+            PrefetchModel(model->get<std::string>());
+        }
+        if (auto children = entry.find("children"); children != entry.end()) {
+            PrefetchModels(*children);
+        }
+    }
+}
+
 SceneObject* ChildNamed(const SceneObject& parent, const std::string& name) {
     for (SceneObject* child : parent.children()) {
         if (child->name == name) {
@@ -212,6 +232,11 @@ void ScreenLoader::BuildLayout(const std::string& file, const json& doc) {
         if (!IsComment(key) && !kLayoutKeys.count(key)) {
             Fail(file, "", key,
                  "unknown key; a layout has \"include\", \"templates\", \"objects\"");
+        }
+    }
+    for (const char* section : {"templates", "objects"}) {
+        if (auto list = doc.find(section); list != doc.end()) {
+            PrefetchModels(*list);
         }
     }
     if (doc.contains("include")) {

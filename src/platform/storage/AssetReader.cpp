@@ -1,9 +1,7 @@
 #include "platform/storage/AssetReader.h"
 
+#include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace ph {
 
@@ -28,16 +26,12 @@ AssetRequest AssetReader::Read(const std::string& relativePath) {
     AssetRequest request;
     request.result_ = std::async(std::launch::async, [path] {
                           auto result = std::make_shared<AssetRequest::Result>();
-                          std::ifstream in(path, std::ios::binary);
-                          if (!in) {
-                              result->error = "cannot open shipped asset " + path;
-                              return result;
-                          }
-                          result->bytes.assign(std::istreambuf_iterator<char>(in),
-                                               std::istreambuf_iterator<char>());
-                          if (in.bad()) {
-                              result->bytes.clear();
-                              result->error = "cannot read shipped asset " + path;
+                          try {
+                              result->bytes = Files::ReadAllBytes(path);
+                          } catch (const std::runtime_error&) {
+                              result->error = (Files::Exists(path) ? "cannot read shipped asset "
+                                                                   : "cannot open shipped asset ") +
+                                              path;
                               return result;
                           }
                           result->ok = true;

@@ -51,12 +51,12 @@ Cache& TheCache() {
 }
 
 bool ReadBytes(const std::string& file, std::vector<std::uint8_t>& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    try {
+        out = Files::ReadAllBytes(file);
+        return true;
+    } catch (const std::runtime_error&) {
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 } // namespace

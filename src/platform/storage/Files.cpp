@@ -5,8 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,14 +111,52 @@ void Files::WriteAllText(const std::string& path, const std::string& text) {
     WriteAtomic(path, text.data(), text.size());
 }
 
-std::string Files::ReadAllText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+namespace {
+// Reads the whole file into `out` (resized to what was read): one read of the
+// size fstat gives, more when the file grew meanwhile or does not know its size.
+template <class Buffer> void ReadWhole(const std::string& path, Buffer& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         throw std::runtime_error("cannot open " + path);
     }
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    struct stat info {};
+    std::size_t expected =
+        ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    out.resize(expected + 1);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == out.size()) {
+            out.resize(out.size() * 2 + 4096);
+        }
+        ssize_t n = ::read(fd, out.data() + size, out.size() - size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int err = errno;
+            ::close(fd);
+            throw std::runtime_error("cannot read " + path + ": " + std::strerror(err));
+        }
+        if (n == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    out.resize(size);
+}
+} // namespace
+
+std::string Files::ReadAllText(const std::string& path) {
+    std::string text;
+    ReadWhole(path, text);
+    return text;
+}
+
+std::vector<std::uint8_t> Files::ReadAllBytes(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    ReadWhole(path, bytes);
+    return bytes;
 }
 
 void Files::Remove(const std::string& path) {

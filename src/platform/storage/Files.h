@@ -23,6 +23,7 @@ public:
     static bool CreateNew(const std::string& path, const std::vector<std::uint8_t>& bytes);
     // Reads a whole file; throws std::runtime_error naming the path on failure.
     static std::string ReadAllText(const std::string& path);
+    static std::vector<std::uint8_t> ReadAllBytes(const std::string& path);
     static void Remove(const std::string& path);
 };
 

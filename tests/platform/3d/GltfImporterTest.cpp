@@ -382,5 +382,35 @@ TEST(GltfImportTest, ScreenDataModelField) {
     }
 }
 
+// A read started ahead of the import serves it; a file changed after that read
+// is read again, and the error of a bad file is raised by the import.
+TEST(GltfImportTest, PrefetchedModelsServeTheImportAndKeepItsErrors) {
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("models/m.glb", ReadAsset("models/small.glb"));
+    h.assets.Write("models/bad.glb", "glTF but not really");
+    GltfImporter::Prefetch("models/m.glb");
+    GltfImporter::Prefetch("models/m.glb"); // once only
+    GltfImporter::Prefetch("models/bad.glb");
+    SceneObject* first = h.engine.CreateObject("First");
+    GltfImporter::Import(h.engine, *first, "models/m.glb");
+    EXPECT_EQ(first->GetInChildren<MeshRenderer>().size(), 6u);
+    try {
+        GltfImporter::Import(h.engine, *h.engine.CreateObject("Bad"), "models/bad.glb");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("models/bad.glb: ", 0), 0u) << e.what();
+    }
+
+    GltfImporter::Prefetch("models/m.glb");
+    GltfImporter::ClearCache(); // waits for the read, then forgets it
+    h.assets.Write("models/m.glb", ReadAsset("models/medium.glb"));
+    GltfImporter::Prefetch("models/m.glb");
+    h.assets.Write("models/m.glb", ReadAsset("models/small.glb") + std::string(4, ' '));
+    SceneObject* again = h.engine.CreateObject("Again");
+    GltfImporter::Import(h.engine, *again, "models/m.glb"); // the file as it is now
+    EXPECT_EQ(again->GetInChildren<MeshRenderer>().size(), 6u);
+}
+
 } // namespace
 } // namespace ph
