@@ -3,8 +3,9 @@
 # the address + undefined sanitizer build, window backend and GL tests included
 # (offscreen on Mesa without a display; tools/lsan.supp lists the third-party
 # leaks the sanitizer build lets pass), the thread sanitizer build of the
-# advert tests, and the fuzz targets (their seed corpora replayed, then each
-# fuzzed for a few seconds).
+# advert tests, the fuzz targets (their seed corpora replayed, then each
+# fuzzed for a few seconds), and the browser build with its tests in headless
+# Chromium as a phone (tools/web.sh --test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -34,3 +35,6 @@ ctest --preset tsan -j "$jobs"
 
 echo "== fuzzing (libFuzzer: seed corpora, then a few seconds a target)"
 bash tools/fuzz.sh brief 5
+
+echo "== the browser build and its tests (Emscripten, headless Chromium as a phone)"
+bash tools/web.sh --test

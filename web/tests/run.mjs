@@ -306,7 +306,9 @@ await test('from the home screen a whole round is played: a scene, its reward, h
   const line = /playthrough: (Scene\d+): painted \d+ slots, coins (\d+) -> (\d+)/.exec(log);
   check(line && line[1] !== 'Scene1', `no round on a new scene in the log:\n${log.slice(-2000)}`);
   gold = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
-  check(Number(line[2]) === goldBefore && gold === Number(line[3]) && gold > goldBefore,
+  // The round may buy a paid scene before it earns its reward: the wallet is what it says.
+  console.log(`     ${line[0]}`);
+  check(Number(line[2]) === goldBefore && gold === Number(line[3]) && gold !== goldBefore,
     `wallet ${goldBefore} -> ${gold}, the round says ${line[2]} -> ${line[3]}`);
 });
 
