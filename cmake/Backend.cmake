@@ -68,7 +68,7 @@ function(ph_add_backend_tests)
     PH_PAINTEDHERD_EXE="$<TARGET_FILE:paintedherd>"
     PH_BACKEND_TEST_OUTPUT="${CMAKE_BINARY_DIR}/backend_test_output")
   # The screenshot checks run the executable.
-  add_dependencies(app_gl_tests paintedherd)
+  add_dependencies(app_gl_tests paintedherd paintedherd_window)
   gtest_discover_tests(app_gl_tests DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS gl TIMEOUT 300)
 endfunction()
