@@ -1,12 +1,54 @@
 #include "platform/3d/Mesh.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace ph {
 
+struct Mesh::BvhSlot {
+    std::once_flag built;
+    std::atomic<bool> queued{false}; // handed to a background build
+    Bvh bvh;
+
+    void Build(const Mesh& mesh) {
+        std::call_once(built, [&] { bvh.Build(mesh.vertices, mesh.submeshes); });
+    }
+};
+
+Mesh::Mesh() : bvh_(std::make_shared<BvhSlot>()) {}
+
+Mesh::~Mesh() = default;
+
+Mesh::Mesh(Mesh&& other) noexcept : Mesh() {
+    *this = std::move(other);
+}
+
+Mesh& Mesh::operator=(Mesh&& other) noexcept {
+    if (this != &other) {
+        other.WaitForBackgroundBuild();
+        name = std::move(other.name);
+        vertices = std::move(other.vertices);
+        normals = std::move(other.normals);
+        submeshes = std::move(other.submeshes);
+        bounds = other.bounds;
+        bvh_ = std::exchange(other.bvh_, std::make_shared<BvhSlot>());
+    }
+    return *this;
+}
+
+void Mesh::WaitForBackgroundBuild() const {
+    if (bvh_->queued.load()) {
+        bvh(); // the build, if the worker has not got to it yet, happens here
+    }
+}
+
 void Mesh::MarkChanged() {
+    WaitForBackgroundBuild();
     RecalculateBounds();
-    bvh_.reset();
+    bvh_ = std::make_shared<BvhSlot>();
 }
 
 void Mesh::RecalculateBounds() {
@@ -51,12 +93,32 @@ std::size_t Mesh::triangleCount() const {
 }
 
 const Bvh& Mesh::bvh() const {
-    if (!bvh_) {
-        auto built = std::make_unique<Bvh>();
-        built->Build(vertices, submeshes);
-        bvh_ = std::move(built);
+    bvh_->Build(*this);
+    return bvh_->bvh;
+}
+
+void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
+    // The thread holds each mesh with the slot it had when queued: a slot
+    // built meanwhile (by a cast) is passed over without a look at the mesh.
+    std::vector<std::pair<std::shared_ptr<const Mesh>, std::shared_ptr<BvhSlot>>> queue;
+    for (std::shared_ptr<const Mesh>& mesh : meshes) {
+        if (mesh && !mesh->bvh_->queued.exchange(true)) {
+            std::shared_ptr<BvhSlot> slot = mesh->bvh_;
+            queue.emplace_back(std::move(mesh), std::move(slot));
+        }
     }
-    return *bvh_;
+    if (queue.empty()) {
+        return;
+    }
+    std::thread([queue = std::move(queue)] {
+        for (const auto& [mesh, slot] : queue) {
+            try {
+                slot->Build(*mesh);
+            } catch (const std::exception&) {
+                // Left unbuilt: the first cast builds it, and sees the error.
+            }
+        }
+    }).detach();
 }
 
 // [SECTION] Built-in shapes

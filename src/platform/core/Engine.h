@@ -10,6 +10,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -103,6 +104,11 @@ public:
         return typed;
     }
 
+    // Changes whenever objects or components come or go or an object changes
+    // parent; no two engines ever share a value, so a cache keyed by it cannot
+    // take one engine's objects for another's.
+    std::uint64_t generation() const { return generation_; }
+
     // [SECTION] Screens
     // Requests a switch; it takes effect at the end of the frame. A screen that
     // cannot be loaded is logged and the current screen keeps running.
@@ -163,14 +169,16 @@ public:
 private:
     const std::vector<Component*>& CachedKind(const std::type_info& kind,
                                               bool (*isKind)(Component*)) const;
-    void Changed() { ++generation_; }
+    void Changed() { generation_ = NextGeneration(); }
+    static std::uint64_t NextGeneration();
 
     struct KindCache {
         std::uint64_t generation = 0;
         std::vector<Component*> components;
     };
     mutable std::unordered_map<std::type_index, KindCache> kinds_;
-    std::uint64_t generation_ = 1; // bumped whenever objects or components come or go
+    std::uint64_t generation_ =
+        NextGeneration(); // renewed whenever objects or components come or go
 
     struct RoutineEntry {
         Behaviour* owner;

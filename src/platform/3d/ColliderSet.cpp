@@ -1,0 +1,184 @@
+#include "platform/3d/ColliderSet.h"
+
+#include "platform/3d/BoxRay.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+namespace ph {
+
+namespace {
+
+bool LayerInMask(int layer, int layerMask) {
+    return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0;
+}
+
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool AllFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+const Mesh* ColliderSet::MeshOf(const Part& part) const {
+    if (part.collider->mesh) {
+        return part.collider->mesh.get();
+    }
+    return part.renderer ? part.renderer->mesh.get() : nullptr;
+}
+
+void ColliderSet::Collect(const Engine& engine) {
+    parts_.clear();
+    placements_.clear();
+    std::unordered_set<const SceneObject*> seen;
+    for (Collider* collider : engine.ComponentsOfType<Collider>()) {
+        parts_.push_back({collider, collider->object().Get<MeshRenderer>(), nullptr, {}, {}});
+        for (const SceneObject* o = &collider->object(); o; o = o->parent()) {
+            if (seen.insert(o).second) {
+                placements_.push_back({o, {}, {}, {}});
+            }
+        }
+    }
+    generation_ = engine.generation();
+}
+
+bool ColliderSet::BoxesCurrent() const {
+    for (const Placement& p : placements_) {
+        const Transform& t = p.object->transform;
+        if (!SameBits(t.localPosition, p.position) || !SameBits(t.localRotation, p.rotation) ||
+            !SameBits(t.localScale, p.scale)) {
+            return false;
+        }
+    }
+    for (const Part& part : parts_) {
+        const Mesh* mesh = MeshOf(part);
+        if (mesh != part.mesh || (mesh && (!SameBits(mesh->bounds.center, part.boundsCenter) ||
+                                           !SameBits(mesh->bounds.size, part.boundsSize)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ColliderSet::MakeBoxes() {
+    for (Placement& p : placements_) {
+        const Transform& t = p.object->transform;
+        p.position = t.localPosition;
+        p.rotation = t.localRotation;
+        p.scale = t.localScale;
+    }
+    boxes_.assign((parts_.size() + 3) / 4, Boxes{});
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        Part& part = parts_[i];
+        part.mesh = MeshOf(part);
+        Vec3 lo(INFINITY), hi(-INFINITY); // inside out: never met
+        if (part.mesh && !part.mesh->vertices.empty()) {
+            part.boundsCenter = part.mesh->bounds.center;
+            part.boundsSize = part.mesh->bounds.size;
+            // The cast carries the ray into the collider's space by the affine
+            // map local = A world + b (Collider::WorldToLocal); the world box
+            // holds the image of the mesh's box under its inverse.
+            const SceneObject& object = part.collider->object();
+            Vec3 b(0);
+            glm::mat3 a;
+            for (int k = 0; k < 3; ++k) {
+                Vec3 point(0), axis(0);
+                axis[k] = 1.0f;
+                Collider::WorldToLocal(object, point, axis);
+                a[k] = axis;
+                b = point;
+            }
+            glm::mat3 toWorld = glm::inverse(a);
+            Vec3 mlo = part.mesh->bounds.min(), mhi = part.mesh->bounds.max();
+            for (int corner = 0; corner < 8; ++corner) {
+                Vec3 local(corner & 1 ? mhi.x : mlo.x, corner & 2 ? mhi.y : mlo.y,
+                           corner & 4 ? mhi.z : mlo.z);
+                Vec3 world = toWorld * (local - b);
+                lo = glm::min(lo, world);
+                hi = glm::max(hi, world);
+            }
+            // Widened for the rounding of the two maps; where they fail (a zero
+            // scale, say) the box is everywhere and the collider's own test decides.
+            Vec3 pad = (glm::abs(lo) + glm::abs(hi)) * 1e-4f + Vec3(1e-30f);
+            lo -= pad;
+            hi += pad;
+            if (!AllFinite(lo) || !AllFinite(hi)) {
+                lo = Vec3(-INFINITY);
+                hi = Vec3(INFINITY);
+            }
+        }
+        Boxes& group = boxes_[i / 4];
+        for (int k = 0; k < 3; ++k) {
+            group.planes[2 * k][i % 4] = lo[k];
+            group.planes[2 * k + 1][i % 4] = hi[k];
+        }
+    }
+    for (std::size_t i = parts_.size(); i < boxes_.size() * 4; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            boxes_[i / 4].planes[2 * k][i % 4] = INFINITY;
+            boxes_[i / 4].planes[2 * k + 1][i % 4] = -INFINITY;
+        }
+    }
+}
+
+bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
+                          int layerMask) {
+    if (generation_ != engine.generation()) {
+        Collect(engine);
+        MakeBoxes();
+    } else if (!BoxesCurrent()) {
+        MakeBoxes();
+    }
+
+    const BoxRay boxRay(ray.origin, ray.direction);
+    candidates_.clear();
+    for (std::size_t g = 0; g < boxes_.size(); ++g) {
+        float entry[4];
+        int met = boxRay.Meet(boxes_[g].planes, maxDistance, entry);
+        for (int k = 0; met != 0; ++k, met >>= 1) {
+            if (met & 1) {
+                candidates_.push_back({entry[k], static_cast<std::uint32_t>(4 * g + k)});
+            }
+        }
+    }
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& x, const Candidate& y) {
+        return x.entry < y.entry || (x.entry == y.entry && x.part < y.part);
+    });
+
+    bool found = false;
+    float best = maxDistance;
+    std::uint32_t bestPart = 0;
+    for (const Candidate& c : candidates_) {
+        if (c.entry > best) {
+            break; // this box and all after it start beyond the nearest hit
+        }
+        Collider& collider = *parts_[c.part].collider;
+        const SceneObject& object = collider.object();
+        if (!collider.enabled || !LayerInMask(object.layer, layerMask) || !object.activeInHierarchy()) {
+            continue;
+        }
+        Vec3 origin = ray.origin, direction = ray.direction;
+        Collider::WorldToLocal(object, origin, direction);
+        RayHit candidate;
+        if (collider.CastRayLocal(ray, origin, direction, best, candidate) &&
+            (!found || candidate.distance < best ||
+             (candidate.distance == best && c.part < bestPart))) {
+            // On equal distances the collider created first wins.
+            found = true;
+            best = candidate.distance;
+            bestPart = c.part;
+            hit = candidate;
+        }
+    }
+    return found;
+}
+
+} // namespace ph
