@@ -80,6 +80,12 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     if (!found) {
         return false;
     }
+    MakeHit(ray, *tested, local, hit);
+    return true;
+}
+
+void Collider::MakeHit(const Ray& ray, const Mesh& mesh, const Bvh::Hit& local, RayHit& hit) const {
+    const Mesh* tested = &mesh;
     hit.collider = const_cast<Collider*>(this);
     hit.distance = local.distance;
     hit.point = ray.GetPoint(local.distance);
@@ -97,7 +103,6 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     Vec3 world = NormalToWorld(object(), n);
     float length = glm::length(world);
     hit.normal = length > 0.0f ? world / length : Vec3(0);
-    return true;
 }
 
 } // namespace ph

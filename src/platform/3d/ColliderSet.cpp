@@ -40,7 +40,8 @@ void ColliderSet::Collect(const Engine& engine) {
     placements_.clear();
     std::unordered_set<const SceneObject*> seen;
     for (Collider* collider : engine.ComponentsOfType<Collider>()) {
-        parts_.push_back({collider, collider->object().Get<MeshRenderer>(), nullptr, {}, {}});
+        parts_.push_back(
+            {collider, collider->object().Get<MeshRenderer>(), nullptr, {}, {}, {}, {}});
         for (const SceneObject* o = &collider->object(); o; o = o->parent()) {
             if (seen.insert(o).second) {
                 placements_.push_back({o, {}, {}, {}});
@@ -96,6 +97,8 @@ void ColliderSet::MakeBoxes() {
                 a[k] = axis;
                 b = point;
             }
+            part.toLocal = a;
+            part.offset = b;
             glm::mat3 toWorld = glm::inverse(a);
             Vec3 mlo = part.mesh->bounds.min(), mhi = part.mesh->bounds.max();
             for (int corner = 0; corner < 8; ++corner) {
@@ -156,27 +159,36 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
     bool found = false;
     float best = maxDistance;
     std::uint32_t bestPart = 0;
+    Bvh::Hit bestHit;
     for (const Candidate& c : candidates_) {
         if (c.entry > best) {
             break; // this box and all after it start beyond the nearest hit
         }
         Collider& collider = *parts_[c.part].collider;
         const SceneObject& object = collider.object();
-        if (!collider.enabled || !LayerInMask(object.layer, layerMask) || !object.activeInHierarchy()) {
+        if (!collider.enabled || !LayerInMask(object.layer, layerMask) ||
+            !object.activeInHierarchy()) {
             continue;
         }
-        Vec3 origin = ray.origin, direction = ray.direction;
-        Collider::WorldToLocal(object, origin, direction);
-        RayHit candidate;
-        if (collider.CastRayLocal(ray, origin, direction, best, candidate) &&
-            (!found || candidate.distance < best ||
-             (candidate.distance == best && c.part < bestPart))) {
+        const Part& part = parts_[c.part];
+        if (!part.mesh || part.mesh->vertices.empty()) {
+            continue;
+        }
+        Vec3 origin = part.toLocal * ray.origin + part.offset;
+        Vec3 direction = part.toLocal * ray.direction;
+        Bvh::Hit local;
+        if (part.mesh->bvh().CastRay(origin, direction, best, local) &&
+            (!found || local.distance < best || (local.distance == best && c.part < bestPart))) {
             // On equal distances the collider created first wins.
             found = true;
-            best = candidate.distance;
+            best = local.distance;
             bestPart = c.part;
-            hit = candidate;
+            bestHit = local;
         }
+    }
+    if (found) {
+        const Part& part = parts_[bestPart];
+        part.collider->MakeHit(ray, *part.mesh, bestHit, hit);
     }
     return found;
 }

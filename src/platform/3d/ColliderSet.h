@@ -35,6 +35,9 @@ private:
         const MeshRenderer* renderer; // whose mesh the collider tests when it has none
         const Mesh* mesh;             // as when the box was made
         Vec3 boundsCenter, boundsSize;
+        // World to the collider's space: local = toLocal × world + offset.
+        glm::mat3 toLocal;
+        Vec3 offset;
     };
     struct Placement {
         const SceneObject* object;

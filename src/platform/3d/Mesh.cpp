@@ -10,11 +10,18 @@ namespace ph {
 
 struct Mesh::BvhSlot {
     std::once_flag built;
+    std::atomic<bool> done{false};   // bvh is built (the casts' quick look)
     std::atomic<bool> queued{false}; // handed to a background build
     Bvh bvh;
 
     void Build(const Mesh& mesh) {
-        std::call_once(built, [&] { bvh.Build(mesh.vertices, mesh.submeshes); });
+        if (done.load(std::memory_order_acquire)) {
+            return;
+        }
+        std::call_once(built, [&] {
+            bvh.Build(mesh.vertices, mesh.submeshes);
+            done.store(true, std::memory_order_release);
+        });
     }
 };
 
