@@ -14,16 +14,19 @@ namespace {
 constexpr int kBins = 16;
 // A leaf holds at most this many triangles unless no split separates them.
 constexpr std::uint32_t kMaxLeaf = 8;
-// The cost of meeting a node's four boxes, in triangle tests (the heuristic's
+// The cost of meeting a node's four boxes, in tests of a packet of four triangles (the heuristic's
 // trade between a deeper tree and longer leaves).
 constexpr float kNodeCost = 1.0f;
+struct Triangle {
+    Vec3 v0, e1, e2;
+};
 // Beyond this depth nodes are halved at the median, which bounds the depth (and
 // the traversal stack) whatever the triangles look like.
 constexpr int kMedianDepth = 40;
 // A node pushes at most three children; folding binary levels into nodes of
 // four never deepens the tree, which is at most kMedianDepth + 32 halvings of
-// a 32-bit count deep.
-constexpr int kStackSize = 3 * (kMedianDepth + 34);
+// a 32-bit count (and a few packet-sized steps) deep.
+constexpr int kStackSize = 3 * (kMedianDepth + 40);
 
 struct BuildInfo {
     Vec3 lo, hi, centroid;
@@ -36,6 +39,11 @@ struct BinaryNode {
     Vec3 hi;
     std::uint32_t count; // leaf: number of triangles; inner: 0
 };
+
+// Triangles are met four at a time: a leaf costs as many tests as it has packets.
+float Packets(std::uint32_t triangles) {
+    return static_cast<float>((triangles + 3) / 4);
+}
 
 float HalfArea(const Vec3& lo, const Vec3& hi) {
     Vec3 d = hi - lo;
@@ -71,6 +79,15 @@ int BinOf(float coordinate, float base, float scale) {
     return f >= static_cast<float>(kBins - 1) ? kBins - 1 : static_cast<int>(f);
 }
 
+// The left child's share of a split of `count` (> 4) triangles near `left`, in
+// whole packets of four. With every left child so, every leaf but the last
+// starts a packet and fills its packets (the nodes off the tree's right edge
+// all have a multiple of four).
+std::uint32_t WholePackets(std::uint32_t left, std::uint32_t count) {
+    std::uint32_t whole = (left + 2) / 4 * 4;
+    return std::clamp(whole, 4u, (count - 1) / 4 * 4);
+}
+
 // Binary tree over info (binned surface-area heuristic); `order` ends up in
 // leaf order. Returns the tree's nodes, the root first.
 std::vector<BinaryNode> BuildBinary(const std::vector<BuildInfo>& info,
@@ -103,8 +120,8 @@ std::vector<BinaryNode> BuildBinary(const std::vector<BuildInfo>& info,
         }
         nodes[w.node].lo = lo;
         nodes[w.node].hi = hi;
-        if (count <= 1) {
-            continue;
+        if (count <= 4) {
+            continue; // one packet
         }
         Vec3 extent = chi - clo;
 
@@ -115,7 +132,7 @@ std::vector<BinaryNode> BuildBinary(const std::vector<BuildInfo>& info,
             if (count <= kMaxLeaf || extent[axis] <= 0.0f) {
                 continue; // small enough, or every centroid in one place
             }
-            mid = first + count / 2;
+            mid = first + WholePackets(count / 2, count);
             std::nth_element(order.begin() + first, order.begin() + mid,
                              order.begin() + first + count, [&](std::uint32_t x, std::uint32_t y) {
                                  return info[x].centroid[axis] < info[y].centroid[axis];
@@ -168,8 +185,8 @@ std::vector<BinaryNode> BuildBinary(const std::vector<BuildInfo>& info,
                     if (lc == 0 || rightCount[split] == 0) {
                         continue;
                     }
-                    float cost = HalfArea(llo, lhi) * static_cast<float>(lc) +
-                                 rightArea[split] * static_cast<float>(rightCount[split]);
+                    float cost = HalfArea(llo, lhi) * Packets(lc) +
+                                 rightArea[split] * Packets(rightCount[split]);
                     if (cost < bestCost) {
                         bestCost = cost;
                         bestAxis = axis;
@@ -182,7 +199,7 @@ std::vector<BinaryNode> BuildBinary(const std::vector<BuildInfo>& info,
             }
             float parentArea = HalfArea(lo, hi);
             float splitCost = kNodeCost + (parentArea > 0.0f ? bestCost / parentArea : 0.0f);
-            if (splitCost >= static_cast<float>(count) && count <= kMaxLeaf) {
+            if (splitCost >= Packets(count) && count <= kMaxLeaf) {
                 continue;
             }
             float s = scale[bestAxis];
@@ -192,9 +209,20 @@ std::vector<BinaryNode> BuildBinary(const std::vector<BuildInfo>& info,
                     return BinOf(info[i].centroid[bestAxis], base, s) < bestSplit;
                 });
             mid = static_cast<std::uint32_t>(it - order.begin());
-        }
-        if (mid == first || mid == first + count) {
-            continue;
+            if (mid == first || mid == first + count) {
+                continue;
+            }
+            // Whole packets on the left: the few triangles nearest the split
+            // plane cross to make it so.
+            std::uint32_t aligned = first + WholePackets(mid - first, count);
+            if (aligned != mid) {
+                std::nth_element(order.begin() + first, order.begin() + aligned,
+                                 order.begin() + first + count,
+                                 [&](std::uint32_t x, std::uint32_t y) {
+                                     return info[x].centroid[bestAxis] < info[y].centroid[bestAxis];
+                                 });
+                mid = aligned;
+            }
         }
         auto left = static_cast<std::uint32_t>(nodes.size());
         nodes.push_back({Vec3(0), first, Vec3(0), mid - first});
@@ -257,9 +285,9 @@ bool Bvh::IntersectTriangle(const Vec3& origin, const Vec3& direction, const Vec
 void Bvh::Build(const std::vector<Vec3>& vertices,
                 const std::vector<std::vector<std::uint32_t>>& submeshes) {
     nodes_.clear();
-    triangles_.clear();
-    sources_.clear();
+    packets_.clear();
     firstOfSubmesh_.clear();
+    triangleCount_ = 0;
     depth_ = 0;
 
     std::vector<Triangle> triangles;
@@ -371,21 +399,102 @@ void Bvh::Build(const std::vector<Vec3>& vertices,
         nodes_[w.node] = node;
     }
 
-    triangles_.reserve(order.size());
-    sources_.reserve(order.size());
-    for (std::uint32_t i : order) {
-        triangles_.push_back(triangles[i]);
-        sources_.push_back(sources[i]);
+    triangleCount_ = triangles.size();
+    packets_.resize((triangleCount_ + 3) / 4);
+    for (std::size_t i = 0; i < packets_.size() * 4; ++i) {
+        // Past the end: no area (and no corner a NaN could come from).
+        Triangle t = i < order.size() ? triangles[order[i]] : Triangle{};
+        Packet& packet = packets_[i / 4];
+        for (int axis = 0; axis < 3; ++axis) {
+            packet.v0[axis][i % 4] = t.v0[axis];
+            packet.e1[axis][i % 4] = t.e1[axis];
+            packet.e2[axis][i % 4] = t.e2[axis];
+        }
+        packet.source[i % 4] = i < order.size() ? sources[order[i]] : 0;
     }
 }
 
 std::size_t Bvh::memoryBytes() const {
-    return nodes_.capacity() * sizeof(Node) + triangles_.capacity() * sizeof(Triangle) +
-           sources_.capacity() * sizeof(std::uint32_t) +
+    return nodes_.capacity() * sizeof(Node) + packets_.capacity() * sizeof(Packet) +
            firstOfSubmesh_.capacity() * sizeof(std::uint32_t);
 }
 
 // [SECTION] Queries
+
+namespace {
+
+// The lane of the nearest of four triangles that the ray meets within
+// [0, maxDistance] (the lowest such lane on equal distances), with its
+// distance; -1 if none. Each lane's arithmetic is Bvh::IntersectTriangle's, in
+// the same order, so that both give the same distance to the bit.
+int MeetPacket(const float (&v0)[3][4], const float (&e1)[3][4], const float (&e2)[3][4],
+               const Vec3& origin, const Vec3& direction, float maxDistance, float& distance) {
+#ifdef PH_BOX_RAY_SSE
+    const __m128 dx = _mm_set1_ps(direction.x), dy = _mm_set1_ps(direction.y),
+                 dz = _mm_set1_ps(direction.z);
+    const __m128 e1x = _mm_load_ps(e1[0]), e1y = _mm_load_ps(e1[1]), e1z = _mm_load_ps(e1[2]);
+    const __m128 e2x = _mm_load_ps(e2[0]), e2y = _mm_load_ps(e2[1]), e2z = _mm_load_ps(e2[2]);
+    auto mul = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
+    auto dot = [&](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+        return _mm_add_ps(_mm_add_ps(mul(ax, bx), mul(ay, by)), mul(az, bz));
+    };
+    // p = direction × e2
+    __m128 px = _mm_sub_ps(mul(dy, e2z), mul(e2y, dz));
+    __m128 py = _mm_sub_ps(mul(dz, e2x), mul(e2z, dx));
+    __m128 pz = _mm_sub_ps(mul(dx, e2y), mul(e2x, dy));
+    __m128 det = dot(e1x, e1y, e1z, px, py, pz);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    __m128 ok = _mm_cmpge_ps(_mm_andnot_ps(signBit, det), _mm_set1_ps(1e-20f));
+    if (_mm_movemask_ps(ok) == 0) {
+        return -1;
+    }
+    __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), det);
+    __m128 sx = _mm_sub_ps(_mm_set1_ps(origin.x), _mm_load_ps(v0[0]));
+    __m128 sy = _mm_sub_ps(_mm_set1_ps(origin.y), _mm_load_ps(v0[1]));
+    __m128 sz = _mm_sub_ps(_mm_set1_ps(origin.z), _mm_load_ps(v0[2]));
+    __m128 u = mul(dot(sx, sy, sz, px, py, pz), inverse);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)));
+    // q = s × e1
+    __m128 qx = _mm_sub_ps(mul(sy, e1z), mul(e1y, sz));
+    __m128 qy = _mm_sub_ps(mul(sz, e1x), mul(e1z, sx));
+    __m128 qz = _mm_sub_ps(mul(sx, e1y), mul(e1x, sy));
+    __m128 v = mul(dot(dx, dy, dz, qx, qy, qz), inverse);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(_mm_add_ps(u, v), one)));
+    __m128 t = mul(dot(e2x, e2y, e2z, qx, qy, qz), inverse);
+    ok = _mm_and_ps(ok,
+                    _mm_and_ps(_mm_cmpge_ps(t, zero), _mm_cmple_ps(t, _mm_set1_ps(maxDistance))));
+    int mask = _mm_movemask_ps(ok);
+    if (mask == 0) {
+        return -1;
+    }
+    alignas(16) float ts[4];
+    _mm_store_ps(ts, t);
+    int lane = -1;
+    for (int k = 0; k < 4; ++k) {
+        if ((mask & (1 << k)) && (lane < 0 || ts[k] < ts[lane])) {
+            lane = k;
+        }
+    }
+    distance = ts[lane];
+    return lane;
+#else
+    int lane = -1;
+    for (int k = 0; k < 4; ++k) {
+        float t;
+        if (Bvh::IntersectTriangle(origin, direction, {v0[0][k], v0[1][k], v0[2][k]},
+                                   {e1[0][k], e1[1][k], e1[2][k]}, {e2[0][k], e2[1][k], e2[2][k]},
+                                   maxDistance, t) &&
+            (lane < 0 || t < distance)) {
+            lane = k;
+            distance = t;
+        }
+    }
+    return lane;
+#endif
+}
+
+} // namespace
 
 bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, Hit& hit) const {
     if (nodes_.empty() || !(maxDistance >= 0.0f) || glm::dot(direction, direction) == 0.0f ||
@@ -402,18 +511,19 @@ bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, 
     int top = 0;
     Item at{0, 0, 0.0f}; // the root
     float best = maxDistance;
-    std::uint32_t bestTriangle = 0;
+    std::uint32_t bestSource = 0;
     bool found = false;
     for (;;) {
         if (at.count > 0) {
-            for (std::uint32_t i = at.child; i < at.child + at.count; ++i) {
-                const Triangle& t = triangles_[i];
+            for (std::uint32_t i = at.child / 4; i <= (at.child + at.count - 1) / 4; ++i) {
+                const Packet& packet = packets_[i];
                 float distance;
-                if (IntersectTriangle(origin, direction, t.v0, t.e1, t.e2, best, distance) &&
-                    (!found || distance < best)) {
+                int lane =
+                    MeetPacket(packet.v0, packet.e1, packet.e2, origin, direction, best, distance);
+                if (lane >= 0 && (!found || distance < best)) {
                     found = true;
                     best = distance;
-                    bestTriangle = i;
+                    bestSource = packet.source[lane];
                 }
             }
         } else {
@@ -446,7 +556,7 @@ bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, 
             if (top == 0) {
                 if (found) {
                     hit.distance = best;
-                    std::uint32_t source = sources_[bestTriangle];
+                    std::uint32_t source = bestSource;
                     hit.triangle = static_cast<int>(source);
                     hit.submesh = static_cast<int>(std::upper_bound(firstOfSubmesh_.begin(),
                                                                     firstOfSubmesh_.end(), source) -

@@ -50,9 +50,9 @@ public:
     static Vec3 InverseDirection(const Vec3& direction);
 
     std::size_t nodeCount() const { return nodes_.size(); }
-    std::size_t triangleCount() const { return triangles_.size(); }
+    std::size_t triangleCount() const { return triangleCount_; }
     int depth() const { return depth_; } // levels of nodes, leaves counted
-    // Bytes held by the hierarchy: its nodes, triangle copies and triangle numbers.
+    // Bytes held by the hierarchy: its nodes and triangle copies (with their numbers).
     std::size_t memoryBytes() const;
 
 private:
@@ -64,14 +64,20 @@ private:
         std::uint32_t child[4]; // inner child: node index; leaf: first triangle
         std::uint32_t count[4]; // leaf: number of triangles; inner child or unused: 0
     };
-    struct Triangle {
-        Vec3 v0, e1, e2;
+    // Four triangles side by side (corner v0 and edges e1, e2, each [axis][lane]),
+    // met by one ray at once; triangle i (in leaf order) is lane i % 4 of packet
+    // i / 4. A leaf meets the packets that hold its triangles, with whatever
+    // neighbours share them: any hit is a hit on the mesh, so the nearest stays
+    // the nearest. The last packet is filled up with triangles of no area.
+    struct alignas(16) Packet {
+        float v0[3][4], e1[3][4], e2[3][4];
+        std::uint32_t source[4]; // index over all submeshes
     };
 
-    std::vector<Node> nodes_;                   // nodes_[0] is the root
-    std::vector<Triangle> triangles_;           // in leaf order
-    std::vector<std::uint32_t> sources_;        // parallel to triangles_: index over all submeshes
+    std::vector<Node> nodes_; // nodes_[0] is the root
+    std::vector<Packet> packets_;
     std::vector<std::uint32_t> firstOfSubmesh_; // the index of each submesh's first triangle
+    std::size_t triangleCount_ = 0;
     int depth_ = 0;
 };
 

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unordered_set>
 
 namespace ph {
@@ -18,9 +22,69 @@ bool LayerInMask(int layer, int layerMask) {
     return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0;
 }
 
-template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+// Whether any of many byte ranges differs from its copy, bit for bit (a NaN
+// equals itself): the differences are gathered, sixteen bytes at a time where
+// SSE2 is there, and looked at once at the end.
+#ifdef __SSE2__
+using Difference = __m128i;
+
+Difference NoDifference() {
+    return _mm_setzero_si128();
 }
+
+template <std::size_t N> void Compare(Difference& d, const void* a, const void* b) {
+    static_assert(N % 4 == 0);
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    std::size_t i = 0;
+    for (; i + 16 <= N; i += 16) {
+        d = _mm_or_si128(d,
+                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
+    }
+    for (; i + 8 <= N; i += 8) {
+        d = _mm_or_si128(d,
+                         _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + i)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + i))));
+    }
+    for (; i < N; i += 4) {
+        std::int32_t p, q;
+        std::memcpy(&p, x + i, 4);
+        std::memcpy(&q, y + i, 4);
+        d = _mm_or_si128(d, _mm_cvtsi32_si128(p ^ q));
+    }
+}
+
+bool Same(Difference d) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xffff;
+}
+#else
+using Difference = std::uint64_t;
+
+Difference NoDifference() {
+    return 0;
+}
+
+template <std::size_t N> void Compare(Difference& d, const void* a, const void* b) {
+    static_assert(N % 4 == 0);
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    for (std::size_t i = 0; i < N; i += 4) {
+        std::uint32_t p, q;
+        std::memcpy(&p, x + i, 4);
+        std::memcpy(&q, y + i, 4);
+        d |= p ^ q;
+    }
+}
+
+bool Same(Difference d) {
+    return d == 0;
+}
+#endif
+
+// A transform's position, rotation and scale lie side by side, as in Placement.
+static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16 && alignof(Quat) <= 4 && alignof(Vec3) <= 4);
+constexpr std::size_t kPlacementBytes = sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3);
 
 bool AllFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -28,23 +92,21 @@ bool AllFinite(const Vec3& v) {
 
 } // namespace
 
-const Mesh* ColliderSet::MeshOf(const Part& part) const {
-    if (part.collider->mesh) {
-        return part.collider->mesh.get();
-    }
-    return part.renderer ? part.renderer->mesh.get() : nullptr;
-}
-
 void ColliderSet::Collect(const Engine& engine) {
     parts_.clear();
     placements_.clear();
     std::unordered_set<const SceneObject*> seen;
     for (Collider* collider : engine.ComponentsOfType<Collider>()) {
-        parts_.push_back(
-            {collider, collider->object().Get<MeshRenderer>(), nullptr, {}, {}, {}, {}});
+        Part part{};
+        part.collider = collider;
+        part.own = &collider->mesh;
+        if (const MeshRenderer* renderer = collider->object().Get<MeshRenderer>()) {
+            part.shown = &renderer->mesh;
+        }
+        parts_.push_back(part);
         for (const SceneObject* o = &collider->object(); o; o = o->parent()) {
             if (seen.insert(o).second) {
-                placements_.push_back({o, {}, {}, {}});
+                placements_.push_back({&o->transform, {}, {}, {}});
             }
         }
     }
@@ -52,26 +114,26 @@ void ColliderSet::Collect(const Engine& engine) {
 }
 
 bool ColliderSet::BoxesCurrent() const {
+    Difference d = NoDifference();
     for (const Placement& p : placements_) {
-        const Transform& t = p.object->transform;
-        if (!SameBits(t.localPosition, p.position) || !SameBits(t.localRotation, p.rotation) ||
-            !SameBits(t.localScale, p.scale)) {
-            return false;
-        }
+        Compare<kPlacementBytes>(d, &p.transform->localPosition, &p.position);
     }
     for (const Part& part : parts_) {
-        const Mesh* mesh = MeshOf(part);
-        if (mesh != part.mesh || (mesh && (!SameBits(mesh->bounds.center, part.boundsCenter) ||
-                                           !SameBits(mesh->bounds.size, part.boundsSize)))) {
-            return false;
+        const Mesh* own = part.own->get();
+        if (own != part.ownMesh ||
+            (!own && (part.shown ? part.shown->get() : nullptr) != part.shownMesh)) {
+            return false; // (the old mesh may be gone: its bounds are not read)
+        }
+        if (part.mesh) {
+            Compare<sizeof(Bounds)>(d, &part.mesh->bounds, &part.bounds);
         }
     }
-    return true;
+    return Same(d);
 }
 
 void ColliderSet::MakeBoxes() {
     for (Placement& p : placements_) {
-        const Transform& t = p.object->transform;
+        const Transform& t = *p.transform;
         p.position = t.localPosition;
         p.rotation = t.localRotation;
         p.scale = t.localScale;
@@ -79,11 +141,14 @@ void ColliderSet::MakeBoxes() {
     boxes_.assign((parts_.size() + 3) / 4, Boxes{});
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         Part& part = parts_[i];
-        part.mesh = MeshOf(part);
+        part.ownMesh = part.own->get();
+        part.shownMesh = part.shown ? part.shown->get() : nullptr;
+        part.mesh = part.ownMesh ? part.ownMesh : part.shownMesh;
         Vec3 lo(INFINITY), hi(-INFINITY); // inside out: never met
+        if (part.mesh) {
+            part.bounds = part.mesh->bounds;
+        }
         if (part.mesh && !part.mesh->vertices.empty()) {
-            part.boundsCenter = part.mesh->bounds.center;
-            part.boundsSize = part.mesh->bounds.size;
             // The cast carries the ray into the collider's space by the affine
             // map local = A world + b (Collider::WorldToLocal); the world box
             // holds the image of the mesh's box under its inverse.

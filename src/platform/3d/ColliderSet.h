@@ -10,10 +10,12 @@
 // mesh or that mesh's bounds differ from what they were made from. Whether a
 // collider is enabled, active and on a layer of the mask is asked at each cast.
 
+#include "platform/3d/Bounds.h"
 #include "platform/3d/Ray.h"
 #include "platform/base/Math.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ph {
@@ -22,7 +24,7 @@ class Collider;
 class Engine;
 class Mesh;
 class MeshRenderer;
-class SceneObject;
+class Transform;
 
 class ColliderSet {
 public:
@@ -30,17 +32,22 @@ public:
     bool CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask);
 
 private:
+    // What a collider's box was made from, held where the checks before each
+    // cast read it with one load (no chains of pointers to follow).
     struct Part {
         Collider* collider;
-        const MeshRenderer* renderer; // whose mesh the collider tests when it has none
-        const Mesh* mesh;             // as when the box was made
-        Vec3 boundsCenter, boundsSize;
+        const std::shared_ptr<Mesh>* own;   // the collider's mesh
+        const std::shared_ptr<Mesh>* shown; // the renderer's, tested when it has none; or null
+        const Mesh* ownMesh;
+        const Mesh* shownMesh;
+        const Mesh* mesh; // the one tested
+        Bounds bounds;    // its bounds
         // World to the collider's space: local = toLocal × world + offset.
         glm::mat3 toLocal;
         Vec3 offset;
     };
     struct Placement {
-        const SceneObject* object;
+        const Transform* transform;
         Vec3 position;
         Quat rotation;
         Vec3 scale;
@@ -56,7 +63,6 @@ private:
     void Collect(const Engine& engine);
     bool BoxesCurrent() const;
     void MakeBoxes();
-    const Mesh* MeshOf(const Part& part) const;
 
     std::uint64_t generation_ = 0;      // of the engine the parts came from; 0: none
     std::vector<Part> parts_;           // in the order of the colliders' creation
