@@ -537,6 +537,13 @@ bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, 
                 for (int k = 0; k < 4; ++k) {
                     if (mask & (1 << k)) {
                         Item item{node.child[k], node.count[k], entry[k]};
+                        // Asked for now, while the siblings are sorted and met.
+                        const char* next =
+                            item.count > 0
+                                ? reinterpret_cast<const char*>(&packets_[item.child / 4])
+                                : reinterpret_cast<const char*>(&nodes_[item.child]);
+                        __builtin_prefetch(next);
+                        __builtin_prefetch(next + 64);
                         int j = n++;
                         for (; j > 0 && met[j - 1].entry > item.entry; --j) {
                             met[j] = met[j - 1];
