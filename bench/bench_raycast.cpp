@@ -31,7 +31,6 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -372,8 +371,8 @@ void BvhBuild1MVsEmbree(benchmark::State& state) {
 BENCHMARK(BvhBuild1MVsEmbree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Scene6's model imported anew (its hierarchies started on the worker), then
-// a tap: at once, after one frame's worth of waiting (16 ms), after 50 ms;
-// and a later tap. Each counter is the cast's time alone, on the same ray
+// a tap: at once, after one frame's worth of work (16 ms), after 50 ms; and a
+// later tap. Each counter is the cast's time alone, on the same ray
 // through the middle of the herd; import_ms is the import's own time.
 void FirstTapAfterImport(benchmark::State& state) {
     Fixture& scene = Scene6();
@@ -389,7 +388,9 @@ void FirstTapAfterImport(benchmark::State& state) {
             auto t0 = Clock::now();
             ph::GltfImporter::Import(engine, *root, kScene6Model);
             auto t1 = Clock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            // The opening thread stays busy meanwhile, as with frames to draw.
+            for (auto until = t1 + std::chrono::milliseconds(wait); Clock::now() < until;) {
+            }
             ph::RayHit hit;
             auto t2 = Clock::now();
             ph::CastRay(engine, ray, hit);

@@ -2,11 +2,71 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 namespace ph {
+
+namespace {
+
+// One thread for every background build, started with the first: it runs the
+// builds in the order queued, and at exit drops the rest and is joined.
+struct Builder {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+    std::thread thread;
+
+    ~Builder() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            dropped.swap(queue);
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void Add(std::function<void()> task) {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back(std::move(task));
+        if (!thread.joinable()) {
+            thread = std::thread([this] { Run(); });
+        }
+        wake.notify_one();
+    }
+
+    void Run() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return stopping || !queue.empty(); });
+                if (stopping) {
+                    return;
+                }
+                task = std::move(queue.front());
+                queue.pop_front();
+            }
+            task(); // (which lets go of its mesh before the next one)
+        }
+    }
+};
+
+Builder& BackgroundBuilder() {
+    static Builder builder;
+    return builder;
+}
+
+} // namespace
 
 struct Mesh::BvhSlot {
     std::once_flag built;
@@ -105,27 +165,20 @@ const Bvh& Mesh::bvh() const {
 }
 
 void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
-    // The thread holds each mesh with the slot it had when queued: a slot
-    // built meanwhile (by a cast) is passed over without a look at the mesh.
-    std::vector<std::pair<std::shared_ptr<const Mesh>, std::shared_ptr<BvhSlot>>> queue;
     for (std::shared_ptr<const Mesh>& mesh : meshes) {
         if (mesh && !mesh->bvh_->queued.exchange(true)) {
+            // The task holds the mesh with the slot it had when queued: a slot
+            // built meanwhile (by a cast) is passed over without a look at the mesh.
             std::shared_ptr<BvhSlot> slot = mesh->bvh_;
-            queue.emplace_back(std::move(mesh), std::move(slot));
+            BackgroundBuilder().Add([mesh = std::move(mesh), slot = std::move(slot)] {
+                try {
+                    slot->Build(*mesh);
+                } catch (const std::exception&) {
+                    // Left unbuilt: the first cast builds it, and sees the error.
+                }
+            });
         }
     }
-    if (queue.empty()) {
-        return;
-    }
-    std::thread([queue = std::move(queue)] {
-        for (const auto& [mesh, slot] : queue) {
-            try {
-                slot->Build(*mesh);
-            } catch (const std::exception&) {
-                // Left unbuilt: the first cast builds it, and sees the error.
-            }
-        }
-    }).detach();
 }
 
 // [SECTION] Built-in shapes

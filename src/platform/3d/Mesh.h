@@ -45,9 +45,10 @@ public:
     // The hierarchy over all triangles: built on first use, unless a background
     // build has it (or is under way: then this waits for it). Thread-safe.
     const Bvh& bvh() const;
-    // Builds the hierarchies of the meshes, one after another, on a thread of
-    // their own, so that the first ray cast at each need not; a mesh whose
-    // hierarchy is built or queued already is skipped. Returns at once.
+    // Queues the meshes' hierarchies for the background builder, a thread that
+    // builds them one after another, so that the first ray cast at each need
+    // not; a mesh whose hierarchy is built or queued already is skipped.
+    // Returns at once.
     static void BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes);
 
     // [SECTION] Built-in shapes (one submesh each)
