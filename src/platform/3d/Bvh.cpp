@@ -480,16 +480,18 @@ int MeetPacket(const float (&v0)[3][4], const float (&e1)[3][4], const float (&e
     return lane;
 #else
     int lane = -1;
+    float nearest = 0.0f;
     for (int k = 0; k < 4; ++k) {
         float t;
         if (Bvh::IntersectTriangle(origin, direction, {v0[0][k], v0[1][k], v0[2][k]},
                                    {e1[0][k], e1[1][k], e1[2][k]}, {e2[0][k], e2[1][k], e2[2][k]},
                                    maxDistance, t) &&
-            (lane < 0 || t < distance)) {
+            (lane < 0 || t < nearest)) {
             lane = k;
-            distance = t;
+            nearest = t;
         }
     }
+    distance = nearest;
     return lane;
 #endif
 }
