@@ -372,11 +372,20 @@ BENCHMARK(BvhBuild1MVsEmbree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Scene6's model imported anew (its hierarchies started on the worker), then
 // a tap: at once, after one frame's worth of work (16 ms), after 50 ms; and a
-// later tap. Each counter is the cast's time alone, on the same ray
-// through the middle of the herd; import_ms is the import's own time.
+// later tap. Each counter is the cast's time alone, on the same ray at the
+// largest part; import_ms is the import's own time.
 void FirstTapAfterImport(benchmark::State& state) {
+    // Aimed at the middle of the part with the most triangles, from above and in front.
     Fixture& scene = Scene6();
-    const ph::Ray& ray = scene.rays[0];
+    const ph::Mesh* largest = scene.meshes[0];
+    for (const ph::Mesh* mesh : scene.meshes) {
+        largest = mesh->triangleCount() > largest->triangleCount() ? mesh : largest;
+    }
+    ph::Vec3 target(0);
+    for (ph::MeshRenderer* part : scene.engine.FindComponents<ph::MeshRenderer>()) {
+        target = part->mesh.get() == largest ? part->bounds().center : target;
+    }
+    const ph::Ray ray(target + ph::Vec3(0, 20, -20), ph::Vec3(0, -20, 20));
     double atOnce = 0, afterFrame = 0, after50 = 0, later = 0, import = 0;
     for (auto _ : state) {
         for (int wait : {0, 16, 50}) {
