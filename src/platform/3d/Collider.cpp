@@ -68,7 +68,8 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     if (!Finite(origin) || !Finite(direction)) {
         return false; // a zero scale somewhere: nothing to hit
     }
-    // The hierarchy is built on the first ray that reaches the mesh's box.
+    // Only a ray that reaches the mesh's box asks for its hierarchy (a build, if no
+    // background build has made it).
     if (!bruteForce && !Bvh::IntersectBox(origin, direction, tested->bounds.min(),
                                           tested->bounds.max(), maxDistance)) {
         return false;
