@@ -373,7 +373,8 @@ BENCHMARK(BvhBuild1MVsEmbree)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Scene6's model imported anew (its hierarchies started on the worker), then
 // a tap: at once, after one frame's worth of work (16 ms), after 50 ms; and a
 // later tap. Each counter is the cast's time alone, on the same ray at the
-// largest part; import_ms is the import's own time.
+// largest part; import_ms is the import's own time, built_* the share of the
+// parts whose hierarchy the worker had built when the tap came.
 void FirstTapAfterImport(benchmark::State& state) {
     // Aimed at the middle of the part with the most triangles, from above and in front.
     Fixture& scene = Scene6();
@@ -387,6 +388,7 @@ void FirstTapAfterImport(benchmark::State& state) {
     }
     const ph::Ray ray(target + ph::Vec3(0, 20, -20), ph::Vec3(0, -20, 20));
     double atOnce = 0, afterFrame = 0, after50 = 0, later = 0, import = 0;
+    double builtAtOnce = 0, builtAfterFrame = 0, builtAfter50 = 0; // shares of the parts
     for (auto _ : state) {
         for (int wait : {0, 16, 50}) {
             state.PauseTiming();
@@ -399,6 +401,13 @@ void FirstTapAfterImport(benchmark::State& state) {
             auto t1 = Clock::now();
             // The opening thread stays busy meanwhile, as with frames to draw.
             for (auto until = t1 + std::chrono::milliseconds(wait); Clock::now() < until;) {
+            }
+            std::vector<ph::MeshRenderer*> parts = root->GetInChildren<ph::MeshRenderer>();
+            for (ph::MeshRenderer* part : parts) {
+                (wait == 0    ? builtAtOnce
+                 : wait == 16 ? builtAfterFrame
+                              : builtAfter50) +=
+                    part->mesh->hasBvh() ? 1.0 / static_cast<double>(parts.size()) : 0.0;
             }
             ph::RayHit hit;
             auto t2 = Clock::now();
@@ -422,6 +431,9 @@ void FirstTapAfterImport(benchmark::State& state) {
     state.counters["later_tap_us"] = later / (3 * runs);
     state.counters["first_over_later"] = atOnce / (later / 3);
     state.counters["import_ms"] = import / 1000.0 / (3 * runs);
+    state.counters["built_at_once"] = builtAtOnce / runs;
+    state.counters["built_after_frame"] = builtAfterFrame / runs;
+    state.counters["built_after_50ms"] = builtAfter50 / runs;
 }
 BENCHMARK(FirstTapAfterImport)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -164,6 +164,10 @@ const Bvh& Mesh::bvh() const {
     return bvh_->bvh;
 }
 
+bool Mesh::hasBvh() const {
+    return bvh_->done.load(std::memory_order_acquire);
+}
+
 void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
     for (std::shared_ptr<const Mesh>& mesh : meshes) {
         if (mesh && !mesh->bvh_->queued.exchange(true)) {

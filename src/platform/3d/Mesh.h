@@ -45,6 +45,7 @@ public:
     // The hierarchy over all triangles: built on first use, unless a background
     // build has it (or is under way: then this waits for it). Thread-safe.
     const Bvh& bvh() const;
+    bool hasBvh() const; // built (bvh() returns at once)
     // Queues the meshes' hierarchies for the background builder, a thread that
     // builds them one after another, so that the first ray cast at each need
     // not; a mesh whose hierarchy is built or queued already is skipped.
