@@ -5,7 +5,8 @@
 //    through CastRay over the engine's colliders; Embree gets one static scene
 //    of the parts' world-space triangles;
 //  - a procedural displaced sphere of 1,000,000 triangles on one collider.
-// Reported per cast (ours_us, embree_us, ratio = ours / Embree), the build of
+// Reported per cast (ours_us, embree_us, ratio = ours / Embree, the two timed
+// apart in one loop; RayCast<scene> and RayCast<scene>Embree time each alone), the build of
 // every hierarchy (ours single-threaded; Embree's rtcCommitScene on one
 // thread and on all of them), the hierarchy's bytes per triangle (ours: nodes,
 // triangle copies and numbers; Embree's: what its memory monitor saw the
@@ -257,6 +258,28 @@ void CastOurs(benchmark::State& state, Fixture& f) {
     state.counters["parts"] = static_cast<double>(f.meshes.size());
 }
 
+// The reference alone, as CastOurs (the two in separate loops, each with the
+// caches to itself).
+void CastReference(benchmark::State& state, Fixture& f) {
+#ifdef PH_HAVE_EMBREE
+    Reference reference(f.soup);
+    reference.Commit();
+    std::size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        float distance;
+        hits += reference.Cast(f.rays[i++ % f.rays.size()], distance);
+        benchmark::DoNotOptimize(distance);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(i);
+#else
+    for (auto _ : state) {
+    }
+    state.SkipWithError("built without Embree (libembree-dev): no baseline");
+    (void)f;
+#endif
+}
+
 // Ours and the reference on every ray of the set, timed apart in one loop; the
 // reported time is for the pair. `disagreements` counts rays on which the two
 // differ on whether or how far they hit (0 expected).
@@ -345,6 +368,11 @@ void RayCastScene6(benchmark::State& state) {
 }
 BENCHMARK(RayCastScene6)->Unit(benchmark::kMicrosecond);
 
+void RayCastScene6Embree(benchmark::State& state) {
+    CastReference(state, Scene6());
+}
+BENCHMARK(RayCastScene6Embree)->Unit(benchmark::kMicrosecond);
+
 void RayCastScene6VsEmbree(benchmark::State& state) {
     CastVersusReference(state, Scene6());
 }
@@ -354,6 +382,11 @@ void RayCast1M(benchmark::State& state) {
     CastOurs(state, Sphere1M());
 }
 BENCHMARK(RayCast1M)->Unit(benchmark::kMicrosecond);
+
+void RayCast1MEmbree(benchmark::State& state) {
+    CastReference(state, Sphere1M());
+}
+BENCHMARK(RayCast1MEmbree)->Unit(benchmark::kMicrosecond);
 
 void RayCast1MVsEmbree(benchmark::State& state) {
     CastVersusReference(state, Sphere1M());
