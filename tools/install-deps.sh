@@ -18,6 +18,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev libtinygltf-dev libstb-dev
   libsdl2-dev libimgui-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  libembree-dev # the ray-cast benchmark's baseline (bench/ only)
   fonts-wqy-microhei xvfb xauth clang-format
   jq strace
   clang libclang-rt-14-dev

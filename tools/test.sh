@@ -3,9 +3,9 @@
 # the address + undefined sanitizer build, window backend and GL tests included
 # (offscreen on Mesa without a display; tools/lsan.supp lists the third-party
 # leaks the sanitizer build lets pass), the thread sanitizer build of the
-# advert tests, the fuzz targets (their seed corpora replayed, then each
-# fuzzed for a few seconds), and the browser build with its tests in headless
-# Chromium as a phone (tools/web.sh --test).
+# advert tests and the background hierarchy builds, the fuzz targets (their
+# seed corpora replayed, then each fuzzed for a few seconds), and the browser
+# build with its tests in headless Chromium as a phone (tools/web.sh --test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -28,7 +28,7 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-echo "== thread sanitizer build (the advert tests: events raced against the frame loop)"
+echo "== thread sanitizer build (the advert tests: events raced against the frame loop; hierarchies built on a worker raced against casts)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"

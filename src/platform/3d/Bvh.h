@@ -1,12 +1,15 @@
 #pragma once
 // Bounding volume hierarchy over the triangles of a mesh, for nearest-hit ray
-// casts. Built once (binned surface-area heuristic), then read-only.
+// casts. Built once (binned surface-area heuristic over a binary tree, whose
+// levels are then folded into nodes of four children), then read-only: any
+// number of threads may cast against a built hierarchy at once.
 //
 // Rays are origin + t × direction; the direction need not have unit length and
 // distances are reported in multiples of it, so a ray carried into a mesh's
 // local space keeps its world distances. Triangles are two-sided. A triangle
 // with an out-of-range index or a non-finite corner is left out; a degenerate
-// (zero-area) triangle and a ray in the plane of a triangle never hit.
+// (zero-area) triangle and a ray in the plane of a triangle never hit; a ray
+// with a non-finite origin or direction hits nothing.
 
 #include "platform/base/Math.h"
 
@@ -42,29 +45,39 @@ public:
     // Whether the ray meets the box [lo, hi] within [0, maxDistance].
     static bool IntersectBox(const Vec3& origin, const Vec3& direction, const Vec3& lo,
                              const Vec3& hi, float maxDistance);
+    // 1 / direction per axis, with a large finite stand-in for 1 / 0 (so that
+    // 0 × it makes no NaN), as the box tests use it.
+    static Vec3 InverseDirection(const Vec3& direction);
 
     std::size_t nodeCount() const { return nodes_.size(); }
-    std::size_t triangleCount() const { return triangles_.size(); }
-    int depth() const { return depth_; }
+    std::size_t triangleCount() const { return triangleCount_; }
+    int depth() const { return depth_; } // levels of nodes, leaves counted
+    // Bytes held by the hierarchy: its nodes and triangle copies (with their numbers).
+    std::size_t memoryBytes() const;
 
 private:
-    struct Node {
-        Vec3 lo;
-        std::uint32_t first; // leaf: first triangle; inner: index of the left child
-        Vec3 hi;
-        std::uint32_t count; // leaf: number of triangles; inner: 0
+    // Four children's boxes side by side, so that one ray meets all four at
+    // once: planes[2k] are the children's low bounds on axis k, planes[2k + 1]
+    // their high ones. An unused slot has an inside-out box, which no ray meets.
+    struct alignas(16) Node {
+        float planes[6][4];
+        std::uint32_t child[4]; // inner child: node index; leaf: first triangle
+        std::uint32_t count[4]; // leaf: number of triangles; inner child or unused: 0
     };
-    struct Triangle {
-        Vec3 v0, e1, e2;
-    };
-    struct Source {
-        std::int32_t triangle;
-        std::int32_t submesh;
+    // Four triangles side by side (corner v0 and edges e1, e2, each [axis][lane]),
+    // met by one ray at once; triangle i (in leaf order) is lane i % 4 of packet
+    // i / 4. A leaf meets the packets that hold its triangles, with whatever
+    // neighbours share them: any hit is a hit on the mesh, so the nearest stays
+    // the nearest. The last packet is filled up with triangles of no area.
+    struct alignas(16) Packet {
+        float v0[3][4], e1[3][4], e2[3][4];
+        std::uint32_t source[4]; // index over all submeshes
     };
 
-    std::vector<Node> nodes_;
-    std::vector<Triangle> triangles_; // in leaf order
-    std::vector<Source> sources_;     // parallel to triangles_
+    std::vector<Node> nodes_; // nodes_[0] is the root
+    std::vector<Packet> packets_;
+    std::vector<std::uint32_t> firstOfSubmesh_; // the index of each submesh's first triangle
+    std::size_t triangleCount_ = 0;
     int depth_ = 0;
 };
 

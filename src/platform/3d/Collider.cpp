@@ -68,7 +68,8 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     if (!Finite(origin) || !Finite(direction)) {
         return false; // a zero scale somewhere: nothing to hit
     }
-    // The hierarchy is built on the first ray that reaches the mesh's box.
+    // Only a ray that reaches the mesh's box asks for its hierarchy (a build, if no
+    // background build has made it).
     if (!bruteForce && !Bvh::IntersectBox(origin, direction, tested->bounds.min(),
                                           tested->bounds.max(), maxDistance)) {
         return false;
@@ -80,6 +81,12 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     if (!found) {
         return false;
     }
+    MakeHit(ray, *tested, local, hit);
+    return true;
+}
+
+void Collider::MakeHit(const Ray& ray, const Mesh& mesh, const Bvh::Hit& local, RayHit& hit) const {
+    const Mesh* tested = &mesh;
     hit.collider = const_cast<Collider*>(this);
     hit.distance = local.distance;
     hit.point = ray.GetPoint(local.distance);
@@ -97,7 +104,6 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     Vec3 world = NormalToWorld(object(), n);
     float length = glm::length(world);
     hit.normal = length > 0.0f ? world / length : Vec3(0);
-    return true;
 }
 
 } // namespace ph

@@ -34,6 +34,10 @@ public:
     bool CastRayLocal(const Ray& worldRay, const Vec3& localOrigin, const Vec3& localDirection,
                       float maxDistance, RayHit& hit, bool bruteForce = false) const;
 
+    // Fills every field of `hit` for the hierarchy's hit `local` of `tested`
+    // (this collider's mesh) by the world-space ray.
+    void MakeHit(const Ray& worldRay, const Mesh& tested, const Bvh::Hit& local, RayHit& hit) const;
+
     // Carries a world-space point and direction into the object's local space,
     // one level at a time from the top; the direction keeps its length scale so
     // that distances stay world distances.

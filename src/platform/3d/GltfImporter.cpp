@@ -791,6 +791,7 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
     // Depth-first, parents before children and siblings in file order, so that
     // creation order and hierarchy order agree.
     std::vector<std::pair<int, SceneObject*>> pending;
+    std::vector<std::shared_ptr<const Mesh>> hittable;
     for (auto it = data->roots.rbegin(); it != data->roots.rend(); ++it) {
         pending.emplace_back(*it, &parent);
     }
@@ -809,11 +810,15 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
             renderer->mesh = mesh.mesh;
             renderer->materials = mesh.materials;
             object->Add<Collider>()->mesh = mesh.mesh;
+            hittable.push_back(mesh.mesh);
         }
         for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
             pending.emplace_back(*it, object);
         }
     }
+    // The colliders' hierarchies, on a worker, so that neither the opening
+    // nor the first tap builds them.
+    Mesh::BuildBvhsInBackground(std::move(hittable));
     if (data->clips.empty()) {
         return;
     }

@@ -9,8 +9,9 @@
 // primitive (triangles only), with its material's name ("Material<i>" when
 // unnamed, "Default" without one) and base colour factor; each part holds its
 // own material instances. The Mesh objects are shared between the nodes that
-// use the same glTF mesh and between imports of the same file. The file's
-// animations become one Animation component on the parent.
+// use the same glTF mesh and between imports of the same file; their ray-cast
+// hierarchies are queued for the background builder (Mesh::BuildBvhsInBackground)
+// by the import. The file's animations become one Animation component on the parent.
 //
 // glTF is right-handed; the engine is left-handed. The importer mirrors x
 // (positions, normals, translations; rotations (x, y, z, w) → (x, -y, -z, w))

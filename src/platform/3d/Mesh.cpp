@@ -1,12 +1,121 @@
 #include "platform/3d/Mesh.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace ph {
 
+namespace {
+
+// One thread for every background build, started with the first: it runs the
+// builds in the order queued, and at exit drops the rest and is joined.
+struct Builder {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+    std::thread thread;
+
+    ~Builder() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            dropped.swap(queue);
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void Add(std::function<void()> task) {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back(std::move(task));
+        if (!thread.joinable()) {
+            thread = std::thread([this] { Run(); });
+        }
+        wake.notify_one();
+    }
+
+    void Run() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return stopping || !queue.empty(); });
+                if (stopping) {
+                    return;
+                }
+                task = std::move(queue.front());
+                queue.pop_front();
+            }
+            task(); // (which lets go of its mesh before the next one)
+        }
+    }
+};
+
+Builder& BackgroundBuilder() {
+    static Builder builder;
+    return builder;
+}
+
+} // namespace
+
+struct Mesh::BvhSlot {
+    std::once_flag built;
+    std::atomic<bool> done{false};   // bvh is built (the casts' quick look)
+    std::atomic<bool> queued{false}; // handed to a background build
+    Bvh bvh;
+
+    void Build(const Mesh& mesh) {
+        if (done.load(std::memory_order_acquire)) {
+            return;
+        }
+        std::call_once(built, [&] {
+            bvh.Build(mesh.vertices, mesh.submeshes);
+            done.store(true, std::memory_order_release);
+        });
+    }
+};
+
+Mesh::Mesh() : bvh_(std::make_shared<BvhSlot>()) {}
+
+Mesh::~Mesh() = default;
+
+Mesh::Mesh(Mesh&& other) noexcept : Mesh() {
+    *this = std::move(other);
+}
+
+Mesh& Mesh::operator=(Mesh&& other) noexcept {
+    if (this != &other) {
+        other.WaitForBackgroundBuild();
+        name = std::move(other.name);
+        vertices = std::move(other.vertices);
+        normals = std::move(other.normals);
+        submeshes = std::move(other.submeshes);
+        bounds = other.bounds;
+        bvh_ = std::exchange(other.bvh_, std::make_shared<BvhSlot>());
+    }
+    return *this;
+}
+
+void Mesh::WaitForBackgroundBuild() const {
+    if (bvh_->queued.load()) {
+        bvh(); // the build, if the worker has not got to it yet, happens here
+    }
+}
+
 void Mesh::MarkChanged() {
+    WaitForBackgroundBuild();
     RecalculateBounds();
-    bvh_.reset();
+    bvh_ = std::make_shared<BvhSlot>();
 }
 
 void Mesh::RecalculateBounds() {
@@ -51,12 +160,29 @@ std::size_t Mesh::triangleCount() const {
 }
 
 const Bvh& Mesh::bvh() const {
-    if (!bvh_) {
-        auto built = std::make_unique<Bvh>();
-        built->Build(vertices, submeshes);
-        bvh_ = std::move(built);
+    bvh_->Build(*this);
+    return bvh_->bvh;
+}
+
+bool Mesh::hasBvh() const {
+    return bvh_->done.load(std::memory_order_acquire);
+}
+
+void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
+    for (std::shared_ptr<const Mesh>& mesh : meshes) {
+        if (mesh && !mesh->bvh_->queued.exchange(true)) {
+            // The task holds the mesh with the slot it had when queued: a slot
+            // built meanwhile (by a cast) is passed over without a look at the mesh.
+            std::shared_ptr<BvhSlot> slot = mesh->bvh_;
+            BackgroundBuilder().Add([mesh = std::move(mesh), slot = std::move(slot)] {
+                try {
+                    slot->Build(*mesh);
+                } catch (const std::exception&) {
+                    // Left unbuilt: the first cast builds it, and sees the error.
+                }
+            });
+        }
     }
-    return *bvh_;
 }
 
 // [SECTION] Built-in shapes

@@ -26,16 +26,31 @@ public:
     std::vector<std::vector<std::uint32_t>> submeshes;
     Bounds bounds; // local space; RecalculateBounds after changing the vertices
 
+    Mesh();
+    ~Mesh();
+    // A move waits for a background build of the moved mesh's hierarchy.
+    Mesh(Mesh&& other) noexcept;
+    Mesh& operator=(Mesh&& other) noexcept;
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
     // After editing vertices or submeshes: refreshes the bounds and drops the BVH.
+    // A mesh handed to BuildBvhsInBackground is not edited before its bvh() returns.
     void MarkChanged();
     void RecalculateBounds();
     // Area-weighted vertex normals from the triangles.
     void RecalculateNormals();
 
     std::size_t triangleCount() const;
-    // The hierarchy over all triangles, built on first use.
+    // The hierarchy over all triangles: built on first use, unless a background
+    // build has it (or is under way: then this waits for it). Thread-safe.
     const Bvh& bvh() const;
-    bool hasBvh() const { return bvh_ != nullptr; }
+    bool hasBvh() const; // built (bvh() returns at once)
+    // Queues the meshes' hierarchies for the background builder, a thread that
+    // builds them one after another, so that the first ray cast at each need
+    // not; a mesh whose hierarchy is built or queued already is skipped.
+    // Returns at once.
+    static void BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes);
 
     // [SECTION] Built-in shapes (one submesh each)
     // A flat square of `size` in x and z facing +y, centred on the origin.
@@ -46,7 +61,11 @@ public:
     static std::shared_ptr<Mesh> CreateBuiltin(const std::string& shapeName);
 
 private:
-    mutable std::unique_ptr<Bvh> bvh_;
+    // The hierarchy and its build, which happens once, on whichever thread
+    // comes first (a cast or the background builder); others wait for it.
+    struct BvhSlot;
+    void WaitForBackgroundBuild() const;
+    std::shared_ptr<BvhSlot> bvh_;
 };
 
 } // namespace ph

@@ -1,6 +1,7 @@
 #include "platform/3d/RayCast.h"
 
 #include "platform/3d/Collider.h"
+#include "platform/3d/ColliderSet.h"
 #include "platform/core/Engine.h"
 
 namespace ph {
@@ -11,8 +12,8 @@ bool InMask(int layer, int layerMask) {
     return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0;
 }
 
-bool Cast(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask,
-          bool bruteForce) {
+// Every collider in turn, each testing every triangle.
+bool CastBruteForce(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask) {
     if (!(maxDistance >= 0.0f)) {
         return false;
     }
@@ -39,7 +40,7 @@ bool Cast(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int la
         }
         Collider::ParentToLocal(object.transform, origin, direction);
         RayHit candidate;
-        bool hitThis = collider->CastRayLocal(ray, origin, direction, best, candidate, bruteForce);
+        bool hitThis = collider->CastRayLocal(ray, origin, direction, best, candidate, true);
         if (hitThis && (!found || candidate.distance < best)) {
             found = true;
             best = candidate.distance;
@@ -52,12 +53,17 @@ bool Cast(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int la
 } // namespace
 
 bool CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask) {
-    return Cast(engine, ray, hit, maxDistance, layerMask, false);
+    if (!(maxDistance >= 0.0f)) {
+        return false;
+    }
+    // One a thread: what it keeps is only reused for the engine it came from.
+    thread_local ColliderSet colliders;
+    return colliders.CastRay(engine, ray, hit, maxDistance, layerMask);
 }
 
 bool CastRayBruteForce(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
                        int layerMask) {
-    return Cast(engine, ray, hit, maxDistance, layerMask, true);
+    return CastBruteForce(engine, ray, hit, maxDistance, layerMask);
 }
 
 } // namespace ph

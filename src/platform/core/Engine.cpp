@@ -7,6 +7,7 @@
 #include "platform/core/TypeRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -26,6 +27,11 @@ void Engine::SetGui(ImmediateGui* gui) {
 }
 
 // [SECTION] Objects
+
+std::uint64_t Engine::NextGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 const std::vector<Component*>& Engine::CachedKind(const std::type_info& kind,
                                                   bool (*isKind)(Component*)) const {

@@ -10,6 +10,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -129,6 +130,11 @@ public:
         }
     }
 
+    // Changes whenever objects or components come or go or an object changes
+    // parent; no two engines ever share a value, so a cache keyed by it cannot
+    // take one engine's objects for another's.
+    std::uint64_t generation() const { return generation_; }
+
     // [SECTION] Screens
     // Requests a switch; it takes effect at the end of the frame. A screen that
     // cannot be loaded is logged and the current screen keeps running.
@@ -193,14 +199,16 @@ private:
         static_assert(std::is_base_of_v<Component, T>, "a component kind is needed");
         return CachedKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
     }
-    void Changed() { ++generation_; }
+    void Changed() { generation_ = NextGeneration(); }
+    static std::uint64_t NextGeneration();
 
     struct KindCache {
         std::uint64_t generation = 0;
         std::vector<Component*> components;
     };
     mutable std::unordered_map<std::type_index, KindCache> kinds_;
-    std::uint64_t generation_ = 1; // bumped whenever objects or components come or go
+    std::uint64_t generation_ =
+        NextGeneration(); // renewed whenever objects or components come or go
 
     struct RoutineEntry {
         Behaviour* owner;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace ph {
@@ -265,6 +266,113 @@ TEST(RayCastTest, RotatedScaledNestedObjects) {
             ExpectNear(fast.point, ray.GetPoint(c.distance));
             ExpectNear(fast.normal, c.normal);
         }
+    }
+}
+
+// CastRay keeps the colliders' world boxes from cast to cast: each change
+// that moves what a collider tests is seen by the next cast.
+TEST(RayCastTest, ChangesBetweenCastsAreSeen) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& box, SceneObject& holder, Engine& engine)> change;
+        bool hit;
+        float distance;
+    } cases[] = {
+        {"nothing", [](SceneObject&, SceneObject&, Engine&) {}, true, 4.5f},
+        {"the object moved off the ray",
+         [](SceneObject& box, SceneObject&, Engine&) { box.transform.localPosition.x = 3; }, false,
+         0},
+        {"the object moved along it",
+         [](SceneObject& box, SceneObject&, Engine&) { box.transform.localPosition.z = 8; }, true,
+         10.5f},
+        {"the parent moved",
+         [](SceneObject&, SceneObject& holder, Engine&) { holder.transform.localPosition.z = -1; },
+         true, 0.5f},
+        {"the parent turned",
+         [](SceneObject&, SceneObject& holder, Engine&) {
+             holder.transform.localRotation = AngleAxis(90, kUp);
+         },
+         false, 0},
+        {"the object scaled",
+         [](SceneObject& box, SceneObject&, Engine&) {
+             box.transform.localScale = {1, 1, 5};
+         },
+         true, 2.5f},
+        {"the collider's own mesh, off to the side",
+         [](SceneObject& box, SceneObject&, Engine&) {
+             auto side = Mesh::CreateCube();
+             for (Vec3& v : side->vertices) {
+                 v.x += 3;
+             }
+             side->MarkChanged();
+             box.Get<Collider>()->mesh = side;
+         },
+         false, 0},
+        {"the renderer's mesh, twice as large",
+         [](SceneObject& box, SceneObject&, Engine&) {
+             box.Get<MeshRenderer>()->mesh = Mesh::CreateCube(2.0f);
+         },
+         true, 4.0f},
+        {"the mesh edited in place",
+         [](SceneObject& box, SceneObject&, Engine&) {
+             Mesh& mesh = *box.Get<MeshRenderer>()->mesh;
+             for (Vec3& v : mesh.vertices) {
+                 v *= 3.0f;
+             }
+             mesh.MarkChanged();
+         },
+         true, 3.5f},
+        {"unparented, keeping its local placement",
+         [](SceneObject& box, SceneObject&, Engine&) { box.SetParent(nullptr, false); }, true,
+         1.5f},
+        {"a nearer collider added",
+         [](SceneObject&, SceneObject&, Engine& engine) {
+             AddCube(engine, "Near", {0, 0, 2});
+         },
+         true, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        SceneObject* holder = h.engine.CreateObject("Holder");
+        holder->transform.localPosition = {0, 0, 3};
+        SceneObject* box = AddCube(h.engine, "Box", {0, 0, 2}, holder);
+        Ray ray({0, 0, 0}, {0, 0, 1});
+        RayHit hit;
+        ASSERT_TRUE(CastRay(h.engine, ray, hit));
+        EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+        c.change(*box, *holder, h.engine);
+        RayHit slow;
+        ASSERT_EQ(CastRay(h.engine, ray, hit), c.hit);
+        ASSERT_EQ(CastRayBruteForce(h.engine, ray, slow), c.hit);
+        if (c.hit) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+            EXPECT_EQ(hit.collider, slow.collider);
+        }
+    }
+}
+
+TEST(RayCastTest, EqualDistancesGoToTheColliderCreatedFirstAndEnginesKeepTheirOwn) {
+    Harness h;
+    // Two boxes in one place: the ray meets both at the same distance.
+    SceneObject* first = AddCube(h.engine, "First", {0, 0, 5});
+    SceneObject* second = AddCube(h.engine, "Second", {0, 0, 5});
+    Ray ray({0, 0, 0}, {0, 0, 1});
+    RayHit hit;
+    ASSERT_TRUE(CastRay(h.engine, ray, hit));
+    EXPECT_EQ(&hit.collider->object(), first);
+    first->Get<Collider>()->enabled = false;
+    ASSERT_TRUE(CastRay(h.engine, ray, hit));
+    EXPECT_EQ(&hit.collider->object(), second);
+
+    // Casts on two engines in turn each see their own colliders.
+    Engine other;
+    AddCube(other, "Elsewhere", {0, 0, 2});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(CastRay(other, ray, hit));
+        EXPECT_FLOAT_EQ(hit.distance, 1.5f);
+        ASSERT_TRUE(CastRay(h.engine, ray, hit));
+        EXPECT_EQ(&hit.collider->object(), second);
     }
 }
 

@@ -1,0 +1,261 @@
+#include "platform/3d/ColliderSet.h"
+
+#include "platform/3d/BoxRay.h"
+#include "platform/3d/Collider.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <unordered_set>
+
+namespace ph {
+
+namespace {
+
+bool LayerInMask(int layer, int layerMask) {
+    return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0;
+}
+
+// Whether any of many byte ranges differs from its copy, bit for bit (a NaN
+// equals itself): the differences are gathered, sixteen bytes at a time where
+// SSE2 is there, and looked at once at the end.
+#ifdef __SSE2__
+using Difference = __m128i;
+
+Difference NoDifference() {
+    return _mm_setzero_si128();
+}
+
+template <std::size_t N> void Compare(Difference& d, const void* a, const void* b) {
+    static_assert(N % 4 == 0);
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    std::size_t i = 0;
+    for (; i + 16 <= N; i += 16) {
+        d = _mm_or_si128(d,
+                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
+    }
+    for (; i + 8 <= N; i += 8) {
+        d = _mm_or_si128(d,
+                         _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + i)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + i))));
+    }
+    for (; i < N; i += 4) {
+        std::int32_t p, q;
+        std::memcpy(&p, x + i, 4);
+        std::memcpy(&q, y + i, 4);
+        d = _mm_or_si128(d, _mm_cvtsi32_si128(p ^ q));
+    }
+}
+
+bool Same(Difference d) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xffff;
+}
+#else
+using Difference = std::uint64_t;
+
+Difference NoDifference() {
+    return 0;
+}
+
+template <std::size_t N> void Compare(Difference& d, const void* a, const void* b) {
+    static_assert(N % 4 == 0);
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    for (std::size_t i = 0; i < N; i += 4) {
+        std::uint32_t p, q;
+        std::memcpy(&p, x + i, 4);
+        std::memcpy(&q, y + i, 4);
+        d |= p ^ q;
+    }
+}
+
+bool Same(Difference d) {
+    return d == 0;
+}
+#endif
+
+// A transform's position, rotation and scale lie side by side, as in Placement.
+static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16 && alignof(Quat) <= 4 && alignof(Vec3) <= 4);
+constexpr std::size_t kPlacementBytes = sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3);
+
+bool AllFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+void ColliderSet::Collect(const Engine& engine) {
+    parts_.clear();
+    placements_.clear();
+    std::unordered_set<const SceneObject*> seen;
+    for (Collider* collider : engine.ComponentsOfType<Collider>()) {
+        Part part{};
+        part.collider = collider;
+        part.own = &collider->mesh;
+        if (const MeshRenderer* renderer = collider->object().Get<MeshRenderer>()) {
+            part.shown = &renderer->mesh;
+        }
+        parts_.push_back(part);
+        for (const SceneObject* o = &collider->object(); o; o = o->parent()) {
+            if (seen.insert(o).second) {
+                placements_.push_back({&o->transform, {}, {}, {}});
+            }
+        }
+    }
+    generation_ = engine.generation();
+}
+
+bool ColliderSet::BoxesCurrent() const {
+    Difference d = NoDifference();
+    for (const Placement& p : placements_) {
+        Compare<kPlacementBytes>(d, &p.transform->localPosition, &p.position);
+    }
+    for (const Part& part : parts_) {
+        const Mesh* own = part.own->get();
+        if (own != part.ownMesh ||
+            (!own && (part.shown ? part.shown->get() : nullptr) != part.shownMesh)) {
+            return false; // (the old mesh may be gone: its bounds are not read)
+        }
+        if (part.mesh) {
+            Compare<sizeof(Bounds)>(d, &part.mesh->bounds, &part.bounds);
+        }
+    }
+    return Same(d);
+}
+
+void ColliderSet::MakeBoxes() {
+    for (Placement& p : placements_) {
+        const Transform& t = *p.transform;
+        p.position = t.localPosition;
+        p.rotation = t.localRotation;
+        p.scale = t.localScale;
+    }
+    boxes_.assign((parts_.size() + 3) / 4, Boxes{});
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        Part& part = parts_[i];
+        part.ownMesh = part.own->get();
+        part.shownMesh = part.shown ? part.shown->get() : nullptr;
+        part.mesh = part.ownMesh ? part.ownMesh : part.shownMesh;
+        Vec3 lo(INFINITY), hi(-INFINITY); // inside out: never met
+        if (part.mesh) {
+            part.bounds = part.mesh->bounds;
+        }
+        if (part.mesh && !part.mesh->vertices.empty()) {
+            // The cast carries the ray into the collider's space by the affine
+            // map local = A world + b (Collider::WorldToLocal); the world box
+            // holds the image of the mesh's box under its inverse.
+            const SceneObject& object = part.collider->object();
+            Vec3 b(0);
+            glm::mat3 a;
+            for (int k = 0; k < 3; ++k) {
+                Vec3 point(0), axis(0);
+                axis[k] = 1.0f;
+                Collider::WorldToLocal(object, point, axis);
+                a[k] = axis;
+                b = point;
+            }
+            part.toLocal = a;
+            part.offset = b;
+            glm::mat3 toWorld = glm::inverse(a);
+            Vec3 mlo = part.mesh->bounds.min(), mhi = part.mesh->bounds.max();
+            for (int corner = 0; corner < 8; ++corner) {
+                Vec3 local(corner & 1 ? mhi.x : mlo.x, corner & 2 ? mhi.y : mlo.y,
+                           corner & 4 ? mhi.z : mlo.z);
+                Vec3 world = toWorld * (local - b);
+                lo = glm::min(lo, world);
+                hi = glm::max(hi, world);
+            }
+            // Widened for the rounding of the two maps; where they fail (a zero
+            // scale, say) the box is everywhere and the collider's own test decides.
+            Vec3 pad = (glm::abs(lo) + glm::abs(hi)) * 1e-4f + Vec3(1e-30f);
+            lo -= pad;
+            hi += pad;
+            if (!AllFinite(lo) || !AllFinite(hi)) {
+                lo = Vec3(-INFINITY);
+                hi = Vec3(INFINITY);
+            }
+        }
+        Boxes& group = boxes_[i / 4];
+        for (int k = 0; k < 3; ++k) {
+            group.planes[2 * k][i % 4] = lo[k];
+            group.planes[2 * k + 1][i % 4] = hi[k];
+        }
+    }
+    for (std::size_t i = parts_.size(); i < boxes_.size() * 4; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            boxes_[i / 4].planes[2 * k][i % 4] = INFINITY;
+            boxes_[i / 4].planes[2 * k + 1][i % 4] = -INFINITY;
+        }
+    }
+}
+
+bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
+                          int layerMask) {
+    if (generation_ != engine.generation()) {
+        Collect(engine);
+        MakeBoxes();
+    } else if (!BoxesCurrent()) {
+        MakeBoxes();
+    }
+
+    const BoxRay boxRay(ray.origin, ray.direction);
+    candidates_.clear();
+    for (std::size_t g = 0; g < boxes_.size(); ++g) {
+        float entry[4];
+        int met = boxRay.Meet(boxes_[g].planes, maxDistance, entry);
+        for (int k = 0; met != 0; ++k, met >>= 1) {
+            if (met & 1) {
+                candidates_.push_back({entry[k], static_cast<std::uint32_t>(4 * g + k)});
+            }
+        }
+    }
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& x, const Candidate& y) {
+        return x.entry < y.entry || (x.entry == y.entry && x.part < y.part);
+    });
+
+    bool found = false;
+    float best = maxDistance;
+    std::uint32_t bestPart = 0;
+    Bvh::Hit bestHit;
+    for (const Candidate& c : candidates_) {
+        if (c.entry > best) {
+            break; // this box and all after it start beyond the nearest hit
+        }
+        Collider& collider = *parts_[c.part].collider;
+        const SceneObject& object = collider.object();
+        if (!collider.enabled || !LayerInMask(object.layer, layerMask) ||
+            !object.activeInHierarchy()) {
+            continue;
+        }
+        const Part& part = parts_[c.part];
+        if (!part.mesh || part.mesh->vertices.empty()) {
+            continue;
+        }
+        Vec3 origin = part.toLocal * ray.origin + part.offset;
+        Vec3 direction = part.toLocal * ray.direction;
+        Bvh::Hit local;
+        if (part.mesh->bvh().CastRay(origin, direction, best, local) &&
+            (!found || local.distance < best || (local.distance == best && c.part < bestPart))) {
+            // On equal distances the collider created first wins.
+            found = true;
+            best = local.distance;
+            bestPart = c.part;
+            bestHit = local;
+        }
+    }
+    if (found) {
+        const Part& part = parts_[bestPart];
+        part.collider->MakeHit(ray, *part.mesh, bestHit, hit);
+    }
+    return found;
+}
+
+} // namespace ph

@@ -1,0 +1,74 @@
+#pragma once
+// The colliders of an engine with their world-space boxes side by side, so
+// that a ray cast meets all the boxes four at a time and runs the hierarchies
+// of only the colliders whose box the ray meets, nearest box first, until the
+// next box lies beyond the nearest hit so far.
+//
+// Kept from cast to cast: the collider list is taken again when the engine's
+// objects or components change (Engine::generation), and the boxes are made
+// again when a transform on the way from a collider to the top, a collider's
+// mesh or that mesh's bounds differ from what they were made from. Whether a
+// collider is enabled, active and on a layer of the mask is asked at each cast.
+
+#include "platform/3d/Bounds.h"
+#include "platform/3d/Ray.h"
+#include "platform/base/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ph {
+
+class Collider;
+class Engine;
+class Mesh;
+class MeshRenderer;
+class Transform;
+
+class ColliderSet {
+public:
+    // As ph::CastRay (RayCast.h), with maxDistance >= 0.
+    bool CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask);
+
+private:
+    // What a collider's box was made from, held where the checks before each
+    // cast read it with one load (no chains of pointers to follow).
+    struct Part {
+        Collider* collider;
+        const std::shared_ptr<Mesh>* own;   // the collider's mesh
+        const std::shared_ptr<Mesh>* shown; // the renderer's, tested when it has none; or null
+        const Mesh* ownMesh;
+        const Mesh* shownMesh;
+        const Mesh* mesh; // the one tested
+        Bounds bounds;    // its bounds
+        // World to the collider's space: local = toLocal × world + offset.
+        glm::mat3 toLocal;
+        Vec3 offset;
+    };
+    struct Placement {
+        const Transform* transform;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    struct alignas(16) Boxes {
+        float planes[6][4];
+    };
+    struct Candidate {
+        float entry;
+        std::uint32_t part;
+    };
+
+    void Collect(const Engine& engine);
+    bool BoxesCurrent() const;
+    void MakeBoxes();
+
+    std::uint64_t generation_ = 0;      // of the engine the parts came from; 0: none
+    std::vector<Part> parts_;           // in the order of the colliders' creation
+    std::vector<Placement> placements_; // each object from a collider to the top, once
+    std::vector<Boxes> boxes_;          // parts_[4i + k] in boxes_[i], column k
+    std::vector<Candidate> candidates_; // of the cast under way
+};
+
+} // namespace ph
