@@ -21,9 +21,9 @@ void Show(SceneObject& button, const Color& label, float scale, float innerScale
     if (Text* number = button.GetFirstInChildren<Text>()) {
         number->color = label;
     }
-    button.transform.localScale = Vec3(scale);
+    button.transform.SetLocalScale(Vec3(scale));
     if (SceneObject* inner = InnerRectangle(button)) {
-        inner->transform.localScale = Vec3(innerScale);
+        inner->transform.SetLocalScale(Vec3(innerScale));
     }
 }
 

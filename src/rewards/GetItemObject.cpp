@@ -57,7 +57,7 @@ Routine GetItemObject::SpwanItemCo() {
     SceneObject* shown = e.Clone(*itemObject, &object());
     ObjectRef coin(shown);
     coin->transform.SetPosition(Vec3(firstPosition, 0));
-    coin->transform.localScale = Vec3(1);
+    coin->transform.SetLocalScale(Vec3(1));
 
     // A uniform point of the unit disc: the square root keeps the density even.
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);

@@ -39,7 +39,7 @@ class WorldTest : public GlTest {
 protected:
     MeshRenderer* AddQuad(const std::shared_ptr<Mesh>& mesh, Vec3 position) {
         SceneObject* o = harness.engine.CreateObject("Quad");
-        o->transform.localPosition = position;
+        o->transform.SetLocalPosition(position);
         auto* r = o->Add<MeshRenderer>();
         r->mesh = mesh;
         r->materials = {Material("Left", {1, 0, 0, 1}), Material("Right", {0, 0, 1, 1})};
@@ -66,7 +66,7 @@ TEST_F(WorldTest, EachSlotShowsItsMaterialColourAsItIsNow) {
 TEST_F(WorldTest, FacesAwayFromTheLightShowTheAmbientShare) {
     harness.OpenFixture("World", kWorldScreen);
     AddQuad(TwoSlotQuad(), {0, 0, 5});
-    harness.engine.FindByName("Sun")->transform.localRotation = Euler({0, 180, 0});
+    harness.engine.FindByName("Sun")->transform.SetLocalRotation(Euler({0, 180, 0}));
     harness.Step();
     Draw();
     int shade = static_cast<int>(255 * WorldRenderer::kAmbient + 0.5f);

@@ -129,8 +129,8 @@ TEST_F(ColouringTest, SelectingAThenB) {
     Select("PigPink");
     SceneObject* a = ButtonFor("PigPink");
     EXPECT_TRUE(ColorMatch(Label(a)->color, Color::White()));
-    EXPECT_FLOAT_EQ(a->transform.localScale.x, 1.3f);
-    EXPECT_FLOAT_EQ(a->GetInChildren<UiRect>()[2]->object().transform.localScale.x, 0.9f);
+    EXPECT_FLOAT_EQ(a->transform.localScale().x, 1.3f);
+    EXPECT_FLOAT_EQ(a->GetInChildren<UiRect>()[2]->object().transform.localScale().x, 0.9f);
     EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::Grey()));
     EXPECT_TRUE(ColorMatch(SlotColour("Head", 1), Color::White()));
     EXPECT_FLOAT_EQ(Fill(a), 0.0f);
@@ -138,8 +138,8 @@ TEST_F(ColouringTest, SelectingAThenB) {
     Select("Hoof");
     SceneObject* b = ButtonFor("Hoof");
     EXPECT_TRUE(ColorMatch(Label(a)->color, Color::Black()));
-    EXPECT_FLOAT_EQ(a->transform.localScale.x, 1.0f);
-    EXPECT_FLOAT_EQ(a->GetInChildren<UiRect>()[2]->object().transform.localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(a->transform.localScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(a->GetInChildren<UiRect>()[2]->object().transform.localScale().x, 1.0f);
     EXPECT_TRUE(ColorMatch(Label(b)->color, Color::White()));
     for (const char* part : {"Body", "Head"}) {
         EXPECT_TRUE(ColorMatch(SlotColour(part, 0), Color::White())) << part;

@@ -289,8 +289,8 @@ std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene
         return {scene + ": no main camera or no object tagged \"Plane\" to turn about"};
     }
     Transform& view = camera->object().transform;
-    const Vec3 startPosition = view.localPosition;
-    const Quat startRotation = view.localRotation;
+    const Vec3 startPosition = view.localPosition();
+    const Quat startRotation = view.localRotation();
     const Vec3 pivot = plane->transform.position();
 
     std::vector<MeshRenderer*> open = Parts(engine);
@@ -307,8 +307,8 @@ std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene
     const float heights[] = {5.5f, 8.0f, 12.0f, 16.0f};
     for (float height : heights) {
         for (int turn = 0; turn < 12 && !open.empty(); ++turn) {
-            view.localPosition = startPosition;
-            view.localRotation = startRotation;
+            view.SetLocalPosition(startPosition);
+            view.SetLocalRotation(startRotation);
             view.RotateAround(pivot, kUp, 30.0f * static_cast<float>(turn));
             Vec3 p = view.position() - pivot;
             float radius = glm::length(p);
@@ -325,8 +325,8 @@ std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene
             tryHere();
         }
     }
-    view.localPosition = startPosition;
-    view.localRotation = startRotation;
+    view.SetLocalPosition(startPosition);
+    view.SetLocalRotation(startRotation);
     std::vector<std::string> problems;
     for (MeshRenderer* part : open) {
         problems.push_back(scene + ": part '" + part->object().name +

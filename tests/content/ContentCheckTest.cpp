@@ -226,7 +226,7 @@ TEST_F(SceneCheck, NamesAPartHiddenInsideAnother) {
     }
     ASSERT_TRUE(eyes && body);
     eyes->object().transform.SetPosition(body->bounds().center);
-    eyes->object().transform.localScale = {0.05f, 0.05f, 0.05f};
+    eyes->object().transform.SetLocalScale({0.05f, 0.05f, 0.05f});
     EXPECT_EQ(CheckReachable(h.engine, "Scene1"),
               std::vector<std::string>{"Scene1: part 'Eyes' cannot be tapped: no ray from the "
                                        "orbit band reaches it first"});

@@ -77,13 +77,13 @@ void AnimationChannel::Apply(float time) const {
     Vec4 v = Sample(time);
     switch (path) {
     case AnimationPath::Translation:
-        object->transform.localPosition = Vec3(v);
+        object->transform.SetLocalPosition(Vec3(v));
         break;
     case AnimationPath::Rotation:
-        object->transform.localRotation = ToQuat(v);
+        object->transform.SetLocalRotation(ToQuat(v));
         break;
     case AnimationPath::Scale:
-        object->transform.localScale = Vec3(v);
+        object->transform.SetLocalScale(Vec3(v));
         break;
     }
 }

@@ -28,10 +28,10 @@ bool Collider::CastRayBruteForce(const Ray& ray, float maxDistance, RayHit& hit)
 }
 
 void Collider::ParentToLocal(const Transform& t, Vec3& point, Vec3& direction) {
-    const Quat& q = t.localRotation;
+    const Quat& q = t.localRotation();
     Quat undo = glm::conjugate(q) * (1.0f / glm::dot(q, q));
-    Vec3 unscale = 1.0f / t.localScale;
-    point = (undo * (point - t.localPosition)) * unscale;
+    Vec3 unscale = 1.0f / t.localScale();
+    point = (undo * (point - t.localPosition())) * unscale;
     direction = (undo * direction) * unscale;
 }
 
@@ -52,7 +52,7 @@ bool Finite(const Vec3& v) {
 // rotate · scale is rotate · (1 / scale).
 Vec3 NormalToWorld(const SceneObject& object, Vec3 normal) {
     for (const SceneObject* o = &object; o; o = o->parent()) {
-        normal = o->transform.localRotation * (normal / o->transform.localScale);
+        normal = o->transform.localRotation() * (normal / o->transform.localScale());
     }
     return normal;
 }

@@ -82,10 +82,6 @@ bool Same(Difference d) {
 }
 #endif
 
-// A transform's position, rotation and scale lie side by side, as in Placement.
-static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16 && alignof(Quat) <= 4 && alignof(Vec3) <= 4);
-constexpr std::size_t kPlacementBytes = sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3);
-
 bool AllFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -106,7 +102,7 @@ void ColliderSet::Collect(const Engine& engine) {
         parts_.push_back(part);
         for (const SceneObject* o = &collider->object(); o; o = o->parent()) {
             if (seen.insert(o).second) {
-                placements_.push_back({&o->transform, {}, {}, {}});
+                placements_.push_back({&o->transform, 0});
             }
         }
     }
@@ -114,10 +110,14 @@ void ColliderSet::Collect(const Engine& engine) {
 }
 
 bool ColliderSet::BoxesCurrent() const {
-    Difference d = NoDifference();
+    std::uint64_t changed = 0;
     for (const Placement& p : placements_) {
-        Compare<kPlacementBytes>(d, &p.transform->localPosition, &p.position);
+        changed |= p.transform->version() ^ p.version;
     }
+    if (changed != 0) {
+        return false;
+    }
+    Difference d = NoDifference();
     for (const Part& part : parts_) {
         const Mesh* own = part.own->get();
         if (own != part.ownMesh ||
@@ -133,10 +133,7 @@ bool ColliderSet::BoxesCurrent() const {
 
 void ColliderSet::MakeBoxes() {
     for (Placement& p : placements_) {
-        const Transform& t = *p.transform;
-        p.position = t.localPosition;
-        p.rotation = t.localRotation;
-        p.scale = t.localScale;
+        p.version = p.transform->version();
     }
     boxes_.assign((parts_.size() + 3) / 4, Boxes{});
     for (std::size_t i = 0; i < parts_.size(); ++i) {

@@ -6,8 +6,9 @@
 //
 // Kept from cast to cast: the collider list is taken again when the engine's
 // objects or components change (Engine::generation), and the boxes are made
-// again when a transform on the way from a collider to the top, a collider's
-// mesh or that mesh's bounds differ from what they were made from. Whether a
+// again when a transform on the way from a collider to the top has changed
+// (Transform::version), or a collider's mesh or that mesh's bounds differ
+// from what they were made from. Whether a
 // collider is enabled, active and on a layer of the mask is asked at each cast.
 
 #include "platform/3d/Bounds.h"
@@ -48,9 +49,7 @@ private:
     };
     struct Placement {
         const Transform* transform;
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
+        std::uint64_t version; // its Transform::version() when the boxes were made
     };
     struct alignas(16) Boxes {
         float planes[6][4];

@@ -801,9 +801,9 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
         const NodeData& node = data->nodes[index];
         SceneObject* object = engine.CreateObject(node.name, under);
         objects[index] = object;
-        object->transform.localPosition = node.translation;
-        object->transform.localRotation = node.rotation;
-        object->transform.localScale = node.scale;
+        object->transform.SetLocalPosition(node.translation);
+        object->transform.SetLocalRotation(node.rotation);
+        object->transform.SetLocalScale(node.scale);
         if (node.mesh >= 0) {
             const MeshData& mesh = data->meshes[node.mesh];
             auto* renderer = object->Add<MeshRenderer>();

@@ -91,9 +91,9 @@ SceneObject* Engine::CloneTree(const SceneObject& original, SceneObject* parent,
     raw->tag = original.tag;
     raw->layer = original.layer;
     raw->active_ = original.active_;
-    raw->transform.localPosition = original.transform.localPosition;
-    raw->transform.localRotation = original.transform.localRotation;
-    raw->transform.localScale = original.transform.localScale;
+    raw->transform.SetLocalPosition(original.transform.localPosition());
+    raw->transform.SetLocalRotation(original.transform.localRotation());
+    raw->transform.SetLocalScale(original.transform.localScale());
     for (auto& component : original.components_) {
         std::unique_ptr<Component> c = component->Clone();
         c->owner_ = raw;
@@ -126,9 +126,9 @@ SceneObject* Engine::Clone(const SceneObject& original, SceneObject* parent,
     std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
     SceneObject* clone = CloneTree(original, parent, pairs);
     if (!parent) {
-        clone->transform.localPosition = worldPosition;
-        clone->transform.localRotation = worldRotation;
-        clone->transform.localScale = worldScale;
+        clone->transform.SetLocalPosition(worldPosition);
+        clone->transform.SetLocalRotation(worldRotation);
+        clone->transform.SetLocalScale(worldScale);
     } else if (worldPositionStays) {
         clone->transform.SetPosition(worldPosition);
         clone->transform.SetRotation(worldRotation);

@@ -111,10 +111,11 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         transform.SetPosition(worldPosition);
         transform.SetRotation(worldRotation);
         Vec3 parentScale = newParent ? newParent->transform.worldScale() : Vec3(1);
-        transform.localScale = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : 0,
-                                    parentScale.y != 0 ? worldScale.y / parentScale.y : 0,
-                                    parentScale.z != 0 ? worldScale.z / parentScale.z : 0);
+        transform.SetLocalScale(Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : 0,
+                                     parentScale.y != 0 ? worldScale.y / parentScale.y : 0,
+                                     parentScale.z != 0 ? worldScale.z / parentScale.z : 0));
     }
+    ++transform.version_; // the same local placement now means another world one
 }
 
 void SceneObject::SetAsLastSibling() {

@@ -375,14 +375,20 @@ void ScreenLoader::ApplyObjectKeys(const std::string& file, const json& entry, S
         object.keptAcrossScreens_ = entry["keptAcrossScreens"].get<bool>();
     }
     if (entry.contains("position")) {
-        vec3("position", object.transform.localPosition);
+        Vec3 position = object.transform.localPosition();
+        vec3("position", position);
+        object.transform.SetLocalPosition(position);
     }
     if (entry.contains("rotation")) {
         LoadContext ctx{file, path, "rotation", &object, this};
-        FieldCodec<Quat>::Parse(entry["rotation"], object.transform.localRotation, ctx);
+        Quat rotation = object.transform.localRotation();
+        FieldCodec<Quat>::Parse(entry["rotation"], rotation, ctx);
+        object.transform.SetLocalRotation(rotation);
     }
     if (entry.contains("scale")) {
-        vec3("scale", object.transform.localScale);
+        Vec3 scale = object.transform.localScale();
+        vec3("scale", scale);
+        object.transform.SetLocalScale(scale);
     }
     if (entry.contains("model")) {
         if (!entry["model"].is_string()) {

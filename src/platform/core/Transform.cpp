@@ -14,9 +14,9 @@ const Transform* Transform::parentTransform() const {
 }
 
 Mat4 Transform::LocalMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    return glm::scale(m, localScale_);
 }
 
 Mat4 Transform::LocalToWorld() const {
@@ -30,27 +30,27 @@ Mat4 Transform::WorldToLocal() const {
 
 Vec3 Transform::position() const {
     const Transform* parent = parentTransform();
-    return parent ? parent->TransformPoint(localPosition) : localPosition;
+    return parent ? parent->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const Vec3& world) {
     const Transform* parent = parentTransform();
-    localPosition = parent ? parent->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
 }
 
 Quat Transform::rotation() const {
     const Transform* parent = parentTransform();
-    return parent ? parent->rotation() * localRotation : localRotation;
+    return parent ? parent->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(const Quat& world) {
     const Transform* parent = parentTransform();
-    localRotation = parent ? glm::normalize(glm::inverse(parent->rotation()) * world) : world;
+    SetLocalRotation(parent ? glm::normalize(glm::inverse(parent->rotation()) * world) : world);
 }
 
 Vec3 Transform::worldScale() const {
     const Transform* parent = parentTransform();
-    return parent ? parent->worldScale() * localScale : localScale;
+    return parent ? parent->worldScale() * localScale_ : localScale_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
@@ -85,7 +85,7 @@ void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees)
 void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
     Quat q = AngleAxis(degrees, axis);
     if (space == Space::Self) {
-        localRotation = glm::normalize(localRotation * q);
+        SetLocalRotation(glm::normalize(localRotation_ * q));
     } else {
         SetRotation(glm::normalize(q * rotation()));
     }

@@ -3,6 +3,8 @@
 
 #include "platform/base/Math.h"
 
+#include <cstdint>
+
 namespace ph {
 
 class SceneObject;
@@ -11,9 +13,28 @@ enum class Space { Self, World };
 
 class Transform {
 public:
-    Vec3 localPosition{0, 0, 0};
-    Quat localRotation{1, 0, 0, 0};
-    Vec3 localScale{1, 1, 1};
+    // Placement in the parent's space. Every change goes through a setter (or
+    // the world setters, the moves below, SceneObject::SetParent), which
+    // counts it in version().
+    const Vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vec3& local) {
+        localPosition_ = local;
+        ++version_;
+    }
+    const Quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& local) {
+        localRotation_ = local;
+        ++version_;
+    }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vec3& local) {
+        localScale_ = local;
+        ++version_;
+    }
+    // Counts the changes of this transform's placement and parent: equal
+    // versions of one transform mean an unchanged local placement. (A change
+    // to an ancestor counts in the ancestor's version only.)
+    std::uint64_t version() const { return version_; }
 
     Vec3 position() const;
     void SetPosition(const Vec3& world);
@@ -44,6 +65,10 @@ public:
 private:
     friend class SceneObject;
     const Transform* parentTransform() const;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    std::uint64_t version_ = 0;
     SceneObject* owner_ = nullptr;
 };
 

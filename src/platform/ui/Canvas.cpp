@@ -48,9 +48,9 @@ void Canvas::PlaceOnScreen() {
     Vec2 screen = glm::max(engine().screenSize, Vec2(1, 1));
     float k = screen.x / kReferenceWidth;
     Transform& t = object().transform;
-    t.localPosition = {screen.x * 0.5f, screen.y * 0.5f, 0};
-    t.localRotation = Quat(1, 0, 0, 0);
-    t.localScale = {k, k, k};
+    t.SetLocalPosition({screen.x * 0.5f, screen.y * 0.5f, 0});
+    t.SetLocalRotation(Quat(1, 0, 0, 0));
+    t.SetLocalScale({k, k, k});
 }
 
 } // namespace ph

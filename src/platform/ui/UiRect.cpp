@@ -110,7 +110,7 @@ bool RectangleContainsScreenPoint(const UiRect& rect, Vec2 screenPoint) {
 
 void UiRect::FollowLayout(const Rect& parentRect, bool placedByLayoutGroup) {
     Transform& t = object().transform;
-    Vec2 local(t.localPosition.x, t.localPosition.y);
+    Vec2 local(t.localPosition().x, t.localPosition().y);
     bool moved = local != cache_.written && !placedByLayoutGroup;
     bool inputsSame = cache_.valid && cache_.lowerLeftAnchor == lowerLeftAnchor &&
                       cache_.upperRightAnchor == upperRightAnchor && cache_.pivot == pivot &&
@@ -132,8 +132,7 @@ void UiRect::FollowLayout(const Rect& parentRect, bool placedByLayoutGroup) {
     } else {
         write = PivotIn(parentRect);
     }
-    t.localPosition.x = write.x;
-    t.localPosition.y = write.y;
+    t.SetLocalPosition(Vec3(write.x, write.y, t.localPosition().z));
     cache_ = {true,  write,           lowerLeftAnchor,  upperRightAnchor,
               pivot, lowerLeftOffset, upperRightOffset, parentRect};
 }

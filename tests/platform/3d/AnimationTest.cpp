@@ -90,20 +90,20 @@ TEST(AnimationTest, PlaysLoopsAndStops) {
 
     h.Step(1, 0.5f); // starts (at time 0) and advances by this frame
     EXPECT_TRUE(animation->isPlaying());
-    EXPECT_FLOAT_EQ(mover->transform.localPosition.x, 1.0f);
+    EXPECT_FLOAT_EQ(mover->transform.localPosition().x, 1.0f);
     h.Step(4, 0.5f); // 2.5 s: looped to 0.5 s
     EXPECT_FLOAT_EQ(animation->time(), 0.5f);
-    EXPECT_FLOAT_EQ(mover->transform.localPosition.x, 1.0f);
+    EXPECT_FLOAT_EQ(mover->transform.localPosition().x, 1.0f);
 
     animation->loop = false;
     h.Step(4, 0.5f);
     EXPECT_FALSE(animation->isPlaying());
-    EXPECT_FLOAT_EQ(mover->transform.localPosition.x, 4.0f) << "holds the last frame";
+    EXPECT_FLOAT_EQ(mover->transform.localPosition().x, 4.0f) << "holds the last frame";
 
     h.engine.time.timeScale = 0;
     EXPECT_TRUE(animation->Play("Slide"));
     h.Step(3, 0.5f);
-    EXPECT_FLOAT_EQ(mover->transform.localPosition.x, 0.0f) << "game time stands still";
+    EXPECT_FLOAT_EQ(mover->transform.localPosition().x, 0.0f) << "game time stands still";
     EXPECT_FALSE(animation->Play("Missing"));
 }
 
@@ -116,8 +116,8 @@ TEST(AnimationTest, ClonesAnimateTheirOwnNodes) {
     ASSERT_EQ(cloned->clips.at(0).channels.at(0).target.get(), clone->FindChild("Mover"));
     cloned->Play();
     h.Step(1, 1.0f);
-    EXPECT_FLOAT_EQ(clone->FindChild("Mover")->transform.localPosition.x, 2.0f);
-    EXPECT_FLOAT_EQ(original->FindChild("Mover")->transform.localPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(clone->FindChild("Mover")->transform.localPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(original->FindChild("Mover")->transform.localPosition().x, 0.0f);
 }
 
 TEST(AnimationTest, ImportedClipsDriveTheAnimalsOfEachCopy) {
@@ -140,15 +140,15 @@ TEST(AnimationTest, ImportedClipsDriveTheAnimalsOfEachCopy) {
     SceneObject* copiedPig = copy->FindChild("Pig");
     EXPECT_EQ(copy->Get<Animation>()->clips[0].channels[0].target.get(), copiedPig);
 
-    Vec3 rest = copiedPig->transform.localPosition;
-    Quat restRotation = copiedPig->transform.localRotation;
+    Vec3 rest = copiedPig->transform.localPosition();
+    Quat restRotation = copiedPig->transform.localRotation();
     h.Step(1, 0.5f); // half a bob up; the sway is at its widest
-    EXPECT_GT(copiedPig->transform.localPosition.y, rest.y + 0.2f);
-    EXPECT_NEAR(copiedPig->transform.localPosition.x, rest.x, 1e-4f);
+    EXPECT_GT(copiedPig->transform.localPosition().y, rest.y + 0.2f);
+    EXPECT_NEAR(copiedPig->transform.localPosition().x, rest.x, 1e-4f);
     float turned =
-        glm::degrees(glm::angle(glm::inverse(restRotation) * copiedPig->transform.localRotation));
+        glm::degrees(glm::angle(glm::inverse(restRotation) * copiedPig->transform.localRotation()));
     EXPECT_NEAR(turned, 12.0f, 0.1f);
-    EXPECT_EQ(pig->transform.localPosition, rest) << "the inactive original stays put";
+    EXPECT_EQ(pig->transform.localPosition(), rest) << "the inactive original stays put";
 }
 
 TEST(AnimationTest, AnimatedModelInScreenDataPlaysOnceShown) {
@@ -165,12 +165,12 @@ TEST(AnimationTest, AnimatedModelInScreenDataPlaysOnceShown) {
     animals = h.engine.AllObjects(true).front();
     ASSERT_EQ(animals->name, "Animals");
     SceneObject* pig = animals->FindChild("Pig");
-    Vec3 rest = pig->transform.localPosition;
+    Vec3 rest = pig->transform.localPosition();
     h.Step(2, 0.25f);
-    EXPECT_EQ(pig->transform.localPosition, rest);
+    EXPECT_EQ(pig->transform.localPosition(), rest);
     animals->SetActive(true);
     h.Step(1, 0.5f);
-    EXPECT_GT(pig->transform.localPosition.y, rest.y + 0.2f);
+    EXPECT_GT(pig->transform.localPosition().y, rest.y + 0.2f);
 }
 
 } // namespace

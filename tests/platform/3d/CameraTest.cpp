@@ -26,7 +26,7 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3
 Camera* AddCamera(Engine& engine, Vec3 position, const std::string& tag = "MainCamera") {
     SceneObject* o = engine.CreateObject("Camera");
     o->tag = tag;
-    o->transform.localPosition = position;
+    o->transform.SetLocalPosition(position);
     return o->Add<Camera>();
 }
 
@@ -89,7 +89,7 @@ TEST(CameraTest, ScreenPointRayStartsOnTheNearPlaneAndHitsWhatIsShown) {
     Harness h;
     Camera* camera = AddCamera(h.engine, {0, 0, -10});
     SceneObject* cube = h.engine.CreateObject("Cube");
-    cube->transform.localPosition = {2, 1, 0};
+    cube->transform.SetLocalPosition({2, 1, 0});
     cube->Add<MeshRenderer>()->mesh = Mesh::CreateCube();
     cube->Add<Collider>();
 

@@ -220,12 +220,12 @@ TEST(GltfImportTest, UnnamedThingsDefaultsAndTheMirroredFrame) {
 
     SceneObject* node = root->FindChild("Node0");
     ASSERT_NE(node, nullptr) << "an unnamed node is called Node<index>";
-    EXPECT_FLOAT_EQ(node->transform.localPosition.x, -1) << "x is mirrored";
-    EXPECT_FLOAT_EQ(node->transform.localPosition.y, 2);
-    EXPECT_FLOAT_EQ(node->transform.localPosition.z, 3);
+    EXPECT_FLOAT_EQ(node->transform.localPosition().x, -1) << "x is mirrored";
+    EXPECT_FLOAT_EQ(node->transform.localPosition().y, 2);
+    EXPECT_FLOAT_EQ(node->transform.localPosition().z, 3);
     // 45 degrees about +y turns +z towards +x in the file's right-handed frame
     // (towards the file's +x), which is the scene's -x.
-    Vec3 forward = node->transform.localRotation * kForward;
+    Vec3 forward = node->transform.localRotation() * kForward;
     EXPECT_NEAR(forward.x, -std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(forward.z, std::sqrt(0.5f), 1e-5f);
 
@@ -277,10 +277,10 @@ TEST(GltfImportTest, NodeMatrixIsDecomposed) {
     SceneObject* root = h.engine.CreateObject("Model");
     GltfImporter::Import(h.engine, *root, "models/matrix.gltf");
     const Transform& t = root->FindChild("Node0")->transform;
-    EXPECT_NEAR(glm::distance(t.localPosition, Vec3(-4, 5, 6)), 0, 1e-5f);
-    EXPECT_NEAR(glm::distance(t.localScale, Vec3(1, 2, 1)), 0, 1e-5f);
+    EXPECT_NEAR(glm::distance(t.localPosition(), Vec3(-4, 5, 6)), 0, 1e-5f);
+    EXPECT_NEAR(glm::distance(t.localScale(), Vec3(1, 2, 1)), 0, 1e-5f);
     // File +x maps to file +y; mirrored, scene -x maps to +y.
-    EXPECT_NEAR(glm::distance(t.localRotation * Vec3(-1, 0, 0), Vec3(0, 1, 0)), 0, 1e-5f);
+    EXPECT_NEAR(glm::distance(t.localRotation() * Vec3(-1, 0, 0), Vec3(0, 1, 0)), 0, 1e-5f);
 }
 
 TEST(GltfImportTest, BadFilesNameTheFile) {

@@ -15,8 +15,8 @@ class ParticlesTest : public ::testing::Test {
 protected:
     ParticleEffect* Make(const std::string& name) {
         SceneObject* o = e.CreateObject(name);
-        o->transform.localPosition = {1, 2, 3};
-        o->transform.localRotation = AngleAxis(90, kRight); // up turns to +z
+        o->transform.SetLocalPosition({1, 2, 3});
+        o->transform.SetLocalRotation(AngleAxis(90, kRight)); // up turns to +z
         return o->Add<ParticleEffect>();
     }
     Harness h;

@@ -23,7 +23,7 @@ using test::Harness;
 SceneObject* AddCube(Engine& engine, const std::string& name, Vec3 position,
                      SceneObject* parent = nullptr) {
     SceneObject* o = engine.CreateObject(name, parent);
-    o->transform.localPosition = position;
+    o->transform.SetLocalPosition(position);
     auto* renderer = o->Add<MeshRenderer>();
     renderer->mesh = Mesh::CreateCube();
     renderer->materials = {Material("Box")};
@@ -235,11 +235,11 @@ TEST(RayCastTest, RotatedScaledNestedObjects) {
     // The parent turns +z to +x and doubles sizes; the child sits 2 units along
     // world +x from it, a box 2 wide, 6 tall and 2 deep centred at (2, 0, 10).
     SceneObject* parent = h.engine.CreateObject("Parent");
-    parent->transform.localPosition = {0, 0, 10};
-    parent->transform.localRotation = AngleAxis(90, kUp);
-    parent->transform.localScale = {2, 2, 2};
+    parent->transform.SetLocalPosition({0, 0, 10});
+    parent->transform.SetLocalRotation(AngleAxis(90, kUp));
+    parent->transform.SetLocalScale({2, 2, 2});
     SceneObject* child = AddCube(h.engine, "Child", {0, 0, 1}, parent);
-    child->transform.localScale = {1, 3, 1};
+    child->transform.SetLocalScale({1, 3, 1});
 
     struct Case {
         const char* name;
@@ -280,22 +280,34 @@ TEST(RayCastTest, ChangesBetweenCastsAreSeen) {
     } cases[] = {
         {"nothing", [](SceneObject&, SceneObject&, Engine&) {}, true, 4.5f},
         {"the object moved off the ray",
-         [](SceneObject& box, SceneObject&, Engine&) { box.transform.localPosition.x = 3; }, false,
-         0},
+         [](SceneObject& box, SceneObject&, Engine&) {
+             Vec3 p = box.transform.localPosition();
+             p.x = 3;
+             box.transform.SetLocalPosition(p);
+         },
+         false, 0},
         {"the object moved along it",
-         [](SceneObject& box, SceneObject&, Engine&) { box.transform.localPosition.z = 8; }, true,
-         10.5f},
+         [](SceneObject& box, SceneObject&, Engine&) {
+             Vec3 p = box.transform.localPosition();
+             p.z = 8;
+             box.transform.SetLocalPosition(p);
+         },
+         true, 10.5f},
         {"the parent moved",
-         [](SceneObject&, SceneObject& holder, Engine&) { holder.transform.localPosition.z = -1; },
+         [](SceneObject&, SceneObject& holder, Engine&) {
+             Vec3 p = holder.transform.localPosition();
+             p.z = -1;
+             holder.transform.SetLocalPosition(p);
+         },
          true, 0.5f},
         {"the parent turned",
          [](SceneObject&, SceneObject& holder, Engine&) {
-             holder.transform.localRotation = AngleAxis(90, kUp);
+             holder.transform.SetLocalRotation(AngleAxis(90, kUp));
          },
          false, 0},
         {"the object scaled",
          [](SceneObject& box, SceneObject&, Engine&) {
-             box.transform.localScale = {1, 1, 5};
+             box.transform.SetLocalScale({1, 1, 5});
          },
          true, 2.5f},
         {"the collider's own mesh, off to the side",
@@ -335,7 +347,7 @@ TEST(RayCastTest, ChangesBetweenCastsAreSeen) {
         SCOPED_TRACE(c.name);
         Harness h;
         SceneObject* holder = h.engine.CreateObject("Holder");
-        holder->transform.localPosition = {0, 0, 3};
+        holder->transform.SetLocalPosition({0, 0, 3});
         SceneObject* box = AddCube(h.engine, "Box", {0, 0, 2}, holder);
         Ray ray({0, 0, 0}, {0, 0, 1});
         RayHit hit;
@@ -379,7 +391,7 @@ TEST(RayCastTest, EqualDistancesGoToTheColliderCreatedFirstAndEnginesKeepTheirOw
 TEST(RayCastTest, LargeModelHierarchyAgreesWithBruteForce) {
     Harness h;
     SceneObject* root = h.engine.CreateObject("Model");
-    root->transform.localRotation = AngleAxis(30, kUp);
+    root->transform.SetLocalRotation(AngleAxis(30, kUp));
     GltfImporter::Import(h.engine, *root, "models/large.glb");
 
     std::vector<MeshRenderer*> parts = root->GetInChildren<MeshRenderer>();

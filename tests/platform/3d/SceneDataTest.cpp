@@ -82,11 +82,11 @@ TEST(SceneData3dTest, BadValuesNameTheField) {
 TEST(SceneData3dTest, WorldBoundsOfATurnedScaledPart) {
     Harness h;
     SceneObject* parent = h.engine.CreateObject("Parent");
-    parent->transform.localPosition = {1, 2, 3};
-    parent->transform.localScale = {2, 2, 2};
+    parent->transform.SetLocalPosition({1, 2, 3});
+    parent->transform.SetLocalScale({2, 2, 2});
     SceneObject* part = h.engine.CreateObject("Part", parent);
-    part->transform.localRotation = AngleAxis(90, kUp);
-    part->transform.localScale = {1, 3, 0.5f};
+    part->transform.SetLocalRotation(AngleAxis(90, kUp));
+    part->transform.SetLocalScale({1, 3, 0.5f});
     part->Add<MeshRenderer>()->mesh = Mesh::CreateCube();
     Bounds box = part->Get<MeshRenderer>()->bounds();
     EXPECT_NEAR(glm::distance(box.center, Vec3(1, 2, 3)), 0, 1e-5f);

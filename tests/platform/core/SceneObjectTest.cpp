@@ -70,17 +70,17 @@ TEST_F(ObjectsTest, ComponentsInChildrenAreDepthFirstAndSkipInactiveSubtrees) {
 
 TEST_F(ObjectsTest, ReparentKeepsWorldPlacementOrLocalValues) {
     SceneObject* p = e.CreateObject("p");
-    p->transform.localPosition = {10, 0, 0};
-    p->transform.localRotation = AngleAxis(90, kUp);
-    p->transform.localScale = {2, 2, 2};
+    p->transform.SetLocalPosition({10, 0, 0});
+    p->transform.SetLocalRotation(AngleAxis(90, kUp));
+    p->transform.SetLocalScale({2, 2, 2});
     SceneObject* kept = e.CreateObject("kept");
-    kept->transform.localPosition = {1, 2, 3};
+    kept->transform.SetLocalPosition({1, 2, 3});
     kept->SetParent(p, true);
     ExpectNear(kept->transform.position(), {1, 2, 3});
     ExpectNear(kept->transform.worldScale(), {1, 1, 1});
 
     SceneObject* local = e.CreateObject("local");
-    local->transform.localPosition = {0, 0, 1};
+    local->transform.SetLocalPosition({0, 0, 1});
     local->SetParent(p, false);
     // +z of a parent turned 90 degrees about +y points along +x (left-handed, y up).
     ExpectNear(local->transform.position(), {12, 0, 0});
@@ -89,7 +89,7 @@ TEST_F(ObjectsTest, ReparentKeepsWorldPlacementOrLocalValues) {
 
 TEST_F(ObjectsTest, RotationsAboutPointsAndInLocalSpace) {
     SceneObject* cam = e.CreateObject("cam");
-    cam->transform.localPosition = {0, 5, -10};
+    cam->transform.SetLocalPosition({0, 5, -10});
     cam->transform.LookAt({0, 5, 0});
     ExpectNear(cam->transform.forward(), {0, 0, 1});
     cam->transform.RotateAround({0, 0, 0}, kUp, 90);
@@ -97,7 +97,7 @@ TEST_F(ObjectsTest, RotationsAboutPointsAndInLocalSpace) {
     ExpectNear(cam->transform.forward(), {1, 0, 0});    // still looking at the pivot's axis
 
     SceneObject* model = e.CreateObject("model");
-    model->transform.localRotation = AngleAxis(90, kRight);
+    model->transform.SetLocalRotation(AngleAxis(90, kRight));
     model->transform.Rotate(kUp, 90, Space::Self); // about its own up, which now is world +z
     ExpectNear(model->transform.up(), {0, 0, 1});
     ExpectNear(model->transform.forward(), {1, 0, 0});
@@ -109,7 +109,7 @@ TEST_F(ObjectsTest, CloneCopiesTreeAndRemapsInternalReferences) {
     SceneObject* outside = e.CreateObject("outside");
     SceneObject* tmpl = e.CreateObject("tmpl");
     tmpl->tag = "Tmpl";
-    tmpl->transform.localPosition = {1, 0, 0};
+    tmpl->transform.SetLocalPosition({1, 0, 0});
     SceneObject* child = e.CreateObject("child", tmpl);
     auto* rootRec = tmpl->Add<Recorder>();
     rootRec->other = child;
@@ -118,7 +118,7 @@ TEST_F(ObjectsTest, CloneCopiesTreeAndRemapsInternalReferences) {
     Recorder::Journal().clear();
 
     SceneObject* parent = e.CreateObject("parent");
-    parent->transform.localPosition = {0, 10, 0};
+    parent->transform.SetLocalPosition({0, 10, 0});
     SceneObject* clone = e.Clone(*tmpl, parent);
     ASSERT_EQ(clone->children().size(), 1u);
     SceneObject* clonedChild = clone->children()[0];

@@ -47,7 +47,7 @@ TEST_F(ScreensTest, LoadsObjectsPrefabsTemplatesAndBindings) {
     ASSERT_NE(thing, nullptr);
     EXPECT_EQ(thing->name, "Renamed");
     EXPECT_EQ(thing->children().at(0)->name, "Inner");
-    EXPECT_FLOAT_EQ(thing->transform.localPosition.y, 2);
+    EXPECT_FLOAT_EQ(thing->transform.localPosition().y, 2);
     EXPECT_EQ(e.FindByName("Tmpl"), nullptr); // templates are not in the scene
 
     SceneObject* tmpl = e.FindByName("Ctl")->Get<Recorder>()->other.get();

@@ -84,8 +84,8 @@ TEST(UiLayoutTest, ScaleAndRotationTurnTheRectangleAboutItsPivot) {
     inner->lowerLeftAnchor = {0, 0};
     inner->upperRightAnchor = {1, 1};
 
-    button->object().transform.localScale = {1.3f, 1.3f, 1.3f};
-    inner->object().transform.localScale = {0.9f, 0.9f, 0.9f};
+    button->object().transform.SetLocalScale({1.3f, 1.3f, 1.3f});
+    inner->object().transform.SetLocalScale({0.9f, 0.9f, 0.9f});
     Vec3 c[4];
     button->GetWorldCorners(c);
     ExpectNear(c[0], {540 - 65, 960 - 65}, "scaled button");
@@ -102,7 +102,7 @@ TEST(UiLayoutTest, ScaleAndRotationTurnTheRectangleAboutItsPivot) {
 
     // A thin bar turned a quarter about z stands upright.
     auto* bar = MakeRect(h.engine, "Bar", canvas, {440, 950}, {640, 970});
-    bar->object().transform.localRotation = AngleAxis(90, {0, 0, 1});
+    bar->object().transform.SetLocalRotation(AngleAxis(90, {0, 0, 1}));
     EXPECT_TRUE(bar->ContainsScreenPoint({540, 1040}));
     EXPECT_FALSE(bar->ContainsScreenPoint({620, 960}));
 }
@@ -113,7 +113,7 @@ TEST(UiLayoutTest, ScreenPointToLocalUndoesCanvasScaleAndOwnScale) {
     SceneObject* canvas = MakeCanvas(h.engine);
     auto* r = MakeRect(h.engine, "R", canvas, {100, 100}, {300, 200});
     r->pivot = {0, 0};
-    r->object().transform.localScale = {2, 2, 1};
+    r->object().transform.SetLocalScale({2, 2, 1});
     // Pivot at (50, 50) pixels; one local unit is one pixel (2 × 0.5).
     struct Case {
         Vec2 screen;
@@ -149,10 +149,10 @@ TEST(UiLayoutTest, MovingTheTransformMovesTheRectangle) {
     // with a tiny tolerance), before and after the first layout.
     auto* fresh = MakeRect(h.engine, "Fresh", layer, {0, 0}, {40, 40});
     for (UiRect* r : {fresh, coin}) {
-        r->object().transform.localPosition = {0.1f, 0.3f, 2};
-        Vec3 local = r->object().transform.localPosition;
+        r->object().transform.SetLocalPosition({0.1f, 0.3f, 2});
+        Vec3 local = r->object().transform.localPosition();
         h.Step(2);
-        EXPECT_EQ(std::memcmp(&local, &r->object().transform.localPosition, sizeof local), 0)
+        EXPECT_EQ(std::memcmp(&local, &r->object().transform.localPosition(), sizeof local), 0)
             << r->object().name;
         EXPECT_NEAR(r->pivotFromAnchors().x, 540.1f, 1e-3f);
     }
