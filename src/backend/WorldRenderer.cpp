@@ -107,7 +107,7 @@ std::string WorldVertex() {
 // of consecutive lit slots.
 void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
                   const std::vector<SlotDraw>& opaque, const std::vector<GLint>& unlit,
-                  const Vec3& camera) {
+                  const Vec3& camera, std::size_t& drawCalls) {
     outline.Use();
     glUniformMatrix4fv(outline.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
@@ -148,6 +148,7 @@ void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
                 ++end;
             }
             d.mesh->DrawSlots(d.slot + i, end - i);
+            ++drawCalls;
             i = end;
         }
     }
@@ -188,6 +189,7 @@ void WorldRenderer::DropExpired() {
 
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
     trianglesDrawn_ = 0;
+    drawCalls_ = 0;
     if (++frames_ % 120 == 0) {
         DropExpired();
     }
@@ -333,13 +335,14 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
                 lastBase = static_cast<GLint>(d.slot);
             }
             d.mesh->DrawSlots(d.slot, d.slots);
+            ++drawCalls_;
             for (std::size_t i = 0; i < d.slots; ++i) {
                 trianglesDrawn_ += d.mesh->slotTriangles(d.slot + i);
             }
         }
     };
     drawAll(opaque);
-    DrawOutlines(outline_, viewProjection_, opaque, slotUnlit_, cameraPosition);
+    DrawOutlines(outline_, viewProjection_, opaque, slotUnlit_, cameraPosition, drawCalls_);
     program_.Use();
     if (!translucent.empty()) {
         glEnable(GL_BLEND);

@@ -36,6 +36,8 @@ public:
     std::size_t cachedMeshCount() const { return meshes_.size(); }
     // Triangles drawn in the last Draw.
     std::size_t trianglesDrawn() const { return trianglesDrawn_; }
+    // Draw calls of the last Draw, outlines included.
+    std::size_t drawCalls() const { return drawCalls_; }
 
     static constexpr float kAmbient = 0.55f; // share of a colour shown in the shade
     // Part outlines: width in world units per unit of distance from the camera
@@ -77,6 +79,7 @@ private:
     std::vector<GLint> slotUnlit_;
     Mat4 viewProjection_{1.0f};
     std::size_t trianglesDrawn_ = 0;
+    std::size_t drawCalls_ = 0;
     long frames_ = 0;
 };
 
