@@ -59,6 +59,16 @@ function(ph_add_backend_tests)
   gtest_discover_tests(backend_gles_tests TEST_PREFIX "gles." DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS gl TIMEOUT 300)
 
+  # Steady frames stepped and drawn: a program of its own, as it replaces the
+  # global operator new with a counting one (tests/support/CountingAllocator.h).
+  add_executable(frame_gl_tests ${CMAKE_SOURCE_DIR}/tests/frame/SteadyFrameGLTest.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/CountingAllocator.cpp)
+  target_link_libraries(frame_gl_tests PRIVATE ph_test_support ph_backend GTest::gtest_main
+                        PkgConfig::PH_EPOXY ph_warnings)
+  target_compile_definitions(frame_gl_tests PRIVATE PH_FONT_FILE="${PH_FONT_FILE}")
+  gtest_discover_tests(frame_gl_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gl TIMEOUT 300)
+
   # Whole-game checks that need a GL context (files named *GLTest.cpp under tests/app/).
   file(GLOB PH_APP_GL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/app/*GLTest.cpp)
   add_executable(app_gl_tests ${PH_APP_GL_TESTS})

@@ -265,9 +265,12 @@ int WindowedGame::Finish() {
         }
     }
     if (s.measure) {
-        std::fprintf(stderr, "paintedherd: %s, %zu triangles, %zu UI quads in the last frame\n",
+        std::fprintf(stderr,
+                     "paintedherd: %s, %zu triangles, %zu UI quads in the last frame, drawn with "
+                     "%zu 3D and %zu UI draw calls\n",
                      s.stats.Summary().c_str(), s.renderer->world().trianglesDrawn(),
-                     s.renderer->ui().quadsDrawn());
+                     s.renderer->ui().quadsDrawn(), s.renderer->world().drawCalls(),
+                     s.renderer->ui().drawCalls());
     }
     int driverStatus = s.driver->Finish();
     return status != 0 ? status : driverStatus;

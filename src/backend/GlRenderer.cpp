@@ -18,8 +18,8 @@ void GlRenderer::Draw(Engine& engine, GLuint framebuffer, int width, int height,
     world_.Draw(engine, width, height, originX, originY);
     particles_.Draw(engine, world_.viewProjection());
     ui_.Draw(engine, width, height, world_.viewProjection(), originX, originY);
-    if (std::optional<AdOnScreen> advert = AdProvider::Current().OnScreen()) {
-        ads_.Draw(*advert, width, height, originX, originY);
+    if (AdProvider::Current().ReadOnScreen(advert_)) {
+        ads_.Draw(advert_, width, height, originX, originY);
     }
 }
 

@@ -37,6 +37,7 @@ private:
     ParticleRenderer particles_;
     UiRenderer ui_;
     AdRenderer ads_;
+    AdOnScreen advert_; // the advert on screen, read into kept strings each frame
 };
 
 } // namespace ph

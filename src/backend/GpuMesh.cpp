@@ -1,5 +1,7 @@
 #include "backend/GpuMesh.h"
 
+#include <algorithm>
+
 namespace ph {
 
 std::vector<float> GpuMesh::FlatVertices(const Mesh& mesh, std::vector<Range>& ranges) {
@@ -33,8 +35,14 @@ std::vector<float> GpuMesh::FlatVertices(const Mesh& mesh, std::vector<Range>& r
 GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {
     std::vector<float> data = FlatVertices(mesh, ranges_);
+    std::vector<float> slots(data.size() / 6);
+    for (std::size_t slot = 0; slot < ranges_.size(); ++slot) {
+        const Range& range = ranges_[slot];
+        std::fill_n(slots.begin() + range.first, range.count, static_cast<float>(slot));
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &slotVbo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
@@ -44,18 +52,30 @@ GpuMesh::GpuMesh(const Mesh& mesh)
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ARRAY_BUFFER, slotVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slots.size() * sizeof(float)),
+                 slots.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 GpuMesh::~GpuMesh() {
+    glDeleteBuffers(1, &slotVbo_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
 }
 
-void GpuMesh::DrawSlot(std::size_t slot) const {
-    if (slot < ranges_.size() && ranges_[slot].count > 0) {
-        glDrawArrays(GL_TRIANGLES, ranges_[slot].first, ranges_[slot].count);
+void GpuMesh::DrawSlots(std::size_t first, std::size_t count) const {
+    if (first >= ranges_.size() || count == 0) {
+        return;
+    }
+    const std::size_t last = std::min(first + count, ranges_.size()) - 1;
+    const GLint begin = ranges_[first].first;
+    const GLsizei vertices = ranges_[last].first + ranges_[last].count - begin;
+    if (vertices > 0) {
+        glDrawArrays(GL_TRIANGLES, begin, vertices);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A mesh uploaded for flat shading: every triangle gets its own three vertices
 // carrying the triangle's face normal, submesh after submesh, so that each
-// material slot is one draw of a vertex range.
+// material slot is a vertex range, and consecutive slots one range. Each
+// vertex also carries its slot's number (attribute 2, a float), by which the
+// shaders find the slot's colour: a run of slots is one draw.
 
 #include "platform/3d/Mesh.h"
 
@@ -24,7 +26,9 @@ public:
     };
     // Binds the vertex array for DrawSlot.
     void Bind() const { glBindVertexArray(vao_); }
-    void DrawSlot(std::size_t slot) const;
+    void DrawSlot(std::size_t slot) const { DrawSlots(slot, 1); }
+    // Slots first .. first + count - 1 in one draw.
+    void DrawSlots(std::size_t first, std::size_t count) const;
     std::size_t slotCount() const { return ranges_.size(); }
     std::size_t slotTriangles(std::size_t slot) const {
         return slot < ranges_.size() ? static_cast<std::size_t>(ranges_[slot].count) / 3 : 0;
@@ -41,6 +45,7 @@ public:
 private:
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
+    GLuint slotVbo_ = 0; // one float a vertex: its slot
     std::vector<Range> ranges_;
     std::size_t sourceVertices_ = 0;
     std::size_t sourceTriangles_ = 0;

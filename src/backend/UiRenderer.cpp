@@ -46,7 +46,7 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
         DropUnused();
         textures_.DropExpired();
     }
-    items_ = CollectGraphics(engine);
+    CollectGraphics(engine, items_);
     std::vector<UiDrawItem>& items = items_;
     batch_.Begin(width, height, originX, originY);
     const Vec2 screen(static_cast<float>(width), static_cast<float>(height));

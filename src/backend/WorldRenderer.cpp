@@ -9,34 +9,46 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace ph {
 
 namespace {
 
+// Each vertex finds its slot's colour (and whether the slot is lit) in the
+// arrays of the run being drawn, which starts at slot uSlotBase.
 const char* kVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aSlot;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform vec4 uSlotColor[RUN_SLOTS];
+uniform int uSlotUnlit[RUN_SLOTS];
+uniform int uSlotBase;
 flat out vec3 vNormal;
+flat out vec4 vColor;
+flat out int vUnlit;
 void main() {
+    int slot = clamp(int(aSlot + 0.5) - uSlotBase, 0, RUN_SLOTS - 1);
+    vColor = uSlotColor[slot];
+    vUnlit = uSlotUnlit[slot];
     vNormal = uNormalMatrix * aNormal;
     gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
 }
 )";
 
 const char* kFragment = R"(flat in vec3 vNormal;
-uniform vec4 uColor;
+flat in vec4 vColor;
+flat in int vUnlit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uAmbient;
-uniform int uUnlit;
 out vec4 fragColor;
 void main() {
-    vec3 rgb = uColor.rgb;
-    if (uUnlit == 0) {
+    vec3 rgb = vColor.rgb;
+    if (vUnlit == 0) {
         // Soft light: wrapped round the shape, so that faces turned part way
         // from the light still differ from each other, with a little more
         // sky from above than from below. Head-on: the colour itself; turned
@@ -47,7 +59,7 @@ void main() {
         float ambient = uAmbient * (1.0 + 0.12 * n.y);
         rgb *= min(vec3(ambient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
     }
-    fragColor = vec4(rgb, uColor.a);
+    fragColor = vec4(rgb, vColor.a);
 }
 )";
 
@@ -79,8 +91,23 @@ void main() {
 
 using SlotDraw = WorldRenderer::SlotDraw;
 
+// The vertex shader with its run length in place.
+std::string WorldVertex() {
+    std::string source = kVertex;
+    const std::string name = "RUN_SLOTS";
+    const std::string value = std::to_string(WorldRenderer::kRunSlots);
+    for (std::size_t at = source.find(name); at != std::string::npos;
+         at = source.find(name, at + value.size())) {
+        source.replace(at, name.size(), value);
+    }
+    return source;
+}
+
+// The outlines of the lit slots of the opaque runs: one draw for each stretch
+// of consecutive lit slots.
 void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
-                  const std::vector<SlotDraw>& opaque, const Vec3& camera) {
+                  const std::vector<SlotDraw>& opaque, const std::vector<GLint>& unlit,
+                  const Vec3& camera, std::size_t& drawCalls) {
     outline.Use();
     glUniformMatrix4fv(outline.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
@@ -92,22 +119,38 @@ void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
     GLint normalLocation = outline.Uniform("uNormalMatrix");
     glEnable(GL_CULL_FACE);
     const GpuMesh* bound = nullptr;
+    const Mat4* lastModel = nullptr;
     for (const SlotDraw& d : opaque) {
-        if (d.unlit) {
+        if (d.unlitSlots == d.slots) {
             continue;
         }
         if (d.mesh != bound) {
             d.mesh->Bind();
             bound = d.mesh;
         }
-        // Imported models wind their outward faces clockwise as the view sees
-        // them (the model's frame is mirrored into the engine's); a part
-        // mirrored once more winds them the other way. Only the faces turned
-        // from the camera are kept.
-        glCullFace(glm::determinant(glm::mat3(d.model)) < 0 ? GL_FRONT : GL_BACK);
-        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(d.model));
-        glUniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
-        d.mesh->DrawSlot(d.slot);
+        if (!lastModel || *lastModel != d.model) {
+            // Imported models wind their outward faces clockwise as the view
+            // sees them (the model's frame is mirrored into the engine's); a
+            // part mirrored once more winds them the other way. Only the faces
+            // turned from the camera are kept.
+            glCullFace(glm::determinant(glm::mat3(d.model)) < 0 ? GL_FRONT : GL_BACK);
+            glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(d.model));
+            glUniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
+            lastModel = &d.model;
+        }
+        for (std::size_t i = 0; i < d.slots;) {
+            if (unlit[d.values + i] != 0) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i + 1;
+            while (end < d.slots && unlit[d.values + end] == 0) {
+                ++end;
+            }
+            d.mesh->DrawSlots(d.slot + i, end - i);
+            ++drawCalls;
+            i = end;
+        }
     }
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
@@ -116,8 +159,8 @@ void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
 } // namespace
 
 WorldRenderer::WorldRenderer()
-    : program_("world", kVertex, kFragment), outline_("outline", kOutlineVertex, kOutlineFragment) {
-}
+    : program_("world", WorldVertex().c_str(), kFragment),
+      outline_("outline", kOutlineVertex, kOutlineFragment) {}
 
 const GpuMesh* WorldRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     auto it = meshes_.find(mesh.get());
@@ -146,6 +189,7 @@ void WorldRenderer::DropExpired() {
 
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
     trianglesDrawn_ = 0;
+    drawCalls_ = 0;
     if (++frames_ % 120 == 0) {
         DropExpired();
     }
@@ -183,6 +227,8 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
     std::vector<SlotDraw>& translucent = translucent_;
     opaque.clear();
     translucent.clear();
+    slotColors_.clear();
+    slotUnlit_.clear();
     engine.ForEachComponent<MeshRenderer>([&](MeshRenderer* renderer) {
         if (!renderer->enabled || !renderer->mesh || renderer->mesh->submeshes.empty()) {
             return;
@@ -192,6 +238,8 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
         Mat4 model = transform.LocalToWorld();
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         float depth = glm::length(transform.position() - cameraPosition);
+        // The slots' colours and lighting, in the kept arrays the runs point into.
+        const std::size_t values = slotColors_.size();
         for (std::size_t slot = 0; slot < gpu->slotCount(); ++slot) {
             // A slot without its own material shows the last one (white for none).
             Color color = Color::White();
@@ -202,12 +250,42 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
                 color = m.color;
                 unlit = m.shader == "Unlit";
             }
-            if (color.a <= 0.0f) {
+            slotColors_.emplace_back(color.r, color.g, color.b, color.a);
+            slotUnlit_.push_back(unlit ? 1 : 0);
+        }
+        // Opaque slots in runs of consecutive ones (one draw each); a
+        // translucent slot alone, to be sorted; an invisible one not at all.
+        SlotDraw run{gpu, 0, 0, 0, 0, model, normalMatrix, depth};
+        auto closeRun = [&] {
+            if (run.slots > 0) {
+                opaque.push_back(run);
+            }
+            run.slots = 0;
+            run.unlitSlots = 0;
+        };
+        for (std::size_t slot = 0; slot < gpu->slotCount(); ++slot) {
+            const std::size_t at = values + slot;
+            const float alpha = slotColors_[at].a;
+            if (alpha <= 0.0f || alpha < 1.0f || run.slots == kRunSlots) {
+                closeRun();
+            }
+            if (alpha <= 0.0f) {
                 continue;
             }
-            SlotDraw draw{gpu, slot, model, normalMatrix, color, unlit, depth};
-            (color.a < 1.0f ? translucent : opaque).push_back(draw);
+            if (alpha < 1.0f) {
+                translucent.push_back(SlotDraw{gpu, slot, 1, at,
+                                               static_cast<std::size_t>(slotUnlit_[at]), model,
+                                               normalMatrix, depth});
+                continue;
+            }
+            if (run.slots == 0) {
+                run.slot = slot;
+                run.values = at;
+            }
+            ++run.slots;
+            run.unlitSlots += static_cast<std::size_t>(slotUnlit_[at]);
         }
+        closeRun();
     });
     std::sort(translucent.begin(), translucent.end(),
               [](const SlotDraw& a, const SlotDraw& b) { return a.depth > b.depth; });
@@ -220,8 +298,9 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
     glUniform1f(program_.Uniform("uAmbient"), kAmbient);
     GLint modelLocation = program_.Uniform("uModel");
     GLint normalLocation = program_.Uniform("uNormalMatrix");
-    GLint colorLocation = program_.Uniform("uColor");
-    GLint unlitLocation = program_.Uniform("uUnlit");
+    GLint colorsLocation = program_.Uniform("uSlotColor");
+    GLint unlitLocation = program_.Uniform("uSlotUnlit");
+    GLint baseLocation = program_.Uniform("uSlotBase");
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -231,6 +310,9 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
     auto drawAll = [&](const std::vector<SlotDraw>& draws) {
         const GpuMesh* bound = nullptr;
         const Mat4* lastModel = nullptr;
+        std::size_t lastValues = static_cast<std::size_t>(-1);
+        std::size_t lastCount = 0;
+        GLint lastBase = -1;
         for (const SlotDraw& d : draws) {
             if (d.mesh != bound) {
                 d.mesh->Bind();
@@ -241,14 +323,26 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
                 glUniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
                 lastModel = &d.model;
             }
-            glUniform4f(colorLocation, d.color.r, d.color.g, d.color.b, d.color.a);
-            glUniform1i(unlitLocation, d.unlit ? 1 : 0);
-            d.mesh->DrawSlot(d.slot);
-            trianglesDrawn_ += d.mesh->slotTriangles(d.slot);
+            if (d.values != lastValues || d.slots > lastCount) {
+                glUniform4fv(colorsLocation, static_cast<GLsizei>(d.slots),
+                             glm::value_ptr(slotColors_[d.values]));
+                glUniform1iv(unlitLocation, static_cast<GLsizei>(d.slots), &slotUnlit_[d.values]);
+                lastValues = d.values;
+                lastCount = d.slots;
+            }
+            if (static_cast<GLint>(d.slot) != lastBase) {
+                glUniform1i(baseLocation, static_cast<GLint>(d.slot));
+                lastBase = static_cast<GLint>(d.slot);
+            }
+            d.mesh->DrawSlots(d.slot, d.slots);
+            ++drawCalls_;
+            for (std::size_t i = 0; i < d.slots; ++i) {
+                trianglesDrawn_ += d.mesh->slotTriangles(d.slot + i);
+            }
         }
     };
     drawAll(opaque);
-    DrawOutlines(outline_, viewProjection_, opaque, cameraPosition);
+    DrawOutlines(outline_, viewProjection_, opaque, slotUnlit_, cameraPosition, drawCalls_);
     program_.Use();
     if (!translucent.empty()) {
         glEnable(GL_BLEND);

@@ -3,7 +3,9 @@
 // main camera, flat-shaded with each material slot in its material's colour
 // (read every frame), lit by the first directional Light plus an ambient term.
 // Opaque slots first, then translucent ones (alpha < 1) back to front.
-// Meshes are uploaded once and cached by Mesh.
+// Meshes are uploaded once and cached by Mesh. The consecutive opaque slots of
+// a mesh are one draw (their colours in uniform arrays the vertices index by
+// their slot), and so are their outlines.
 
 #include "backend/GlProgram.h"
 #include "backend/GpuMesh.h"
@@ -34,6 +36,8 @@ public:
     std::size_t cachedMeshCount() const { return meshes_.size(); }
     // Triangles drawn in the last Draw.
     std::size_t trianglesDrawn() const { return trianglesDrawn_; }
+    // Draw calls of the last Draw, outlines included.
+    std::size_t drawCalls() const { return drawCalls_; }
 
     static constexpr float kAmbient = 0.55f; // share of a colour shown in the shade
     // Part outlines: width in world units per unit of distance from the camera
@@ -41,14 +45,19 @@ public:
     static constexpr float kOutlineWidth = 0.0035f;
     static constexpr Color kOutlineColor{0.13f, 0.12f, 0.16f, 1};
 
-    // One material slot of a mesh to draw.
+    // Most consecutive slots of a mesh drawn in one call (the length of the
+    // shader's colour arrays).
+    static constexpr std::size_t kRunSlots = 32;
+
+    // Consecutive material slots of a mesh drawn in one call.
     struct SlotDraw {
         const GpuMesh* mesh;
-        std::size_t slot;
+        std::size_t slot;       // the first
+        std::size_t slots;      // how many
+        std::size_t values;     // the first slot's colour and lighting in the kept arrays
+        std::size_t unlitSlots; // of them unlit
         Mat4 model;
         glm::mat3 normalMatrix;
-        Color color;
-        bool unlit;
         float depth; // distance from the camera, for translucent sorting
     };
 
@@ -65,8 +74,12 @@ private:
     std::unordered_map<const Mesh*, CachedMesh> meshes_;
     std::vector<SlotDraw> opaque_; // reused from frame to frame
     std::vector<SlotDraw> translucent_;
+    // Every drawn slot's colour and whether it is unlit, renderer by renderer.
+    std::vector<Vec4> slotColors_;
+    std::vector<GLint> slotUnlit_;
     Mat4 viewProjection_{1.0f};
     std::size_t trianglesDrawn_ = 0;
+    std::size_t drawCalls_ = 0;
     long frames_ = 0;
 };
 

@@ -9,19 +9,20 @@
 namespace ph {
 
 Camera* Camera::Main(Engine& engine) {
+    // Walks the engine's kept list of cameras: no list is made per call.
+    Camera* main = nullptr;
     Camera* fallback = nullptr;
-    for (Camera* camera : engine.FindComponents<Camera>()) {
-        if (!camera->enabled) {
-            continue;
+    engine.ForEachComponent<Camera>([&](Camera* camera) {
+        if (main || !camera->enabled) {
+            return;
         }
         if (camera->object().tag == "MainCamera") {
-            return camera;
-        }
-        if (!fallback) {
+            main = camera;
+        } else if (!fallback) {
             fallback = camera;
         }
-    }
-    return fallback;
+    });
+    return main ? main : fallback;
 }
 
 float Camera::aspect() const {

@@ -40,7 +40,7 @@ Rect AdLayout::CloseButton(Vec2 screen) {
 void AdOverlay::Run(Engine& engine) {
     AdProvider& provider = AdProvider::Current();
     Input& input = engine.input;
-    bool showing = provider.OnScreen().has_value();
+    bool showing = provider.Showing();
     if (showing) {
         Rect close = AdLayout::CloseButton(engine.screenSize);
         for (const Touch& touch : input.touches()) {
@@ -51,7 +51,7 @@ void AdOverlay::Run(Engine& engine) {
         }
     }
     provider.Frame(engine.time.realSeconds);
-    showing = showing || provider.OnScreen().has_value();
+    showing = showing || provider.Showing();
     for (const Touch& touch : input.touches()) {
         bool lifted = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
         if (lifted) {

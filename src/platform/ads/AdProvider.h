@@ -38,6 +38,16 @@ public:
     virtual void Frame(float realSeconds) { (void)realSeconds; }
     // The advert covering the game, if any.
     virtual std::optional<AdOnScreen> OnScreen() const { return std::nullopt; }
+    // Whether an advert covers the game, and the same advert into `out` (its
+    // strings' capacity kept): the per-frame forms, which need not copy.
+    virtual bool Showing() const { return OnScreen().has_value(); }
+    virtual bool ReadOnScreen(AdOnScreen& out) const {
+        std::optional<AdOnScreen> advert = OnScreen();
+        if (advert) {
+            out = *advert;
+        }
+        return advert.has_value();
+    }
     // The player dismissed the advert on screen (its close button).
     virtual void CloseOnScreen() {}
 

@@ -65,6 +65,13 @@ public:
     void Show(std::shared_ptr<Advert> advert) override;
     void Frame(float realSeconds) override;
     std::optional<AdOnScreen> OnScreen() const override { return onScreen_; }
+    bool Showing() const override { return onScreen_.has_value(); }
+    bool ReadOnScreen(AdOnScreen& out) const override {
+        if (onScreen_) {
+            out = *onScreen_;
+        }
+        return onScreen_.has_value();
+    }
     void CloseOnScreen() override;
 
     const Settings& settings() const { return settings_; }
