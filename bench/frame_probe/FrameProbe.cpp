@@ -150,9 +150,25 @@ void free(void* pointer) {
     __libc_free(pointer);
 }
 
+// The real SDL_PollEvent. The game loads SDL2 with its window module
+// (dlopen, local scope), where RTLD_NEXT does not look: then SDL2 is found by
+// its name among the libraries already loaded.
+using Poll = int (*)(SDL_Event*);
+static Poll RealPollEvent() {
+    if (void* next = dlsym(RTLD_NEXT, "SDL_PollEvent")) {
+        return reinterpret_cast<Poll>(next);
+    }
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* found = sdl ? dlsym(sdl, "SDL_PollEvent") : nullptr;
+    if (!found) {
+        std::fputs("frame-probe: SDL_PollEvent called but SDL2 is not loaded\n", stderr);
+        std::abort();
+    }
+    return reinterpret_cast<Poll>(found);
+}
+
 int SDL_PollEvent(SDL_Event* event) {
-    using Poll = int (*)(SDL_Event*);
-    static Poll real = reinterpret_cast<Poll>(dlsym(RTLD_NEXT, "SDL_PollEvent"));
+    static Poll real = RealPollEvent();
     int pending = real(event);
     if (!pending && gFrames < kMaxFrames) {
         gNewAt[gFrames] = gNew.load(std::memory_order_relaxed);
