@@ -9,9 +9,10 @@
 #include <optional>
 
 // Sanitizer builds: what the system libraries behind a real window keep at exit
-// (D-Bus, which SDL uses on X11 and Wayland) is theirs, not a leak of ours.
+// (D-Bus, which SDL uses on X11 and Wayland) is theirs, not a leak of ours;
+// so is the shader state Mesa's software rasteriser loses (tools/lsan.supp).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
 }
 
 namespace ph {
