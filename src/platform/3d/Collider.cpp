@@ -85,7 +85,8 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     return true;
 }
 
-void Collider::MakeHit(const Ray& ray, const Mesh& mesh, const Bvh::Hit& local, RayHit& hit) const {
+void Collider::MakeHit(const Ray& ray, const Mesh& mesh, const Bvh::Hit& local, RayHit& hit,
+                       const glm::mat3* toLocal) const {
     const Mesh* tested = &mesh;
     hit.collider = const_cast<Collider*>(this);
     hit.distance = local.distance;
@@ -101,7 +102,9 @@ void Collider::MakeHit(const Ray& ray, const Mesh& mesh, const Bvh::Hit& local, 
     const Vec3& a = tested->vertices[indices[at]];
     Vec3 n =
         glm::cross(tested->vertices[indices[at + 1]] - a, tested->vertices[indices[at + 2]] - a);
-    Vec3 world = NormalToWorld(object(), n);
+    // A normal goes by the inverse transpose of the local-to-world map, which
+    // is the transpose of the world-to-local one.
+    Vec3 world = toLocal ? glm::transpose(*toLocal) * n : NormalToWorld(object(), n);
     float length = glm::length(world);
     hit.normal = length > 0.0f ? world / length : Vec3(0);
 }

@@ -109,13 +109,20 @@ void ColliderSet::Collect(const Engine& engine) {
     generation_ = engine.generation();
 }
 
-bool ColliderSet::BoxesCurrent() const {
-    std::uint64_t changed = 0;
-    for (const Placement& p : placements_) {
-        changed |= p.transform->version() ^ p.version;
-    }
-    if (changed != 0) {
-        return false;
+bool ColliderSet::BoxesCurrent() {
+    // The placements are looked at only when some transform has changed (the
+    // camera's, say); seen unchanged, they are not looked at again until the
+    // next change.
+    const std::uint64_t changes = Transform::changes();
+    if (changes != changes_) {
+        std::uint64_t changed = 0;
+        for (const Placement& p : placements_) {
+            changed |= p.transform->version() ^ p.version;
+        }
+        if (changed != 0) {
+            return false;
+        }
+        changes_ = changes;
     }
     Difference d = NoDifference();
     for (const Part& part : parts_) {
@@ -132,6 +139,7 @@ bool ColliderSet::BoxesCurrent() const {
 }
 
 void ColliderSet::MakeBoxes() {
+    changes_ = Transform::changes();
     for (Placement& p : placements_) {
         p.version = p.transform->version();
     }
@@ -250,7 +258,7 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
     }
     if (found) {
         const Part& part = parts_[bestPart];
-        part.collider->MakeHit(ray, *part.mesh, bestHit, hit);
+        part.collider->MakeHit(ray, *part.mesh, bestHit, hit, &part.toLocal);
     }
     return found;
 }

@@ -60,12 +60,13 @@ private:
     };
 
     void Collect(const Engine& engine);
-    bool BoxesCurrent() const;
+    bool BoxesCurrent();
     void MakeBoxes();
 
     std::uint64_t generation_ = 0;      // of the engine the parts came from; 0: none
     std::vector<Part> parts_;           // in the order of the colliders' creation
     std::vector<Placement> placements_; // each object from a collider to the top, once
+    std::uint64_t changes_ = 0;         // Transform::changes() when they were last seen unchanged
     std::vector<Boxes> boxes_;          // parts_[4i + k] in boxes_[i], column k
     std::vector<Candidate> candidates_; // of the cast under way
 };

@@ -115,7 +115,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
                                      parentScale.y != 0 ? worldScale.y / parentScale.y : 0,
                                      parentScale.z != 0 ? worldScale.z / parentScale.z : 0));
     }
-    ++transform.version_; // the same local placement now means another world one
+    transform.Changed(); // the same local placement now means another world one
 }
 
 void SceneObject::SetAsLastSibling() {

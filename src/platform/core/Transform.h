@@ -3,6 +3,7 @@
 
 #include "platform/base/Math.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace ph {
@@ -15,26 +16,30 @@ class Transform {
 public:
     // Placement in the parent's space. Every change goes through a setter (or
     // the world setters, the moves below, SceneObject::SetParent), which
-    // counts it in version().
+    // counts it in version() and in changes().
     const Vec3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vec3& local) {
         localPosition_ = local;
-        ++version_;
+        Changed();
     }
     const Quat& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quat& local) {
         localRotation_ = local;
-        ++version_;
+        Changed();
     }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(const Vec3& local) {
         localScale_ = local;
-        ++version_;
+        Changed();
     }
     // Counts the changes of this transform's placement and parent: equal
     // versions of one transform mean an unchanged local placement. (A change
     // to an ancestor counts in the ancestor's version only.)
     std::uint64_t version() const { return version_; }
+    // Counts the changes of every transform of the process: an unchanged
+    // count means that no transform anywhere has changed, without a look at
+    // any of them.
+    static std::uint64_t changes() { return changes_.load(std::memory_order_relaxed); }
 
     Vec3 position() const;
     void SetPosition(const Vec3& world);
@@ -65,11 +70,16 @@ public:
 private:
     friend class SceneObject;
     const Transform* parentTransform() const;
+    void Changed() {
+        ++version_;
+        changes_.fetch_add(1, std::memory_order_relaxed);
+    }
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
     SceneObject* owner_ = nullptr;
+    inline static std::atomic<std::uint64_t> changes_{0};
 };
 
 } // namespace ph

@@ -412,6 +412,7 @@ TEST(RayCastTest, LargeModelHierarchyAgreesWithBruteForce) {
             ++hits;
             EXPECT_NEAR(fast.distance, slow.distance, 1e-4f) << "ray " << i;
             EXPECT_EQ(fast.collider, slow.collider) << "ray " << i;
+            EXPECT_LT(glm::distance(fast.normal, slow.normal), 1e-4f) << "ray " << i;
             EXPECT_LT(glm::dot(fast.normal, ray.direction), 0.0f)
                 << "seen from outside, normals face the ray (ray " << i << ", "
                 << fast.collider->object().name << ")";
