@@ -87,8 +87,10 @@ function(ph_add_web_page)
   target_link_options(paintedherd PRIVATE
     -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=256MB -Wno-pthreads-mem-growth
-    # The asset reader and the simulated ad network: two threads, started at once.
-    -sPTHREAD_POOL_SIZE=4
+    # Threads are web workers from a pool made before the program starts (one
+    # cannot start while the page's thread waits for it): the asset reader's,
+    # the simulated ad network's and the hierarchy builder's, with room over.
+    -sPTHREAD_POOL_SIZE=6
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     # What SDL's scripts call: the audio context resumed at the first tap or
     # click (browsers refuse sound before), and callbacks into the program.

@@ -755,6 +755,13 @@ void AwaitPrefetch(const std::string& assets, const std::string& assetPath) {
 // [SECTION] Objects
 
 void GltfImporter::Prefetch(const std::string& assetPath) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the assets are in memory already, and a thread is a web
+    // worker from a fixed pool: one for each model would exhaust it, and the
+    // import that then waits for its read would wait for ever.
+    (void)assetPath;
+    return;
+#else
     std::string assets = Paths::AssetsPath();
     std::lock_guard<std::mutex> lock(Pending().mutex);
     std::string key = PendingKey(assets, assetPath);
@@ -768,6 +775,7 @@ void GltfImporter::Prefetch(const std::string& assetPath) {
                                          // Raised again by the import that reads it.
                                      }
                                  }).share());
+#endif
 }
 
 void GltfImporter::ClearCache() {
