@@ -232,7 +232,14 @@ bool WindowedGame::Frame(bool paced) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     s.imgui->Render();
     if (s.measure) {
+#ifdef __EMSCRIPTEN__
+        // WebGL's finish does not wait for the drawing (the browser draws in
+        // another process); a pixel read back does.
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
         glFinish();
+#endif
         s.stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     }
     if (s.offscreen) {
