@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # File-system calls and heap allocations per steady headless frame of the
 # executable, for each screen given (default: Scene6 Start). Each screen runs
-# twice, for FEW and MANY frames (default 60 and 300), on one data directory
+# twice, for FEW and MANY frames (default 1000 and 3000), on one data directory
 # prepared by a first run; the difference of the counts over the difference of
 # the frames is the cost of a steady frame (start-up and exit cancel out).
+# FEW must outlast the start's work on other threads (the models' hierarchies
+# are built on a worker while the first frames run: Scene6's take some
+# milliseconds, a few hundred headless frames), or that work is counted too.
 #
 #   bench/frame_syscalls.sh [-b BUILD_DIR] [-f FEW] [-m MANY] [-w] [SCREEN...]
 #
@@ -17,8 +20,8 @@
 set -euo pipefail
 
 build=build/release
-few=60
-many=300
+few=1000
+many=3000
 windowed=0
 while getopts "b:f:m:w" opt; do
   case $opt in
@@ -26,7 +29,7 @@ while getopts "b:f:m:w" opt; do
     f) few=$OPTARG ;;
     m) many=$OPTARG ;;
     w) windowed=1 ;;
-    *) sed -n '2,17p' "$0"; exit 2 ;;
+    *) sed -n '2,20p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
