@@ -29,7 +29,7 @@ while getopts "b:f:m:w" opt; do
     f) few=$OPTARG ;;
     m) many=$OPTARG ;;
     w) windowed=1 ;;
-    *) sed -n '2,20p' "$0"; exit 2 ;;
+    *) sed -n '2,19p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
