@@ -70,8 +70,8 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     }
     // Only a ray that reaches the mesh's box asks for its hierarchy (a build, if no
     // background build has made it).
-    if (!bruteForce && !Bvh::IntersectBox(origin, direction, tested->bounds.min(),
-                                          tested->bounds.max(), maxDistance)) {
+    if (!bruteForce && !Bvh::IntersectBox(origin, direction, tested->bounds().min(),
+                                          tested->bounds().max(), maxDistance)) {
         return false;
     }
     Bvh::Hit local;

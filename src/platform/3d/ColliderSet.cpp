@@ -7,11 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <unordered_set>
 
 namespace ph {
@@ -21,66 +16,6 @@ namespace {
 bool LayerInMask(int layer, int layerMask) {
     return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u) != 0;
 }
-
-// Whether any of many byte ranges differs from its copy, bit for bit (a NaN
-// equals itself): the differences are gathered, sixteen bytes at a time where
-// SSE2 is there, and looked at once at the end.
-#ifdef __SSE2__
-using Difference = __m128i;
-
-Difference NoDifference() {
-    return _mm_setzero_si128();
-}
-
-template <std::size_t N> void Compare(Difference& d, const void* a, const void* b) {
-    static_assert(N % 4 == 0);
-    const char* x = static_cast<const char*>(a);
-    const char* y = static_cast<const char*>(b);
-    std::size_t i = 0;
-    for (; i + 16 <= N; i += 16) {
-        d = _mm_or_si128(d,
-                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
-    }
-    for (; i + 8 <= N; i += 8) {
-        d = _mm_or_si128(d,
-                         _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + i)),
-                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + i))));
-    }
-    for (; i < N; i += 4) {
-        std::int32_t p, q;
-        std::memcpy(&p, x + i, 4);
-        std::memcpy(&q, y + i, 4);
-        d = _mm_or_si128(d, _mm_cvtsi32_si128(p ^ q));
-    }
-}
-
-bool Same(Difference d) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xffff;
-}
-#else
-using Difference = std::uint64_t;
-
-Difference NoDifference() {
-    return 0;
-}
-
-template <std::size_t N> void Compare(Difference& d, const void* a, const void* b) {
-    static_assert(N % 4 == 0);
-    const char* x = static_cast<const char*>(a);
-    const char* y = static_cast<const char*>(b);
-    for (std::size_t i = 0; i < N; i += 4) {
-        std::uint32_t p, q;
-        std::memcpy(&p, x + i, 4);
-        std::memcpy(&q, y + i, 4);
-        d |= p ^ q;
-    }
-}
-
-bool Same(Difference d) {
-    return d == 0;
-}
-#endif
 
 bool AllFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -124,22 +59,22 @@ bool ColliderSet::BoxesCurrent() {
         }
         changes_ = changes;
     }
-    Difference d = NoDifference();
+    if (Mesh::boundsChanges() != boundsChanges_) {
+        return false;
+    }
     for (const Part& part : parts_) {
         const Mesh* own = part.own->get();
         if (own != part.ownMesh ||
             (!own && (part.shown ? part.shown->get() : nullptr) != part.shownMesh)) {
-            return false; // (the old mesh may be gone: its bounds are not read)
-        }
-        if (part.mesh) {
-            Compare<sizeof(Bounds)>(d, &part.mesh->bounds, &part.bounds);
+            return false;
         }
     }
-    return Same(d);
+    return true;
 }
 
 void ColliderSet::MakeBoxes() {
     changes_ = Transform::changes();
+    boundsChanges_ = Mesh::boundsChanges();
     for (Placement& p : placements_) {
         p.version = p.transform->version();
     }
@@ -150,9 +85,6 @@ void ColliderSet::MakeBoxes() {
         part.shownMesh = part.shown ? part.shown->get() : nullptr;
         part.mesh = part.ownMesh ? part.ownMesh : part.shownMesh;
         Vec3 lo(INFINITY), hi(-INFINITY); // inside out: never met
-        if (part.mesh) {
-            part.bounds = part.mesh->bounds;
-        }
         if (part.mesh && !part.mesh->vertices.empty()) {
             // The cast carries the ray into the collider's space by the affine
             // map local = A world + b (Collider::WorldToLocal); the world box
@@ -170,7 +102,7 @@ void ColliderSet::MakeBoxes() {
             part.toLocal = a;
             part.offset = b;
             glm::mat3 toWorld = glm::inverse(a);
-            Vec3 mlo = part.mesh->bounds.min(), mhi = part.mesh->bounds.max();
+            Vec3 mlo = part.mesh->bounds().min(), mhi = part.mesh->bounds().max();
             for (int corner = 0; corner < 8; ++corner) {
                 Vec3 local(corner & 1 ? mhi.x : mlo.x, corner & 2 ? mhi.y : mlo.y,
                            corner & 4 ? mhi.z : mlo.z);

@@ -7,9 +7,10 @@
 // Kept from cast to cast: the collider list is taken again when the engine's
 // objects or components change (Engine::generation), and the boxes are made
 // again when a transform on the way from a collider to the top has changed
-// (Transform::version), or a collider's mesh or that mesh's bounds differ
-// from what they were made from. Whether a
-// collider is enabled, active and on a layer of the mask is asked at each cast.
+// (Transform::version), when a collider's mesh differs from what they were
+// made from, or when any mesh's bounds have changed (Mesh::boundsChanges).
+// Whether a collider is enabled, active and on a layer of the mask is asked at
+// each cast.
 
 #include "platform/3d/Bounds.h"
 #include "platform/3d/Ray.h"
@@ -42,7 +43,6 @@ private:
         const Mesh* ownMesh;
         const Mesh* shownMesh;
         const Mesh* mesh; // the one tested
-        Bounds bounds;    // its bounds
         // World to the collider's space: local = toLocal × world + offset.
         glm::mat3 toLocal;
         Vec3 offset;
@@ -67,6 +67,7 @@ private:
     std::vector<Part> parts_;           // in the order of the colliders' creation
     std::vector<Placement> placements_; // each object from a collider to the top, once
     std::uint64_t changes_ = 0;         // Transform::changes() when they were last seen unchanged
+    std::uint64_t boundsChanges_ = 0;   // Mesh::boundsChanges() when the boxes were made
     std::vector<Boxes> boxes_;          // parts_[4i + k] in boxes_[i], column k
     std::vector<Candidate> candidates_; // of the cast under way
 };

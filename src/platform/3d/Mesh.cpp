@@ -100,7 +100,7 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
         vertices = std::move(other.vertices);
         normals = std::move(other.normals);
         submeshes = std::move(other.submeshes);
-        bounds = other.bounds;
+        SetBounds(other.bounds_);
         bvh_ = std::exchange(other.bvh_, std::make_shared<BvhSlot>());
     }
     return *this;
@@ -120,7 +120,7 @@ void Mesh::MarkChanged() {
 
 void Mesh::RecalculateBounds() {
     if (vertices.empty()) {
-        bounds = Bounds();
+        SetBounds(Bounds());
         return;
     }
     Vec3 lo = vertices[0], hi = vertices[0];
@@ -128,7 +128,7 @@ void Mesh::RecalculateBounds() {
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }
-    bounds = Bounds::FromMinMax(lo, hi);
+    SetBounds(Bounds::FromMinMax(lo, hi));
 }
 
 void Mesh::RecalculateNormals() {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,11 @@ public:
     std::vector<Vec3> normals; // one per vertex, unit length (may be empty)
     // One triangle list (three vertex indices each) per material slot.
     std::vector<std::vector<std::uint32_t>> submeshes;
-    Bounds bounds; // local space; RecalculateBounds after changing the vertices
+    // Local space; RecalculateBounds (or MarkChanged) after changing the vertices.
+    const Bounds& bounds() const { return bounds_; }
+    // Counts the changes of every mesh's bounds in the process: an unchanged
+    // count means that no mesh's bounds have changed, without a look at any.
+    static std::uint64_t boundsChanges() { return boundsChanges_.load(std::memory_order_relaxed); }
 
     Mesh();
     ~Mesh();
@@ -65,7 +71,13 @@ private:
     // comes first (a cast or the background builder); others wait for it.
     struct BvhSlot;
     void WaitForBackgroundBuild() const;
+    void SetBounds(const Bounds& bounds) {
+        bounds_ = bounds;
+        boundsChanges_.fetch_add(1, std::memory_order_relaxed);
+    }
+    Bounds bounds_;
     std::shared_ptr<BvhSlot> bvh_;
+    inline static std::atomic<std::uint64_t> boundsChanges_{0};
 };
 
 } // namespace ph

@@ -10,7 +10,7 @@ Bounds MeshRenderer::bounds() const {
         return Bounds(transform.position(), Vec3(0));
     }
     Mat4 toWorld = transform.LocalToWorld();
-    Vec3 lo = mesh->bounds.min(), hi = mesh->bounds.max();
+    Vec3 lo = mesh->bounds().min(), hi = mesh->bounds().max();
     Bounds world;
     for (int corner = 0; corner < 8; ++corner) {
         Vec3 local((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
