@@ -10,10 +10,9 @@
 #include "platform/3d/Bvh.h"
 #include "platform/base/Math.h"
 
-#include <cstdint>
-#include <memory>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
