@@ -89,6 +89,19 @@ async function sql(page, query) {
   return execFileSync('sqlite3', [file, query]).toString().trim();
 }
 
+// The first-run guide's stage, from the key-value file (0 when not yet written).
+async function guideStage(page) {
+  await page.waitForFunction(() => !Module.paintedHerd.saving);
+  const text = await page.evaluate(() => {
+    try {
+      return Module.FS.readFile('/data/prefs.json', { encoding: 'utf8' });
+    } catch (e) {
+      return '{}';
+    }
+  });
+  return Number(JSON.parse(text).GuildeFinishOrNot?.int ?? 0);
+}
+
 // [SECTION] Screenshots, checked like the desktop's
 // Counts the model's pixels in a screenshot of the canvas (every second pixel
 // of its box, in the page): not the background, white or grey, shades of a
@@ -291,7 +304,7 @@ await test('after a reload the progress and the wallet came back', async () => {
   check(white.length === 0, `${white.length} slots are white again`);
 });
 
-await test('from the home screen a whole round is played: a scene, its reward, home again', async () => {
+await test('from the home screen a whole round is played: a scene, its reward, home again; the guide keeps its stage over a reload', async () => {
   const goldBefore = Number(await sql(page, 'SELECT gold FROM Score WHERE id = 0'));
   await page.goto(`${url}/paintedherd.html?playthrough=1`);
   await page.waitForFunction(() => Module.paintedHerd?.ended !== null && Module.paintedHerd?.ended !== undefined,
@@ -310,6 +323,14 @@ await test('from the home screen a whole round is played: a scene, its reward, h
   console.log(`     ${line[0]}`);
   check(Number(line[2]) === goldBefore && gold === Number(line[3]) && gold !== goldBefore,
     `wallet ${goldBefore} -> ${gold}, the round says ${line[2]} -> ${line[3]}`);
+
+  // The home screen's guide moved on during the round; a reload keeps its stage.
+  const stage = await guideStage(page);
+  check(stage > 0, `the guide's stage is still ${stage} after a round from home`);
+  await page.goto('about:blank');
+  page = await open('/paintedherd.html', page);
+  await frames(page, 3);
+  check(await guideStage(page) === stage, `the guide's stage ${stage} did not come back after a reload`);
 });
 
 await test('a mouse click picks a colour as a tap does', async () => {
