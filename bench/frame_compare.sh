@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's frames against a minimal SDL2 + OpenGL program drawing the same
-# triangles and as many UI quads (bench/minimal_gl), side by side in one run,
-# offscreen and in a window under Xvfb with 4x multisampling. Prints a table
+# triangles and as many UI quads covering as many pixels (bench/minimal_gl),
+# side by side in one run, offscreen and in a window under Xvfb with 4x
+# multisampling. Prints a table
 # of the game, the baseline and their ratio:
 #
 #   - heap allocations per steady frame: operator new (C++: ours) and
@@ -11,7 +12,9 @@
 #     of different lengths, divided by the frames between them);
 #   - resident memory at exit of offscreen runs of 300 and 2,000 frames,
 #     pinned to 2 cores (taskset -c 0,1) and on all of them;
-#   - median frame time, from the frame's start to glFinish after its draws.
+#   - median frame time, from the frame's start to glFinish after its draws,
+#     against the baseline as it is and with the game's outline pass (every
+#     triangle drawn a second time, the faces turned away pushed out).
 #
 #   bench/frame_compare.sh [BUILD_DIR]     (default build/release)
 #
@@ -32,6 +35,8 @@ trap 'rm -rf "$work"' EXIT
 export PAINTEDHERD_DATA_DIR="$work/data" PAINTEDHERD_SILENT=1
 frames=600
 quads=""
+quad_pixels=""
+minimal_extra=()
 
 # A program's run under Xvfb (a window) or without a display (offscreen).
 in_mode() {
@@ -54,7 +59,8 @@ run_game() {
 run_minimal() {
   local mode="$1" n="$2"
   shift 2
-  local args=(--scene "$scene" --quads "$quads" --frames "$n")
+  local args=(--scene "$scene" --quads "$quads" --quad-pixels "$quad_pixels" --frames "$n"
+    "${minimal_extra[@]}")
   [ "$mode" = offscreen ] && args+=(--offscreen)
   in_mode "$mode" "$@" "$minimal" "${args[@]}" 2>&1
 }
@@ -68,12 +74,15 @@ row() {
   printf '%-46s %12s %12s %8s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"
 }
 
-# The game's UI quads on this screen, for the baseline to draw as many.
-quads="$(run_game offscreen 30 env PAINTEDHERD_FRAME_STATS=1 |
-  sed -n 's/.* \([0-9]*\) UI quads.*/\1/p')"
-[ -n "$quads" ] || { echo "frame_compare: the game did not report its UI quads" >&2; exit 1; }
+# The game's UI quads on this screen and the pixels they cover, for the
+# baseline to draw as many covering as much.
+stats="$(run_game offscreen 30 env PAINTEDHERD_FRAME_STATS=1)"
+quads="$(sed -n 's/.* \([0-9]*\) UI quads.*/\1/p' <<<"$stats")"
+quad_pixels="$(sed -n 's/.* covering \([0-9]*\) pixels.*/\1/p' <<<"$stats")"
+[ -n "$quads" ] && [ -n "$quad_pixels" ] ||
+  { echo "frame_compare: the game did not report its UI quads" >&2; exit 1; }
 
-printf '%-46s %12s %12s %8s\n' "Scene6, 540 x 960, $quads UI quads" game minimal ratio
+printf '%-46s %12s %12s %8s\n' "Scene6, 540 x 960, $quads UI quads, $quad_pixels px" game minimal ratio
 for mode in offscreen window; do
   g="$(run_game "$mode" "$frames" env LD_PRELOAD="$probe")"
   m="$(run_minimal "$mode" "$frames" env LD_PRELOAD="$probe")"
@@ -114,4 +123,9 @@ for mode in offscreen window; do
   label="$mode: median ms / frame"
   [ "$mode" = window ] && label="window (4x MSAA): median ms / frame"
   row "$label" "$(field median <<<"$g")" "$(field median <<<"$m")"
+  # The baseline again with the game's outline pass (every triangle a second time).
+  minimal_extra=(--outlines)
+  m="$(run_minimal "$mode" "$frames")"
+  minimal_extra=()
+  row "  against the baseline with outlines" "$(field median <<<"$g")" "$(field median <<<"$m")"
 done

@@ -5,8 +5,9 @@
 //   minimal_gl_scene ASSETS_DIR SCREEN WIDTH HEIGHT OUT_FILE
 //
 // The file: the view-projection matrix for a WIDTH × HEIGHT screen (16
-// floats, column-major), the direction to the light (3 floats), the vertex
-// count (uint32), then per vertex position (3), flat normal (3), colour (4).
+// floats, column-major), the direction to the light (3 floats), the camera's
+// position (3 floats), the vertex count (uint32), then per vertex position
+// (3), flat normal (3, out of the front face), colour (4).
 
 #include "app/Launcher.h"
 #include "app/RunOptions.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     std::vector<float> vertices;
     Mat4 viewProjection(1.0f);
     Vec3 toLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
+    Vec3 cameraPosition(0.0f);
     {
         auto lock = Launcher::Prepare(options, argv[0]);
         Engine engine;
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         viewProjection = camera->ProjectionMatrix(width / height) * camera->ViewMatrix();
+        cameraPosition = camera->object().transform.position();
         for (Light* light : engine.FindComponents<Light>()) {
             if (light->enabled && light->type == LightType::Directional) {
                 toLight = -light->direction();
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
     std::ofstream file(out, std::ios::binary);
     file.write(reinterpret_cast<const char*>(glm::value_ptr(viewProjection)), 16 * sizeof(float));
     file.write(reinterpret_cast<const char*>(glm::value_ptr(toLight)), 3 * sizeof(float));
+    file.write(reinterpret_cast<const char*>(glm::value_ptr(cameraPosition)), 3 * sizeof(float));
     auto count = static_cast<std::uint32_t>(vertices.size() / 10);
     file.write(reinterpret_cast<const char*>(&count), sizeof count);
     file.write(reinterpret_cast<const char*>(vertices.data()),

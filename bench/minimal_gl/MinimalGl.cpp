@@ -4,8 +4,15 @@
 // shader) and a number of textured, blended quads over them, as the game's
 // user interface does, streamed into one buffer each frame.
 //
-//   minimal_gl --scene FILE [--quads N] [--frames N] [--offscreen]
-//              [--width W] [--height H] [--samples S]
+//   minimal_gl --scene FILE [--quads N] [--quad-pixels P] [--outlines]
+//              [--frames N] [--offscreen] [--width W] [--height H] [--samples S]
+//
+// --outlines draws the triangles a second time as the game's outline pass
+// does: the faces turned from the camera, pushed out along their normals by a
+// width that grows with the distance, in one dark colour.
+//
+// The N quads are squares of equal size that cover P pixels together (the
+// game reports what its interface covers; default 32 x 32 pixels a quad).
 //
 // In a window it asks for S-times multisampling (default 4, as the game's
 // window) and holds 60 frames a second where the display does not; offscreen
@@ -57,6 +64,31 @@ void main() {
 }
 )";
 
+// Faces turned towards the camera are moved behind the far plane (clipped
+// away, as culling would), the others pushed out.
+const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProjection;
+uniform vec3 uCamera;
+void main() {
+    vec3 toCamera = uCamera - aPosition;
+    if (dot(aNormal, toCamera) > 0.0) {
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+        return;
+    }
+    vec3 world = aPosition + aNormal * 0.0035 * length(toCamera);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kOutlineFragment = R"(#version 330 core
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(0.13, 0.12, 0.16, 1.0);
+}
+)";
+
 const char* kQuadVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -103,6 +135,8 @@ GLuint Program(const char* vertex, const char* fragment) {
 struct Options {
     std::string scene;
     int quads = 0;
+    double quadPixels = 0; // 0: 32 x 32 pixels a quad
+    bool outlines = false;
     int frames = 600;
     bool offscreen = false;
     int width = 540;
@@ -125,6 +159,10 @@ Options Parse(int argc, char** argv) {
             o.scene = next();
         } else if (a == "--quads") {
             o.quads = std::atoi(next());
+        } else if (a == "--quad-pixels") {
+            o.quadPixels = std::atof(next());
+        } else if (a == "--outlines") {
+            o.outlines = true;
         } else if (a == "--frames") {
             o.frames = std::atoi(next());
         } else if (a == "--offscreen") {
@@ -164,9 +202,11 @@ int main(int argc, char** argv) {
     std::ifstream file(o.scene, std::ios::binary);
     float viewProjection[16];
     float toLight[3];
+    float camera[3];
     std::uint32_t vertexCount = 0;
     file.read(reinterpret_cast<char*>(viewProjection), sizeof viewProjection);
     file.read(reinterpret_cast<char*>(toLight), sizeof toLight);
+    file.read(reinterpret_cast<char*>(camera), sizeof camera);
     file.read(reinterpret_cast<char*>(&vertexCount), sizeof vertexCount);
     std::vector<float> vertices(static_cast<std::size_t>(vertexCount) * 10);
     file.read(reinterpret_cast<char*>(vertices.data()),
@@ -241,16 +281,23 @@ int main(int argc, char** argv) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sceneStride,
                           reinterpret_cast<const void*>(6 * sizeof(float)));
 
-    // The quads: 16-pixel squares (about a label's glyph) in rows over the
-    // screen, a soft disc texture.
+    // The quads: squares in rows over the screen (wrapping round to its top
+    // when they fill it), a soft disc texture.
     GLuint quad = Program(kQuadVertex, kQuadFragment);
+    GLuint outline = Program(kOutlineVertex, kOutlineFragment);
     std::vector<float> quads(static_cast<std::size_t>(o.quads) * 6 * 4);
-    const int perRow = std::max(1, o.width / 36);
+    const float side = o.quadPixels > 0 && o.quads > 0
+                           ? static_cast<float>(std::sqrt(o.quadPixels / o.quads))
+                           : 32.0f;
+    const float pitch = side + 4.0f;
+    const int perRow = std::max(1, static_cast<int>(static_cast<float>(o.width) / pitch));
+    const int rows = std::max(1, static_cast<int>(static_cast<float>(o.height) / pitch));
     for (int q = 0; q < o.quads; ++q) {
-        float x = static_cast<float>(q % perRow) * 36.0f + 2.0f;
-        float y = static_cast<float>((q / perRow) % std::max(1, o.height / 36)) * 36.0f + 2.0f;
-        const float corners[6][4] = {{x, y, 0, 1}, {x, y + 32, 0, 0},      {x + 32, y + 32, 1, 0},
-                                     {x, y, 0, 1}, {x + 32, y + 32, 1, 0}, {x + 32, y, 1, 1}};
+        float x = static_cast<float>(q % perRow) * pitch + 2.0f;
+        float y = static_cast<float>((q / perRow) % rows) * pitch + 2.0f;
+        const float s = side;
+        const float corners[6][4] = {{x, y, 0, 1}, {x, y + s, 0, 0},     {x + s, y + s, 1, 0},
+                                     {x, y, 0, 1}, {x + s, y + s, 1, 0}, {x + s, y, 1, 1}};
         std::memcpy(&quads[static_cast<std::size_t>(q) * 24], corners, sizeof corners);
     }
     GLuint quadVao = 0, quadVbo = 0, texture = 0;
@@ -307,6 +354,13 @@ int main(int argc, char** argv) {
         glUniform3fv(glGetUniformLocation(scene, "uToLight"), 1, toLight);
         glBindVertexArray(sceneVao);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
+        if (o.outlines) {
+            glUseProgram(outline);
+            glUniformMatrix4fv(glGetUniformLocation(outline, "uViewProjection"), 1, GL_FALSE,
+                               viewProjection);
+            glUniform3fv(glGetUniformLocation(outline, "uCamera"), 1, camera);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
+        }
         if (o.quads > 0) {
             glDisable(GL_DEPTH_TEST);
             glEnable(GL_BLEND);

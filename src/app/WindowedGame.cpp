@@ -273,11 +273,11 @@ int WindowedGame::Finish() {
     }
     if (s.measure) {
         std::fprintf(stderr,
-                     "paintedherd: %s, %zu triangles, %zu UI quads in the last frame, drawn with "
-                     "%zu 3D and %zu UI draw calls\n",
+                     "paintedherd: %s, %zu triangles, %zu UI quads in the last frame covering "
+                     "%.0f pixels, drawn with %zu 3D and %zu UI draw calls\n",
                      s.stats.Summary().c_str(), s.renderer->world().trianglesDrawn(),
-                     s.renderer->ui().quadsDrawn(), s.renderer->world().drawCalls(),
-                     s.renderer->ui().drawCalls());
+                     s.renderer->ui().quadsDrawn(), s.renderer->ui().pixelsCovered(),
+                     s.renderer->world().drawCalls(), s.renderer->ui().drawCalls());
     }
     int driverStatus = s.driver->Finish();
     return status != 0 ? status : driverStatus;

@@ -1,5 +1,7 @@
 #include "backend/UiBatch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace ph {
@@ -73,6 +75,7 @@ void UiBatch::Begin(int width, int height, int originX, int originY) {
     runs_.clear();
     clip_.reset();
     drawCalls_ = 0;
+    pixelsCovered_ = 0;
     glViewport(originX_, originY_, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -96,6 +99,28 @@ void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, K
     }
     runs_.back().count += count;
     vertices_.insert(vertices_.end(), vertices, vertices + count);
+
+    // Each triangle's share of its box that lies inside the clip and the area.
+    float x0 = 0, y0 = 0, x1 = static_cast<float>(width_), y1 = static_cast<float>(height_);
+    if (clip_) {
+        x0 = std::max(x0, static_cast<float>(clip_->x));
+        y0 = std::max(y0, static_cast<float>(clip_->y));
+        x1 = std::min(x1, static_cast<float>(clip_->x + clip_->width));
+        y1 = std::min(y1, static_cast<float>(clip_->y + clip_->height));
+    }
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
+        const Vec2 a = vertices[i].position, b = vertices[i + 1].position,
+                   c = vertices[i + 2].position;
+        const Vec2 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+        const float boxArea = (hi.x - lo.x) * (hi.y - lo.y);
+        const float inside = std::max(0.0f, std::min(hi.x, x1) - std::max(lo.x, x0)) *
+                             std::max(0.0f, std::min(hi.y, y1) - std::max(lo.y, y0));
+        if (boxArea > 0.0f) {
+            const float area =
+                0.5f * std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+            pixelsCovered_ += static_cast<double>(area * inside / boxArea);
+        }
+    }
 }
 
 void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color, GLuint texture,

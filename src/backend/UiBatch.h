@@ -49,6 +49,10 @@ public:
     void End();
 
     std::size_t drawCalls() const { return drawCalls_; }
+    // Pixels covered by the triangles added since Begin, inside their clip
+    // rectangle and the drawing area (overlaps counted each time): the
+    // fragment work of the frame's interface. Exact for axis-aligned quads.
+    double pixelsCovered() const { return pixelsCovered_; }
 
 private:
     // Vertices [first, first + count) of the pending ones, drawn alike.
@@ -71,6 +75,7 @@ private:
     int width_ = 1, height_ = 1;
     int originX_ = 0, originY_ = 0; // of the drawing area in the framebuffer
     std::size_t drawCalls_ = 0;
+    double pixelsCovered_ = 0;
 };
 
 } // namespace ph

@@ -43,6 +43,7 @@ public:
     std::size_t quadsDrawn() const { return quadsDrawn_; }
     // Draw calls of the last Draw.
     std::size_t drawCalls() const { return batch_.drawCalls(); }
+    double pixelsCovered() const { return batch_.pixelsCovered(); }
 
     static constexpr float kPressedShade = 0.7f; // colour share of a pressed button
     // Text halo: its width as a share of the font size, its opacity, and its
