@@ -6,6 +6,7 @@
 
 #include "backend/FontAtlas.h"
 #include "backend/Screenshot.h"
+#include "backend/UiBatch.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/3d/ParticleEffect.h"
 #include "platform/ui/Button.h"
@@ -150,6 +151,27 @@ TEST_F(GlTest, ImagesDrawBackToFrontWithPressedLooksFadesAndClipping) {
     harness.engine.FindByName("Press")->Get<Button>()->pressedVisual = false;
     Draw();
     EXPECT_TRUE(Near(At(150, 350), 255, 255, 255)) << At(150, 350);
+}
+
+// The interface's fragment work as the frame statistics report it: each
+// quad's pixels inside its clip rectangle and the drawing area.
+TEST_F(GlTest, TheBatchCountsThePixelsItsQuadsCover) {
+    UiBatch batch;
+    batch.Begin(kWidth, kHeight);
+    auto quad = [&](float x, float y, float w, float h) {
+        const Vec2 corners[4] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+        const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        batch.AddQuad(corners, uvs, Color::White(), 0, UiBatch::Kind::Image);
+    };
+    quad(10, 10, 10, 20);                    // whole: 200
+    quad(-5, 0, 10, 10);                     // half off the left edge: 50
+    quad(kWidth - 4.0f, 30, 8, 10);          // half off the right edge: 40
+    batch.SetClip(ClipRect{10, 10, 5, 100}); // a quarter of the next quad's width
+    quad(10, 10, 20, 20);                    // 100
+    batch.SetClip(ClipRect{100, 100, 10, 10});
+    quad(10, 10, 20, 20); // outside its clip: 0
+    EXPECT_NEAR(batch.pixelsCovered(), 390.0, 1e-3);
+    batch.End();
 }
 
 TEST_F(GlTest, FillAmountsDrawTheirShare) {
