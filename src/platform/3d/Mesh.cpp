@@ -171,12 +171,19 @@ bool Mesh::hasBvh() const {
 void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
     for (std::shared_ptr<const Mesh>& mesh : meshes) {
         if (mesh && !mesh->bvh_->queued.exchange(true)) {
-            // The task holds the mesh with the slot it had when queued: a slot
-            // built meanwhile (by a cast) is passed over without a look at the mesh.
+            // The task holds the slot the mesh had when queued (a slot built
+            // meanwhile, by a cast, is passed over without a look at the mesh)
+            // but not the mesh: one let go of by everyone before its turn (a
+            // screen closed at once) is not built for nothing.
             std::shared_ptr<BvhSlot> slot = mesh->bvh_;
-            BackgroundBuilder().Add([mesh = std::move(mesh), slot = std::move(slot)] {
+            BackgroundBuilder().Add([weak = std::weak_ptr<const Mesh>(mesh),
+                                     slot = std::move(slot)] {
+                std::shared_ptr<const Mesh> alive = weak.lock();
+                if (!alive) {
+                    return;
+                }
                 try {
-                    slot->Build(*mesh);
+                    slot->Build(*alive);
                 } catch (const std::exception&) {
                     // Left unbuilt: the first cast builds it, and sees the error.
                 }

@@ -53,8 +53,8 @@ public:
     bool hasBvh() const; // built (bvh() returns at once)
     // Queues the meshes' hierarchies for the background builder, a thread that
     // builds them one after another, so that the first ray cast at each need
-    // not; a mesh whose hierarchy is built or queued already is skipped.
-    // Returns at once.
+    // not; a mesh whose hierarchy is built or queued already is skipped, and
+    // so is one that nobody holds any more when its turn comes. Returns at once.
     static void BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes);
 
     // [SECTION] Built-in shapes (one submesh each)
