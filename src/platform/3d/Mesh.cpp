@@ -176,18 +176,18 @@ void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes
             // but not the mesh: one let go of by everyone before its turn (a
             // screen closed at once) is not built for nothing.
             std::shared_ptr<BvhSlot> slot = mesh->bvh_;
-            BackgroundBuilder().Add([weak = std::weak_ptr<const Mesh>(mesh),
-                                     slot = std::move(slot)] {
-                std::shared_ptr<const Mesh> alive = weak.lock();
-                if (!alive) {
-                    return;
-                }
-                try {
-                    slot->Build(*alive);
-                } catch (const std::exception&) {
-                    // Left unbuilt: the first cast builds it, and sees the error.
-                }
-            });
+            BackgroundBuilder().Add(
+                [weak = std::weak_ptr<const Mesh>(mesh), slot = std::move(slot)] {
+                    std::shared_ptr<const Mesh> alive = weak.lock();
+                    if (!alive) {
+                        return;
+                    }
+                    try {
+                        slot->Build(*alive);
+                    } catch (const std::exception&) {
+                        // Left unbuilt: the first cast builds it, and sees the error.
+                    }
+                });
         }
     }
 }
