@@ -4,6 +4,7 @@
 // never hit.
 
 #include "platform/3d/Mesh.h"
+#include "platform/3d/MeshRef.h"
 #include "platform/3d/Ray.h"
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
@@ -17,7 +18,7 @@ class Collider : public Component {
 
 public:
     // = none: the mesh of the MeshRenderer on the same object.
-    std::shared_ptr<Mesh> mesh;
+    MeshRef mesh;
 
     // The mesh tested: `mesh`, else the renderer's.
     const Mesh* sharedMesh() const;

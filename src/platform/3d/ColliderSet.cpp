@@ -62,12 +62,17 @@ bool ColliderSet::BoxesCurrent() {
     if (Mesh::boundsChanges() != boundsChanges_) {
         return false;
     }
-    for (const Part& part : parts_) {
-        const Mesh* own = part.own->get();
-        if (own != part.ownMesh ||
-            (!own && (part.shown ? part.shown->get() : nullptr) != part.shownMesh)) {
-            return false;
+    // The meshes likewise, only after some component was given a mesh.
+    const std::uint64_t assignments = MeshRef::assignments();
+    if (assignments != assignments_) {
+        for (const Part& part : parts_) {
+            const Mesh* own = part.own->get();
+            if (own != part.ownMesh ||
+                (!own && (part.shown ? part.shown->get() : nullptr) != part.shownMesh)) {
+                return false;
+            }
         }
+        assignments_ = assignments;
     }
     return true;
 }
@@ -75,6 +80,7 @@ bool ColliderSet::BoxesCurrent() {
 void ColliderSet::MakeBoxes() {
     changes_ = Transform::changes();
     boundsChanges_ = Mesh::boundsChanges();
+    assignments_ = MeshRef::assignments();
     for (Placement& p : placements_) {
         p.version = p.transform->version();
     }

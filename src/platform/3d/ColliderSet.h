@@ -8,11 +8,14 @@
 // objects or components change (Engine::generation), and the boxes are made
 // again when a transform on the way from a collider to the top has changed
 // (Transform::version), when a collider's mesh differs from what they were
-// made from, or when any mesh's bounds have changed (Mesh::boundsChanges).
+// made from (looked at only after some component was given a mesh:
+// MeshRef::assignments), or when any mesh's bounds have changed
+// (Mesh::boundsChanges).
 // Whether a collider is enabled, active and on a layer of the mask is asked at
 // each cast.
 
 #include "platform/3d/Bounds.h"
+#include "platform/3d/MeshRef.h"
 #include "platform/3d/Ray.h"
 #include "platform/base/Math.h"
 
@@ -38,8 +41,8 @@ private:
     // cast read it with one load (no chains of pointers to follow).
     struct Part {
         Collider* collider;
-        const std::shared_ptr<Mesh>* own;   // the collider's mesh
-        const std::shared_ptr<Mesh>* shown; // the renderer's, tested when it has none; or null
+        const MeshRef* own;   // the collider's mesh
+        const MeshRef* shown; // the renderer's, tested when it has none; or null
         const Mesh* ownMesh;
         const Mesh* shownMesh;
         const Mesh* mesh; // the one tested
@@ -68,6 +71,7 @@ private:
     std::vector<Placement> placements_; // each object from a collider to the top, once
     std::uint64_t changes_ = 0;         // Transform::changes() when they were last seen unchanged
     std::uint64_t boundsChanges_ = 0;   // Mesh::boundsChanges() when the boxes were made
+    std::uint64_t assignments_ = 0;     // MeshRef::assignments() when the meshes were last seen
     std::vector<Boxes> boxes_;          // parts_[4i + k] in boxes_[i], column k
     std::vector<Candidate> candidates_; // of the cast under way
 };

@@ -25,8 +25,7 @@ Bounds MeshRenderer::bounds() const {
     return world;
 }
 
-void FieldCodec<std::shared_ptr<Mesh>>::Parse(const nlohmann::json& v, std::shared_ptr<Mesh>& out,
-                                              LoadContext& ctx) {
+void FieldCodec<MeshRef>::Parse(const nlohmann::json& v, MeshRef& out, LoadContext& ctx) {
     if (v.is_null()) {
         out = nullptr;
         return;

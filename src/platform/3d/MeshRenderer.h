@@ -6,6 +6,7 @@
 #include "platform/3d/Bounds.h"
 #include "platform/3d/Material.h"
 #include "platform/3d/Mesh.h"
+#include "platform/3d/MeshRef.h"
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 
@@ -18,7 +19,7 @@ class MeshRenderer : public Component {
     PH_COMPONENT(MeshRenderer)
 
 public:
-    std::shared_ptr<Mesh> mesh;      // = none; shared between parts
+    MeshRef mesh;                    // = none; shared between parts
     std::vector<Material> materials; // one per slot (submesh), owned by this part
 
     // World-space box around the mesh: the 8 corners of its local bounds carried
@@ -28,9 +29,9 @@ public:
 };
 
 // Screen data names a built-in shape: "Plane" or "Cube" (null for none).
-template <> struct FieldCodec<std::shared_ptr<Mesh>> {
-    static void Parse(const nlohmann::json& v, std::shared_ptr<Mesh>& out, LoadContext& ctx);
-    static void Remap(std::shared_ptr<Mesh>&, const IdMap&) {}
+template <> struct FieldCodec<MeshRef> {
+    static void Parse(const nlohmann::json& v, MeshRef& out, LoadContext& ctx);
+    static void Remap(MeshRef&, const IdMap&) {}
 };
 
 } // namespace ph
