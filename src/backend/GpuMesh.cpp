@@ -1,6 +1,7 @@
 #include "backend/GpuMesh.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ph {
 
@@ -34,7 +35,15 @@ std::vector<float> GpuMesh::FlatVertices(const Mesh& mesh, std::vector<Range>& r
 
 GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {
-    std::vector<float> data = FlatVertices(mesh, ranges_);
+    UploadData(FlatVertices(mesh, ranges_));
+}
+
+GpuMesh::GpuMesh(const std::vector<float>& data, std::vector<Range> ranges)
+    : ranges_(std::move(ranges)) {
+    UploadData(data);
+}
+
+void GpuMesh::UploadData(const std::vector<float>& data) {
     std::vector<float> slots(data.size() / 6);
     for (std::size_t slot = 0; slot < ranges_.size(); ++slot) {
         const Range& range = ranges_[slot];

@@ -16,14 +16,17 @@ namespace ph {
 class GpuMesh {
 public:
     explicit GpuMesh(const Mesh& mesh);
-    ~GpuMesh();
-    GpuMesh(const GpuMesh&) = delete;
-    GpuMesh& operator=(const GpuMesh&) = delete;
-
     struct Range {
         GLint first = 0;
         GLsizei count = 0;
     };
+    // Ready flat vertices (as FlatVertices makes them), slot by slot as the
+    // ranges say; the counts of the source are 0.
+    GpuMesh(const std::vector<float>& data, std::vector<Range> ranges);
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
     // Binds the vertex array for DrawSlot.
     void Bind() const { glBindVertexArray(vao_); }
     void DrawSlot(std::size_t slot) const { DrawSlots(slot, 1); }
@@ -43,6 +46,8 @@ public:
     static std::vector<float> FlatVertices(const Mesh& mesh, std::vector<Range>& ranges);
 
 private:
+    void UploadData(const std::vector<float>& data);
+
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     GLuint slotVbo_ = 0; // one float a vertex: its slot

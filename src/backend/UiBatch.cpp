@@ -72,6 +72,7 @@ void UiBatch::Begin(int width, int height, int originX, int originY) {
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
     vertices_.clear();
+    pieces_.clear();
     runs_.clear();
     clip_.reset();
     drawCalls_ = 0;
@@ -93,11 +94,16 @@ void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, K
     if (count == 0) {
         return;
     }
-    if (runs_.empty() || runs_.back().texture != texture || runs_.back().kind != kind ||
-        runs_.back().clip != clip_) {
-        runs_.push_back(Run{vertices_.size(), 0, texture, kind, clip_});
+    Vec2 lo = vertices[0].position, hi = vertices[0].position;
+    for (std::size_t i = 1; i < count; ++i) {
+        lo = glm::min(lo, vertices[i].position);
+        hi = glm::max(hi, vertices[i].position);
     }
-    runs_.back().count += count;
+    const std::size_t run = RunFor(texture, kind, lo, hi);
+    runs_[run].count += count;
+    runs_[run].lo = glm::min(runs_[run].lo, lo);
+    runs_[run].hi = glm::max(runs_[run].hi, hi);
+    pieces_.push_back(Piece{run, vertices_.size(), count});
     vertices_.insert(vertices_.end(), vertices, vertices + count);
 
     // Each triangle's share of its box that lies inside the clip and the area.
@@ -121,6 +127,25 @@ void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, K
             pixelsCovered_ += static_cast<double>(area * inside / boxArea);
         }
     }
+}
+
+std::size_t UiBatch::RunFor(GLuint texture, Kind kind, Vec2 lo, Vec2 hi) {
+    // Joining an earlier run draws the triangles before every run after it:
+    // none of those may reach under them (edges that only touch share no pixel).
+    const std::size_t oldest = runs_.size() > kLookBack ? runs_.size() - kLookBack : 0;
+    for (std::size_t r = runs_.size(); r-- > oldest;) {
+        const Run& run = runs_[r];
+        if (run.texture == texture && run.kind == kind && run.clip == clip_) {
+            return r;
+        }
+        const bool overlaps =
+            run.lo.x < hi.x && lo.x < run.hi.x && run.lo.y < hi.y && lo.y < run.hi.y;
+        if (overlaps) {
+            break;
+        }
+    }
+    runs_.push_back(Run{0, 0, texture, kind, clip_, lo, hi});
+    return runs_.size() - 1;
 }
 
 void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color, GLuint texture,
@@ -154,8 +179,22 @@ void UiBatch::Flush() {
                      GL_DYNAMIC_DRAW);
         capacity_ = capacity;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data());
+    // The pieces gathered run by run, each run's in the order added.
+    cursors_.resize(runs_.size());
+    std::size_t offset = 0;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        runs_[r].first = offset;
+        cursors_[r] = offset;
+        offset += runs_[r].count;
+    }
+    upload_.resize(vertices_.size());
+    for (const Piece& piece : pieces_) {
+        std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(piece.first), piece.count,
+                    upload_.begin() + static_cast<std::ptrdiff_t>(cursors_[piece.run]));
+        cursors_[piece.run] += piece.count;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload_.size() * sizeof(UiVertex)),
+                    upload_.data());
     std::optional<ClipRect> scissor;
     int kind = -1;
     GLuint texture = 0;
@@ -187,6 +226,7 @@ void UiBatch::Flush() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     vertices_.clear();
+    pieces_.clear();
     runs_.clear();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Batched 2D triangles in screen pixels (origin lower-left, y up) for the user
-// interface: textured and tinted, or distance-field text. A change of
-// texture, kind or clip rectangle ends a batch; Flush draws what is pending,
-// in the order added, from one upload of all the pending vertices into a
-// buffer that only grows.
+// interface: textured and tinted, or distance-field text. Triangles drawn
+// alike (texture, kind and clip rectangle) form a batch, one draw call; Flush
+// draws what is pending from one upload of all the pending vertices into a
+// buffer that only grows. What is added joins the last batch drawn like it
+// when nothing added since that batch lies under it (so a row of buttons,
+// each a picture and a label, is two batches, not two a button); otherwise
+// it starts a new batch. Where things overlap, the later is drawn on top.
 
 #include "backend/GlProgram.h"
 #include "platform/base/Math.h"
@@ -55,22 +58,36 @@ public:
     double pixelsCovered() const { return pixelsCovered_; }
 
 private:
-    // Vertices [first, first + count) of the pending ones, drawn alike.
+    // Triangles drawn alike in one call, and the box round all of them.
     struct Run {
-        std::size_t first = 0;
+        std::size_t first = 0; // of its vertices in the upload (set by Flush)
         std::size_t count = 0;
         GLuint texture = 0;
         Kind kind = Kind::Image;
         std::optional<ClipRect> clip;
+        Vec2 lo{0.0f}, hi{0.0f};
     };
+    // The vertices of one Add, [first, first + count) of vertices_, in a run.
+    struct Piece {
+        std::size_t run = 0;
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    // The run that triangles inside lo .. hi drawn alike join, or a new one.
+    std::size_t RunFor(GLuint texture, Kind kind, Vec2 lo, Vec2 hi);
+    // How many of the last runs Add looks back through.
+    static constexpr std::size_t kLookBack = 8;
 
     GlProgram program_;
     GLint kindLocation_ = -1;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
-    std::size_t capacity_ = 0; // vertices the buffer holds
-    std::vector<UiVertex> vertices_;
+    std::size_t capacity_ = 0;       // vertices the buffer holds
+    std::vector<UiVertex> vertices_; // in the order added
+    std::vector<Piece> pieces_;
     std::vector<Run> runs_;
+    std::vector<UiVertex> upload_; // run by run, as drawn
+    std::vector<std::size_t> cursors_;
     std::optional<ClipRect> clip_;
     int width_ = 1, height_ = 1;
     int originX_ = 0, originY_ = 0; // of the drawing area in the framebuffer

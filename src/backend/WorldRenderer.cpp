@@ -162,7 +162,7 @@ WorldRenderer::WorldRenderer()
     : program_("world", WorldVertex().c_str(), kFragment),
       outline_("outline", kOutlineVertex, kOutlineFragment) {}
 
-const GpuMesh* WorldRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+const GpuMesh* WorldRenderer::Upload(const std::shared_ptr<Mesh>& mesh, std::uint64_t& upload) {
     auto it = meshes_.find(mesh.get());
     if (it != meshes_.end()) {
         CachedMesh& cached = it->second;
@@ -171,11 +171,13 @@ const GpuMesh* WorldRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
                     cached.gpu->triangleCount() == mesh->triangleCount() &&
                     cached.gpu->slotCount() == mesh->submeshes.size();
         if (same) {
+            upload = cached.upload;
             return cached.gpu.get();
         }
         meshes_.erase(it);
     }
-    CachedMesh cached{mesh, std::make_unique<GpuMesh>(*mesh)};
+    CachedMesh cached{mesh, std::make_unique<GpuMesh>(*mesh), ++uploads_};
+    upload = cached.upload;
     const GpuMesh* gpu = cached.gpu.get();
     meshes_.emplace(mesh.get(), std::move(cached));
     return gpu;
@@ -185,6 +187,81 @@ void WorldRenderer::DropExpired() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         it = it->second.source.expired() ? meshes_.erase(it) : std::next(it);
     }
+}
+
+// Opaque slots in runs of consecutive ones (one draw each); a translucent slot
+// alone, to be sorted; an invisible one not at all. Slots first .. first +
+// count - 1 of the kept arrays are the mesh's slots 0 .. count - 1.
+void WorldRenderer::AddRuns(const GpuMesh* mesh, std::size_t first, std::size_t count,
+                            const Mat4& model, const glm::mat3& normalMatrix) {
+    SlotDraw run{mesh, 0, 0, 0, 0, model, normalMatrix, 0.0f};
+    auto closeRun = [&] {
+        if (run.slots > 0) {
+            opaque_.push_back(run);
+        }
+        run.slots = 0;
+        run.unlitSlots = 0;
+    };
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        const std::size_t at = first + slot;
+        const float alpha = slotColors_[at].a;
+        if (alpha <= 0.0f || alpha < 1.0f || run.slots == kRunSlots) {
+            closeRun();
+        }
+        if (alpha <= 0.0f) {
+            continue;
+        }
+        if (alpha < 1.0f) {
+            translucent_.push_back(SlotDraw{mesh, slot, 1, at,
+                                            static_cast<std::size_t>(slotUnlit_[at]), model,
+                                            normalMatrix, slotDepth_[at]});
+            continue;
+        }
+        if (run.slots == 0) {
+            run.slot = slot;
+            run.values = at;
+        }
+        ++run.slots;
+        run.unlitSlots += static_cast<std::size_t>(slotUnlit_[at]);
+    }
+    closeRun();
+}
+
+// Every part's flat vertices in world space, one after another, so that the
+// batch's slot numbers are those of the kept arrays. The normals go through
+// each part's normal matrix as the shaders would take them; a mirrored part's
+// triangles are wound the other way, so that one face culling serves all.
+void WorldRenderer::BuildBatch() {
+    std::vector<float> data;
+    std::vector<GpuMesh::Range> ranges;
+    std::vector<GpuMesh::Range> partRanges;
+    std::size_t triangles = 0;
+    for (const Part& part : parts_) {
+        triangles += part.mesh->triangleCount();
+    }
+    data.reserve(triangles * 18);
+    ranges.reserve(slotColors_.size());
+    for (const Part& part : parts_) {
+        std::vector<float> local = GpuMesh::FlatVertices(*part.mesh, partRanges);
+        const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
+        const GLint base = static_cast<GLint>(data.size() / 6);
+        for (std::size_t v = 0; v + 17 < local.size(); v += 18) {
+            for (std::size_t corner : {0, 1, 2}) {
+                const std::size_t from = v + 6 * (mirrored && corner > 0 ? 3 - corner : corner);
+                Vec3 position =
+                    Vec3(part.model * Vec4(local[from], local[from + 1], local[from + 2], 1.0f));
+                Vec3 normal =
+                    part.normalMatrix * Vec3(local[from + 3], local[from + 4], local[from + 5]);
+                data.insert(data.end(),
+                            {position.x, position.y, position.z, normal.x, normal.y, normal.z});
+            }
+        }
+        for (GpuMesh::Range range : partRanges) {
+            range.first += base;
+            ranges.push_back(range);
+        }
+    }
+    batch_ = std::make_unique<GpuMesh>(data, std::move(ranges));
 }
 
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
@@ -229,17 +306,21 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
     translucent.clear();
     slotColors_.clear();
     slotUnlit_.clear();
+    slotDepth_.clear();
+    parts_.clear();
+    keys_.clear();
     engine.ForEachComponent<MeshRenderer>([&](MeshRenderer* renderer) {
         if (!renderer->enabled || !renderer->mesh || renderer->mesh->submeshes.empty()) {
             return;
         }
-        const GpuMesh* gpu = Upload(renderer->mesh);
+        std::uint64_t upload = 0;
+        const GpuMesh* gpu = Upload(renderer->mesh, upload);
         const Transform& transform = renderer->object().transform;
-        Mat4 model = transform.LocalToWorld();
-        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-        float depth = glm::length(transform.position() - cameraPosition);
+        Part part{renderer->mesh.get(), gpu,  transform.LocalToWorld(),
+                  glm::mat3(1.0f),      0.0f, slotColors_.size()};
+        part.normalMatrix = glm::transpose(glm::inverse(glm::mat3(part.model)));
+        part.depth = glm::length(transform.position() - cameraPosition);
         // The slots' colours and lighting, in the kept arrays the runs point into.
-        const std::size_t values = slotColors_.size();
         for (std::size_t slot = 0; slot < gpu->slotCount(); ++slot) {
             // A slot without its own material shows the last one (white for none).
             Color color = Color::White();
@@ -252,41 +333,30 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
             }
             slotColors_.emplace_back(color.r, color.g, color.b, color.a);
             slotUnlit_.push_back(unlit ? 1 : 0);
+            slotDepth_.push_back(part.depth);
         }
-        // Opaque slots in runs of consecutive ones (one draw each); a
-        // translucent slot alone, to be sorted; an invisible one not at all.
-        SlotDraw run{gpu, 0, 0, 0, 0, model, normalMatrix, depth};
-        auto closeRun = [&] {
-            if (run.slots > 0) {
-                opaque.push_back(run);
-            }
-            run.slots = 0;
-            run.unlitSlots = 0;
-        };
-        for (std::size_t slot = 0; slot < gpu->slotCount(); ++slot) {
-            const std::size_t at = values + slot;
-            const float alpha = slotColors_[at].a;
-            if (alpha <= 0.0f || alpha < 1.0f || run.slots == kRunSlots) {
-                closeRun();
-            }
-            if (alpha <= 0.0f) {
-                continue;
-            }
-            if (alpha < 1.0f) {
-                translucent.push_back(SlotDraw{gpu, slot, 1, at,
-                                               static_cast<std::size_t>(slotUnlit_[at]), model,
-                                               normalMatrix, depth});
-                continue;
-            }
-            if (run.slots == 0) {
-                run.slot = slot;
-                run.values = at;
-            }
-            ++run.slots;
-            run.unlitSlots += static_cast<std::size_t>(slotUnlit_[at]);
-        }
-        closeRun();
+        parts_.push_back(part);
+        keys_.push_back(PartKey{upload, part.model});
     });
+
+    // Parts that stayed where they were since the last frame are drawn from
+    // one buffer of them all in world space (built once, again when a part
+    // moves, comes or goes): a run of slots then spans parts. Parts that move
+    // from frame to frame (an animation) are drawn one by one.
+    bool batched = batch_ && keys_ == batchKeys_;
+    if (!batched && !keys_.empty() && keys_ == lastKeys_) {
+        BuildBatch();
+        batchKeys_ = keys_;
+        batched = true;
+    }
+    lastKeys_.swap(keys_);
+    if (batched) {
+        AddRuns(batch_.get(), 0, slotColors_.size(), Mat4(1.0f), glm::mat3(1.0f));
+    } else {
+        for (const Part& part : parts_) {
+            AddRuns(part.gpu, part.values, part.gpu->slotCount(), part.model, part.normalMatrix);
+        }
+    }
     std::sort(translucent.begin(), translucent.end(),
               [](const SlotDraw& a, const SlotDraw& b) { return a.depth > b.depth; });
 

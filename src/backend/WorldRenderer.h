@@ -5,12 +5,15 @@
 // Opaque slots first, then translucent ones (alpha < 1) back to front.
 // Meshes are uploaded once and cached by Mesh. The consecutive opaque slots of
 // a mesh are one draw (their colours in uniform arrays the vertices index by
-// their slot), and so are their outlines.
+// their slot), and so are their outlines. Once no part has moved, come or gone
+// for a frame, all are drawn from one buffer in world space, and a run of
+// slots spans parts.
 
 #include "backend/GlProgram.h"
 #include "backend/GpuMesh.h"
 #include "platform/base/Math.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -65,9 +68,29 @@ private:
     struct CachedMesh {
         std::weak_ptr<Mesh> source;
         std::unique_ptr<GpuMesh> gpu;
+        std::uint64_t upload; // its number among all uploads
     };
-    const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    // A renderer drawn this frame: its slots are values .. values + the
+    // mesh's slot count - 1 of the kept arrays.
+    struct Part {
+        const Mesh* mesh;
+        const GpuMesh* gpu;
+        Mat4 model;
+        glm::mat3 normalMatrix;
+        float depth;
+        std::size_t values;
+    };
+    // What the batch is built from: the upload and the placement of each part.
+    struct PartKey {
+        std::uint64_t upload;
+        Mat4 model;
+        bool operator==(const PartKey&) const = default;
+    };
+    const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, std::uint64_t& upload);
     void DropExpired();
+    void AddRuns(const GpuMesh* mesh, std::size_t first, std::size_t count, const Mat4& model,
+                 const glm::mat3& normalMatrix);
+    void BuildBatch();
 
     GlProgram program_;
     GlProgram outline_; // the dark back faces round each lit part
@@ -77,6 +100,13 @@ private:
     // Every drawn slot's colour and whether it is unlit, renderer by renderer.
     std::vector<Vec4> slotColors_;
     std::vector<GLint> slotUnlit_;
+    std::vector<float> slotDepth_; // its part's distance from the camera
+    std::vector<Part> parts_;
+    std::vector<PartKey> keys_;      // this frame's
+    std::vector<PartKey> lastKeys_;  // the last frame's
+    std::vector<PartKey> batchKeys_; // the batch's
+    std::unique_ptr<GpuMesh> batch_; // every part in world space, or none
+    std::uint64_t uploads_ = 0;
     Mat4 viewProjection_{1.0f};
     std::size_t trianglesDrawn_ = 0;
     std::size_t drawCalls_ = 0;

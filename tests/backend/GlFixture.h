@@ -1,6 +1,6 @@
 #pragma once
 // GL tests: one hidden window (SDL's offscreen driver where there is no
-// display) for the whole test program, a renderer, and frames drawn into an
+// display) for each test suite, a renderer, and frames drawn into an
 // offscreen target and read back. Built with PH_GL_TEST_ES, the window's
 // context is OpenGL ES 3.0 and the shaders are compiled as GLSL ES 3.00.
 
@@ -48,6 +48,12 @@ public:
             window_ = new Window(settings);
         }
     }
+    // The context goes before the process ends, and the driver's threads with
+    // it, so that none is still running while the leak check looks.
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
 
 protected:
     static constexpr int kWidth = 200;
@@ -63,6 +69,21 @@ protected:
         target.Resize(kWidth, kHeight);
         renderer->Draw(harness.engine, target.framebuffer(), kWidth, kHeight);
         pixels_ = target.ReadPixels();
+    }
+    // Draws with `draw` into the target, cleared to black, and reads it back.
+    template <typename DrawFn> void DrawInto(DrawFn draw) {
+        target.Resize(kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw();
+        pixels_ = target.ReadPixels();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    // The last frame read back: RGBA rows from the top.
+    const std::vector<std::uint8_t>& pixels() const {
+        return pixels_;
     }
     // The pixel at engine screen coordinates (origin lower-left).
     Rgba At(int x, int y) const {
@@ -85,7 +106,7 @@ protected:
     RenderTarget target;
 
 private:
-    // Lives for the whole process: SDL and the GL context go with it.
+    // One for each test suite.
     static inline Window* window_ = nullptr;
     std::vector<std::uint8_t> pixels_;
 };

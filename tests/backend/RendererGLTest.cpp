@@ -88,6 +88,44 @@ TEST_F(WorldTest, AMeshSharedByPartsIsUploadedOnceAndNearerPartsHideFartherOnes)
     EXPECT_TRUE(Near(At(20, 200), 255, 255, 0)) << At(20, 200);
 }
 
+// Two frames with nothing moved: the second is drawn from one buffer of all
+// the parts in world space, in fewer draws, and looks the same, mirrored part,
+// outlines and translucent part included. A part that moves is drawn where
+// it is now, on the frame it moved and after.
+TEST_F(WorldTest, PartsThatStayPutAreDrawnTogetherAndLookTheSame) {
+    harness.OpenFixture("World", kWorldScreen);
+    auto mesh = TwoSlotQuad();
+    MeshRenderer* upper = AddQuad(mesh, {0, 0.6f, 5});
+    upper->object().transform.SetLocalScale({1, 0.5f, 1});
+    MeshRenderer* mirrored = AddQuad(mesh, {0, -0.6f, 5});
+    mirrored->object().transform.SetLocalScale({-1, 0.5f, 1}); // red on the right
+    MeshRenderer* glass = AddQuad(mesh, {0, 0, 4});
+    glass->object().transform.SetLocalScale({0.1f, 0.5f, 1});
+    glass->materials = {Material("Glass", {0, 1, 0, 0.5f})};
+    harness.Step();
+
+    Draw();
+    const std::vector<std::uint8_t> oneByOne = pixels();
+    const std::size_t oneByOneCalls = renderer->world().drawCalls();
+    Draw();
+    EXPECT_LT(renderer->world().drawCalls(), oneByOneCalls);
+    int differing = 0;
+    for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+        differing += std::abs(oneByOne[i] - pixels()[i]) > 8 ? 1 : 0;
+    }
+    EXPECT_LE(differing, 20); // rounding on a few edge pixels at most
+    EXPECT_TRUE(Near(At(150, 158), 255, 0, 0)) << At(150, 158);
+    EXPECT_TRUE(Near(At(20, 158), 0, 0, 255)) << At(20, 158);
+    EXPECT_TRUE(Near(At(20, 241), 255, 0, 0)) << At(20, 241);
+
+    upper->object().transform.SetLocalPosition({-4, 0.6f, 5}); // off the screen
+    for (int frame = 0; frame < 3; ++frame) {
+        Draw();
+        EXPECT_TRUE(Near(At(20, 241), 0, 0, 0)) << frame << ": " << At(20, 241);
+        EXPECT_TRUE(Near(At(150, 158), 255, 0, 0)) << frame << ": " << At(150, 158);
+    }
+}
+
 TEST_F(WorldTest, ParticlesShowAsRoundDotsOfTheirColour) {
     harness.OpenFixture("Particles", R"({"objects": [
       {"name": "Camera", "tag": "MainCamera", "components": [
@@ -172,6 +210,54 @@ TEST_F(GlTest, TheBatchCountsThePixelsItsQuadsCover) {
     quad(10, 10, 20, 20); // outside its clip: 0
     EXPECT_NEAR(batch.pixelsCovered(), 390.0, 1e-3);
     batch.End();
+}
+
+// A picture with a label on it, four times in a row: two draws, each label on
+// its picture. Something drawn like an earlier batch but over a later one
+// stays on top of it.
+TEST_F(GlTest, TheBatchJoinsWhatLiesApartAndKeepsTheOrderWhereThingsOverlap) {
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    const std::uint8_t texels[2][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels[i]);
+    }
+    const GLuint red = textures[0], green = textures[1];
+    UiBatch batch;
+    auto quad = [&](float x, float y, float size, GLuint texture) {
+        const Vec2 corners[4] = {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}};
+        const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        batch.AddQuad(corners, uvs, Color::White(), texture, UiBatch::Kind::Image);
+    };
+
+    DrawInto([&] {
+        batch.Begin(kWidth, kHeight);
+        for (int i = 0; i < 4; ++i) {
+            quad(i * 50.0f, 0, 40, red);         // the picture
+            quad(i * 50.0f + 10, 10, 20, green); // its label
+        }
+        batch.End();
+    });
+    EXPECT_EQ(batch.drawCalls(), 2u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(Near(At(i * 50 + 20, 20), 0, 255, 0)) << i << ": " << At(i * 50 + 20, 20);
+        EXPECT_TRUE(Near(At(i * 50 + 5, 5), 255, 0, 0)) << i << ": " << At(i * 50 + 5, 5);
+    }
+
+    DrawInto([&] {
+        batch.Begin(kWidth, kHeight);
+        quad(0, 100, 40, red);
+        quad(10, 110, 20, green);
+        quad(15, 115, 10, red); // over the green one
+        batch.End();
+    });
+    EXPECT_EQ(batch.drawCalls(), 3u);
+    EXPECT_TRUE(Near(At(20, 120), 255, 0, 0)) << At(20, 120);
+    EXPECT_TRUE(Near(At(12, 112), 0, 255, 0)) << At(12, 112);
+    glDeleteTextures(2, textures);
 }
 
 TEST_F(GlTest, FillAmountsDrawTheirShare) {

@@ -61,6 +61,12 @@ protected:
             window_ = new Window(settings);
         }
     }
+    // The context goes before the process ends, and the driver's threads with
+    // it, so that none is still running while the leak check looks.
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
 
     void SetUp() override {
         KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
@@ -96,7 +102,7 @@ protected:
     RenderTarget target;
 
 private:
-    // Lives for the whole process: SDL and the GL context go with it.
+    // One for each test suite.
     static inline Window* window_ = nullptr;
 };
 
