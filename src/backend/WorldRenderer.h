@@ -50,7 +50,7 @@ public:
 
     // Most consecutive slots of a mesh drawn in one call (the length of the
     // shader's colour arrays).
-    static constexpr std::size_t kRunSlots = 32;
+    static constexpr std::size_t kRunSlots = 64;
 
     // Consecutive material slots of a mesh drawn in one call.
     struct SlotDraw {
