@@ -69,15 +69,17 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
         return false; // a zero scale somewhere: nothing to hit
     }
     // Only a ray that reaches the mesh's box asks for its hierarchy (a build, if no
-    // background build has made it).
+    // background build was asked for).
     if (!bruteForce && !Bvh::IntersectBox(origin, direction, tested->bounds().min(),
                                           tested->bounds().max(), maxDistance)) {
         return false;
     }
     Bvh::Hit local;
-    bool found = bruteForce ? Bvh::CastRayBruteForce(tested->vertices, tested->submeshes, origin,
-                                                     direction, maxDistance, local)
-                            : tested->bvh().CastRay(origin, direction, maxDistance, local);
+    // A hierarchy still being built in the background is not waited for.
+    bool found = bruteForce || tested->bvhPending()
+                     ? Bvh::CastRayBruteForce(tested->vertices, tested->submeshes, origin,
+                                              direction, maxDistance, local)
+                     : tested->bvh().CastRay(origin, direction, maxDistance, local);
     if (!found) {
         return false;
     }

@@ -168,6 +168,10 @@ bool Mesh::hasBvh() const {
     return bvh_->done.load(std::memory_order_acquire);
 }
 
+bool Mesh::bvhPending() const {
+    return bvh_->queued.load(std::memory_order_relaxed) && !hasBvh();
+}
+
 void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
     for (std::shared_ptr<const Mesh>& mesh : meshes) {
         if (mesh && !mesh->bvh_->queued.exchange(true)) {

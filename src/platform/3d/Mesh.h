@@ -51,6 +51,9 @@ public:
     // build has it (or is under way: then this waits for it). Thread-safe.
     const Bvh& bvh() const;
     bool hasBvh() const; // built (bvh() returns at once)
+    // Handed to the background builder, which has not finished it: a cast
+    // tests the triangles one by one meanwhile rather than wait for it.
+    bool bvhPending() const;
     // Queues the meshes' hierarchies for the background builder, a thread that
     // builds them one after another, so that the first ray cast at each need
     // not; a mesh whose hierarchy is built or queued already is skipped, and
