@@ -94,19 +94,7 @@ void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, K
     if (count == 0) {
         return;
     }
-    Vec2 lo = vertices[0].position, hi = vertices[0].position;
-    for (std::size_t i = 1; i < count; ++i) {
-        lo = glm::min(lo, vertices[i].position);
-        hi = glm::max(hi, vertices[i].position);
-    }
-    const std::size_t run = RunFor(texture, kind, lo, hi);
-    runs_[run].count += count;
-    runs_[run].lo = glm::min(runs_[run].lo, lo);
-    runs_[run].hi = glm::max(runs_[run].hi, hi);
-    pieces_.push_back(Piece{run, vertices_.size(), count});
-    vertices_.insert(vertices_.end(), vertices, vertices + count);
-
-    // Each triangle's share of its box that lies inside the clip and the area.
+    // What can show: the drawing area inside the clip rectangle.
     float x0 = 0, y0 = 0, x1 = static_cast<float>(width_), y1 = static_cast<float>(height_);
     if (clip_) {
         x0 = std::max(x0, static_cast<float>(clip_->x));
@@ -114,6 +102,24 @@ void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, K
         x1 = std::min(x1, static_cast<float>(clip_->x + clip_->width));
         y1 = std::min(y1, static_cast<float>(clip_->y + clip_->height));
     }
+    Vec2 boxLo = vertices[0].position, boxHi = vertices[0].position;
+    for (std::size_t i = 1; i < count; ++i) {
+        boxLo = glm::min(boxLo, vertices[i].position);
+        boxHi = glm::max(boxHi, vertices[i].position);
+    }
+    if (boxHi.x <= x0 || boxLo.x >= x1 || boxHi.y <= y0 || boxLo.y >= y1) {
+        return; // wholly outside (a panel slid off the screen): nothing to draw
+    }
+    boxLo = glm::max(boxLo, Vec2(x0, y0));
+    boxHi = glm::min(boxHi, Vec2(x1, y1));
+    const std::size_t run = RunFor(texture, kind, boxLo, boxHi);
+    runs_[run].count += count;
+    runs_[run].lo = glm::min(runs_[run].lo, boxLo);
+    runs_[run].hi = glm::max(runs_[run].hi, boxHi);
+    pieces_.push_back(Piece{run, vertices_.size(), count});
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
+
+    // Each triangle's share of its box that lies inside the clip and the area.
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         const Vec2 a = vertices[i].position, b = vertices[i + 1].position,
                    c = vertices[i + 2].position;

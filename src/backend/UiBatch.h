@@ -7,6 +7,7 @@
 // when nothing added since that batch lies under it (so a row of buttons,
 // each a picture and a label, is two batches, not two a button); otherwise
 // it starts a new batch. Where things overlap, the later is drawn on top.
+// Triangles wholly outside the drawing area or their clip are left out.
 
 #include "backend/GlProgram.h"
 #include "platform/base/Math.h"

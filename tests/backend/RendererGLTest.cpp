@@ -213,8 +213,8 @@ TEST_F(GlTest, TheBatchCountsThePixelsItsQuadsCover) {
 }
 
 // A picture with a label on it, four times in a row: two draws, each label on
-// its picture. Something drawn like an earlier batch but over a later one
-// stays on top of it.
+// its picture (and none for what lies off the screen). Something drawn like an earlier batch but
+// over a later one stays on top of it.
 TEST_F(GlTest, TheBatchJoinsWhatLiesApartAndKeepsTheOrderWhereThingsOverlap) {
     GLuint textures[2];
     glGenTextures(2, textures);
@@ -235,6 +235,7 @@ TEST_F(GlTest, TheBatchJoinsWhatLiesApartAndKeepsTheOrderWhereThingsOverlap) {
 
     DrawInto([&] {
         batch.Begin(kWidth, kHeight);
+        quad(-100, 0, 40, green); // off the screen: left out
         for (int i = 0; i < 4; ++i) {
             quad(i * 50.0f, 0, 40, red);         // the picture
             quad(i * 50.0f + 10, 10, 20, green); // its label
