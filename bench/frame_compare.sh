@@ -7,7 +7,8 @@
 #
 #   - heap allocations per steady frame: operator new (C++: ours) and
 #     malloc & co. (C: the GL driver, SDL, the C library), from the frame
-#     probe preloaded into both programs (bench/frame_probe);
+#     probe preloaded into both programs (bench/frame_probe), the driver's
+#     against the baseline as it is and with the outline pass (below);
 #   - file-system calls per frame (strace: the difference between two runs
 #     of different lengths, divided by the frames between them);
 #   - resident memory at exit of offscreen runs of 300 and 2,000 frames,
@@ -88,6 +89,10 @@ for mode in offscreen window; do
   m="$(run_minimal "$mode" "$frames" env LD_PRELOAD="$probe")"
   row "$mode: operator new / frame" "$(field new/frame <<<"$g")" "$(field new/frame <<<"$m")"
   row "$mode: malloc / frame" "$(field malloc/frame <<<"$g")" "$(field malloc/frame <<<"$m")"
+  minimal_extra=(--outlines)
+  m="$(run_minimal "$mode" "$frames" env LD_PRELOAD="$probe")"
+  minimal_extra=()
+  row "  against the baseline with outlines" "$(field malloc/frame <<<"$g")" "$(field malloc/frame <<<"$m")"
 done
 
 # File-system calls: strace's count over 300 more frames.
