@@ -1,6 +1,6 @@
 #pragma once
 // GL tests: one hidden window (SDL's offscreen driver where there is no
-// display) for each test suite, a renderer, and frames drawn into an
+// display) for the whole test program, a renderer, and frames drawn into an
 // offscreen target and read back. Built with PH_GL_TEST_ES, the window's
 // context is OpenGL ES 3.0 and the shaders are compiled as GLSL ES 3.00.
 
@@ -47,12 +47,6 @@ public:
 #endif
             window_ = new Window(settings);
         }
-    }
-    // The context goes before the process ends, and the driver's threads with
-    // it, so that none is still running while the leak check looks.
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
     }
 
 protected:
@@ -106,7 +100,7 @@ protected:
     RenderTarget target;
 
 private:
-    // One for each test suite.
+    // Lives for the whole process: SDL and the GL context go with it.
     static inline Window* window_ = nullptr;
     std::vector<std::uint8_t> pixels_;
 };

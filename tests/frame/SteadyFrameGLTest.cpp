@@ -61,12 +61,6 @@ protected:
             window_ = new Window(settings);
         }
     }
-    // The context goes before the process ends, and the driver's threads with
-    // it, so that none is still running while the leak check looks.
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
 
     void SetUp() override {
         KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
@@ -102,7 +96,7 @@ protected:
     RenderTarget target;
 
 private:
-    // One for each test suite.
+    // Lives for the whole process: SDL and the GL context go with it.
     static inline Window* window_ = nullptr;
 };
 
