@@ -353,6 +353,9 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
     if (batched) {
         AddRuns(batch_.get(), 0, slotColors_.size(), Mat4(1.0f), glm::mat3(1.0f));
     } else {
+        // A batch of what was is not kept: another screen may have no parts.
+        batch_.reset();
+        batchKeys_.clear();
         for (const Part& part : parts_) {
             AddRuns(part.gpu, part.values, part.gpu->slotCount(), part.model, part.normalMatrix);
         }
