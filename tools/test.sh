@@ -26,13 +26,11 @@ ctest --preset release -j "$jobs"
 echo "== sanitizer build (address, undefined)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-# The leak checker stops every thread at exit; now and then its tracer thread
-# crashes while the GL driver's threads run ("Tracer caught signal 11"), which
-# fails a test that passed. Failed tests run once more, alone, and must pass.
-ctest --preset asan -j "$jobs" || {
-  echo "== the sanitizer build's failed tests once more, one at a time"
-  ctest --preset asan --rerun-failed --output-on-failure
-}
+# The preset's LSAN_OPTIONS turn off the checker's tracking of the dynamic
+# thread-local blocks (intercept_tls_get_addr=0): with the GL driver loaded it
+# recorded a bogus block, and its tracer crashed on it at exit ("Tracer caught
+# signal 11") after tests that passed, in some checkouts and not others.
+ctest --preset asan -j "$jobs"
 
 echo "== thread sanitizer build (the advert tests: events raced against the frame loop; hierarchies built on a worker raced against casts)"
 cmake --preset tsan >/dev/null
