@@ -75,11 +75,9 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
         return false;
     }
     Bvh::Hit local;
-    // A hierarchy still being built in the background is not waited for.
-    bool found = bruteForce || tested->bvhPending()
-                     ? Bvh::CastRayBruteForce(tested->vertices, tested->submeshes, origin,
-                                              direction, maxDistance, local)
-                     : tested->bvh().CastRay(origin, direction, maxDistance, local);
+    bool found = bruteForce ? Bvh::CastRayBruteForce(tested->vertices, tested->submeshes, origin,
+                                                     direction, maxDistance, local)
+                            : tested->CastRay(origin, direction, maxDistance, local);
     if (!found) {
         return false;
     }

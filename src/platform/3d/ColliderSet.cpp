@@ -185,12 +185,7 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
         Vec3 origin = part.toLocal * ray.origin + part.offset;
         Vec3 direction = part.toLocal * ray.direction;
         Bvh::Hit local;
-        // A hierarchy still being built in the background is not waited for.
-        const bool reached = part.mesh->bvhPending()
-                                 ? Bvh::CastRayBruteForce(part.mesh->vertices, part.mesh->submeshes,
-                                                          origin, direction, best, local)
-                                 : part.mesh->bvh().CastRay(origin, direction, best, local);
-        if (reached &&
+        if (part.mesh->CastRay(origin, direction, best, local) &&
             (!found || local.distance < best || (local.distance == best && c.part < bestPart))) {
             // On equal distances the collider created first wins.
             found = true;

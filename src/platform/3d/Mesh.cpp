@@ -168,8 +168,12 @@ bool Mesh::hasBvh() const {
     return bvh_->done.load(std::memory_order_acquire);
 }
 
-bool Mesh::bvhPending() const {
-    return bvh_->queued.load(std::memory_order_relaxed) && !hasBvh();
+bool Mesh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance,
+                   Bvh::Hit& hit) const {
+    if (bvh_->queued.load(std::memory_order_relaxed) && !hasBvh()) {
+        return Bvh::CastRayBruteForce(vertices, submeshes, origin, direction, maxDistance, hit);
+    }
+    return bvh().CastRay(origin, direction, maxDistance, hit);
 }
 
 void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
@@ -189,7 +193,9 @@ void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes
                     try {
                         slot->Build(*alive);
                     } catch (const std::exception&) {
-                        // Left unbuilt: the first cast builds it, and sees the error.
+                        // Left unbuilt and no longer queued: the next cast
+                        // builds it, and sees the error.
+                        slot->queued.store(false);
                     }
                 });
         }

@@ -51,9 +51,10 @@ public:
     // build has it (or is under way: then this waits for it). Thread-safe.
     const Bvh& bvh() const;
     bool hasBvh() const; // built (bvh() returns at once)
-    // Handed to the background builder, which has not finished it: a cast
-    // tests the triangles one by one meanwhile rather than wait for it.
-    bool bvhPending() const;
+    // The nearest triangle the ray (local space) meets within maxDistance, by
+    // the hierarchy; while the background builder has it, by testing the
+    // triangles one by one, so that no cast waits for a build.
+    bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, Bvh::Hit& hit) const;
     // Queues the meshes' hierarchies for the background builder, a thread that
     // builds them one after another, so that the first ray cast at each need
     // not; a mesh whose hierarchy is built or queued already is skipped, and

@@ -1,7 +1,7 @@
 // Hierarchies built on a worker (Mesh::BuildBvhsInBackground), raced against
 // casts that come before the worker is done: a mesh's hierarchy asked for
 // waits for the worker or is built at once when the worker has not reached it,
-// a scene cast tests a pending mesh's triangles one by one, and every cast
+// a cast tests a pending mesh's triangles one by one, and every cast
 // agrees with the brute-force test. Built on its own for the thread
 // sanitizer too (the tsan preset).
 
