@@ -5,6 +5,7 @@
 #include "GlFixture.h"
 
 #include "backend/FontAtlas.h"
+#include "backend/GpuMesh.h"
 #include "backend/Screenshot.h"
 #include "backend/UiBatch.h"
 #include "platform/3d/MeshRenderer.h"
@@ -123,6 +124,109 @@ TEST_F(WorldTest, PartsThatStayPutAreDrawnTogetherAndLookTheSame) {
         Draw();
         EXPECT_TRUE(Near(At(20, 241), 0, 0, 0)) << frame << ": " << At(20, 241);
         EXPECT_TRUE(Near(At(150, 158), 255, 0, 0)) << frame << ": " << At(150, 158);
+    }
+}
+
+// A box as models bring it: each face its own four vertices.
+std::shared_ptr<Mesh> SplitFacedBox() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->submeshes.resize(1);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float side : {-0.5f, 0.5f}) {
+            Vec3 n(0.0f), u(0.0f), v(0.0f);
+            n[axis] = side;
+            u[(axis + 1) % 3] = 0.5f;
+            v[(axis + 2) % 3] = 0.5f;
+            if (side > 0) {
+                std::swap(u, v);
+            }
+            const auto first = static_cast<std::uint32_t>(mesh->vertices.size());
+            // Wound as imported models are: the face normals point out.
+            mesh->vertices.insert(mesh->vertices.end(),
+                                  {n - u - v, n - u + v, n + u + v, n + u - v});
+            mesh->submeshes[0].insert(mesh->submeshes[0].end(),
+                                      {first, first + 1, first + 2, first, first + 2, first + 3});
+        }
+    }
+    mesh->MarkChanged();
+    return mesh;
+}
+
+// Along every row and column that meets the box, the first pixel that is not
+// the background is the outline's: the outline runs unbroken round the box,
+// its corners and edges included (pushed out along each face's own normal,
+// the faces of a box part and leave its edges bare).
+TEST_F(WorldTest, TheOutlineRunsUnbrokenRoundABox) {
+    harness.OpenFixture("Box", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [
+         {"type": "Camera", "backgroundColor": [0, 0, 1, 1]}]},
+      {"name": "Sun", "rotation": [30, 20, 0], "components": [{"type": "Light"}]}
+    ]})");
+    SceneObject* box = harness.engine.CreateObject("Box");
+    box->transform.SetLocalPosition({0, 0, 4});
+    box->transform.SetLocalRotation(Euler({25, 35, 0}));
+    auto* r = box->Add<MeshRenderer>();
+    r->mesh = SplitFacedBox();
+    r->materials = {Material("White", {1, 1, 1, 1})};
+    harness.Step();
+    for (int frame = 0; frame < 2; ++frame) { // part by part, then batched
+        Draw();
+        const Color dark = WorldRenderer::kOutlineColor;
+        auto isOutline = [&](Rgba c) {
+            return Near(c, static_cast<int>(dark.r * 255 + 0.5f),
+                        static_cast<int>(dark.g * 255 + 0.5f),
+                        static_cast<int>(dark.b * 255 + 0.5f), 40);
+        };
+        auto background = [](Rgba c) { return Near(c, 0, 0, 255, 2); };
+        int rows = 0, bare = 0;
+        auto scan = [&](int x, int y, int dx, int dy) {
+            for (; x >= 0 && y >= 0 && x < kWidth && y < kHeight; x += dx, y += dy) {
+                if (!background(At(x, y))) {
+                    ++rows;
+                    bare += isOutline(At(x, y)) ? 0 : 1;
+                    return;
+                }
+            }
+        };
+        for (int y = 0; y < kHeight; ++y) {
+            scan(0, y, 1, 0);
+            scan(kWidth - 1, y, -1, 0);
+        }
+        for (int x = 0; x < kWidth; ++x) {
+            scan(x, 0, 0, 1);
+            scan(x, kHeight - 1, 0, -1);
+        }
+        EXPECT_GT(rows, 400) << frame;
+        EXPECT_LE(bare, rows / 50)
+            << frame << ": " << bare << " of " << rows << " meet the box bare";
+    }
+}
+
+TEST(GpuMeshTest, OutlineCornersAreSharedAndPointOutOfTheShape) {
+    std::vector<GpuMesh::Range> ranges;
+    std::vector<float> flat = GpuMesh::FlatVertices(*SplitFacedBox(), ranges);
+    GpuMesh::Outline box = GpuMesh::OutlineOf(flat);
+    ASSERT_EQ(box.corners.size(), 8u * 6);
+    ASSERT_EQ(box.indices.size(), 36u);
+    for (std::size_t v = 0; v < box.indices.size(); ++v) {
+        const float* corner = &box.corners[box.indices[v] * 6];
+        const Vec3 position(corner[0], corner[1], corner[2]);
+        EXPECT_EQ(position, Vec3(flat[v * 6], flat[v * 6 + 1], flat[v * 6 + 2])) << v;
+        // Out along the corner's diagonal.
+        EXPECT_NEAR(glm::dot(Vec3(corner[3], corner[4], corner[5]), glm::normalize(position)), 1.0f,
+                    1e-5f)
+            << v;
+    }
+
+    // A sheet with both sides: the faces' normals cancel, and the corners take
+    // a face's instead of none.
+    auto sheet = std::make_shared<Mesh>();
+    sheet->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    sheet->submeshes = {{0, 1, 2, 0, 2, 1}};
+    GpuMesh::Outline both = GpuMesh::OutlineOf(GpuMesh::FlatVertices(*sheet, ranges));
+    ASSERT_EQ(both.corners.size(), 3u * 6);
+    for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(std::abs(both.corners[c * 6 + 5]), 1.0f, 1e-6f) << c;
     }
 }
 
