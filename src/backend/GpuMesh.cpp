@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace ph {
@@ -36,7 +37,7 @@ std::vector<float> GpuMesh::FlatVertices(const Mesh& mesh, std::vector<Range>& r
     return data;
 }
 
-GpuMesh::Outline GpuMesh::OutlineOf(const std::vector<float>& data) {
+std::vector<float> GpuMesh::OutlineNormals(const std::vector<float>& data) {
     const std::size_t vertices = data.size() / 6;
     using Key = std::array<std::uint32_t, 3>;
     std::vector<std::pair<Key, std::uint32_t>> sorted(vertices);
@@ -47,28 +48,26 @@ GpuMesh::Outline GpuMesh::OutlineOf(const std::vector<float>& data) {
                      static_cast<std::uint32_t>(v)};
     }
     std::sort(sorted.begin(), sorted.end());
-    Outline outline;
-    outline.indices.resize(vertices);
-    std::vector<Vec3> sums;  // of the faces' unit normals, corner by corner
-    std::vector<Vec3> lasts; // the last face's
-    for (std::size_t i = 0; i < vertices; ++i) {
-        const std::uint32_t v = sorted[i].second;
-        if (i == 0 || sorted[i].first != sorted[i - 1].first) {
-            outline.corners.insert(outline.corners.end(),
-                                   {data[v * 6], data[v * 6 + 1], data[v * 6 + 2], 0, 0, 0});
-            sums.emplace_back(0.0f);
-            lasts.emplace_back(0.0f, 1.0f, 0.0f);
+    std::vector<float> normals(vertices * 3);
+    // Each run of vertices at one position: the sum of their faces' unit
+    // normals, each weighted by the face's angle there (so that how a face is
+    // cut into triangles does not matter).
+    for (std::size_t i = 0; i < vertices;) {
+        std::size_t end = i + 1;
+        while (end < vertices && sorted[end].first == sorted[i].first) {
+            ++end;
         }
-        const std::size_t corner = sums.size() - 1;
-        outline.indices[v] = static_cast<std::uint32_t>(corner);
-        const Vec3 normal(data[v * 6 + 3], data[v * 6 + 4], data[v * 6 + 5]);
-        const float length = glm::length(normal);
-        if (length > 0.0f) {
-            // Weighted by the face's angle at the corner, so that how a face
-            // is cut into triangles does not matter.
+        Vec3 sum(0.0f), last(0.0f, 1.0f, 0.0f);
+        for (std::size_t k = i; k < end; ++k) {
+            const std::size_t v = sorted[k].second;
+            const Vec3 normal(data[v * 6 + 3], data[v * 6 + 4], data[v * 6 + 5]);
+            const float length = glm::length(normal);
+            if (length <= 0.0f) {
+                continue;
+            }
             const std::size_t first = v - v % 3;
-            auto at = [&](std::size_t k) {
-                const std::size_t w = first + (v - first + k) % 3;
+            auto at = [&](std::size_t step) {
+                const std::size_t w = first + (v - first + step) % 3;
                 return Vec3(data[w * 6], data[w * 6 + 1], data[w * 6 + 2]);
             };
             const Vec3 a = at(1) - at(0), b = at(2) - at(0);
@@ -76,30 +75,32 @@ GpuMesh::Outline GpuMesh::OutlineOf(const std::vector<float>& data) {
             const float angle = lengths > 0.0f
                                     ? std::acos(std::clamp(glm::dot(a, b) / lengths, -1.0f, 1.0f))
                                     : 0.0f;
-            sums[corner] += normal / length * angle;
-            lasts[corner] = normal / length;
+            sum += normal / length * angle;
+            last = normal / length;
         }
+        const float length = glm::length(sum);
+        const Vec3 normal = length > 1e-3f ? sum / length : last;
+        for (std::size_t k = i; k < end; ++k) {
+            std::copy_n(&normal.x, 3, &normals[sorted[k].second * 3]);
+        }
+        i = end;
     }
-    for (std::size_t c = 0; c < sums.size(); ++c) {
-        const float length = glm::length(sums[c]);
-        const Vec3 normal = length > 1e-3f ? sums[c] / length : lasts[c];
-        std::copy_n(&normal.x, 3, &outline.corners[c * 6 + 3]);
-    }
-    return outline;
+    return normals;
 }
 
 GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {
     std::vector<float> data = FlatVertices(mesh, ranges_);
-    UploadData(data, OutlineOf(data));
+    UploadData(data, OutlineNormals(data));
 }
 
-GpuMesh::GpuMesh(const std::vector<float>& data, std::vector<Range> ranges, const Outline& outline)
+GpuMesh::GpuMesh(const std::vector<float>& data, std::vector<Range> ranges,
+                 const std::vector<float>& outlineNormals)
     : ranges_(std::move(ranges)) {
-    UploadData(data, outline);
+    UploadData(data, outlineNormals);
 }
 
-void GpuMesh::UploadData(const std::vector<float>& data, const Outline& outline) {
+void GpuMesh::UploadData(const std::vector<float>& data, const std::vector<float>& outlineNormals) {
     std::vector<float> slots(data.size() / 6);
     for (std::size_t slot = 0; slot < ranges_.size(); ++slot) {
         const Range& range = ranges_[slot];
@@ -124,57 +125,37 @@ void GpuMesh::UploadData(const std::vector<float>& data, const Outline& outline)
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
 
     glGenVertexArrays(1, &outlineVao_);
-    glGenBuffers(1, &outlineVbo_);
-    glGenBuffers(1, &outlineEbo_);
+    glGenBuffers(1, &outlineNormals_);
     glBindVertexArray(outlineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, outlineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outline.corners.size() * sizeof(float)),
-                 outline.corners.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, outlineNormals_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outlineNormals.size() * sizeof(float)),
+                 outlineNormals.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, outlineEbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(outline.indices.size() * sizeof(std::uint32_t)),
-                 outline.indices.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 GpuMesh::~GpuMesh() {
-    glDeleteBuffers(1, &outlineEbo_);
-    glDeleteBuffers(1, &outlineVbo_);
+    glDeleteBuffers(1, &outlineNormals_);
     glDeleteVertexArrays(1, &outlineVao_);
     glDeleteBuffers(1, &slotVbo_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
 }
 
-GpuMesh::Range GpuMesh::SlotsRange(std::size_t first, std::size_t count) const {
+void GpuMesh::DrawSlots(std::size_t first, std::size_t count) const {
     if (first >= ranges_.size() || count == 0) {
-        return {};
+        return;
     }
     const std::size_t last = std::min(first + count, ranges_.size()) - 1;
     const GLint begin = ranges_[first].first;
-    return {begin, ranges_[last].first + ranges_[last].count - begin};
-}
-
-void GpuMesh::DrawSlots(std::size_t first, std::size_t count) const {
-    const Range range = SlotsRange(first, count);
-    if (range.count > 0) {
-        glDrawArrays(GL_TRIANGLES, range.first, range.count);
-    }
-}
-
-void GpuMesh::DrawOutlineSlots(std::size_t first, std::size_t count) const {
-    const Range range = SlotsRange(first, count);
-    if (range.count > 0) {
-        glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(range.first) *
-                                                     sizeof(std::uint32_t)));
+    const GLsizei vertices = ranges_[last].first + ranges_[last].count - begin;
+    if (vertices > 0) {
+        glDrawArrays(GL_TRIANGLES, begin, vertices);
     }
 }
 

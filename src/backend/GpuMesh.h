@@ -5,17 +5,16 @@
 // vertex also carries its slot's number (attribute 2, a float), by which the
 // shaders find the slot's colour: a run of slots is one draw.
 //
-// Beside it, the mesh for the outline pass: the same triangles over shared
-// corners (vertices at one position are one corner), each corner's normal the
-// mean of its faces' normals (weighted by their angles there), so that pushed out along them the
-// faces stay joined and the outline is one unbroken band. Its triangles are numbered as the flat
-// ones, so a run of slots is one draw there too.
+// Beside it, the same vertices for the outline pass with other normals: at
+// each position the mean of the normals of the faces that meet there
+// (weighted by their angles there), so that pushed out along them the faces
+// stay joined and the outline is one unbroken band. A run of slots is one
+// draw there too.
 
 #include "platform/3d/Mesh.h"
 
 #include <epoxy/gl.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace ph {
@@ -27,15 +26,11 @@ public:
         GLint first = 0;
         GLsizei count = 0;
     };
-    // The outline mesh: corners (position and unit normal, 6 floats each) and
-    // for each flat vertex its corner.
-    struct Outline {
-        std::vector<float> corners;
-        std::vector<std::uint32_t> indices;
-    };
     // Ready flat vertices (as FlatVertices makes them), slot by slot as the
-    // ranges say, and their outline mesh; the counts of the source are 0.
-    GpuMesh(const std::vector<float>& data, std::vector<Range> ranges, const Outline& outline);
+    // ranges say, and their outline normals (as OutlineNormals makes them);
+    // the counts of the source are 0.
+    GpuMesh(const std::vector<float>& data, std::vector<Range> ranges,
+            const std::vector<float>& outlineNormals);
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
@@ -45,9 +40,8 @@ public:
     void DrawSlot(std::size_t slot) const { DrawSlots(slot, 1); }
     // Slots first .. first + count - 1 in one draw.
     void DrawSlots(std::size_t first, std::size_t count) const;
-    // The same of the outline mesh, after BindOutline.
+    // Binds the vertex array with the outline normals, for DrawSlots.
     void BindOutline() const { glBindVertexArray(outlineVao_); }
-    void DrawOutlineSlots(std::size_t first, std::size_t count) const;
     std::size_t slotCount() const { return ranges_.size(); }
     std::size_t slotTriangles(std::size_t slot) const {
         return slot < ranges_.size() ? static_cast<std::size_t>(ranges_[slot].count) / 3 : 0;
@@ -60,22 +54,20 @@ public:
     // Interleaved position and face normal (6 floats a vertex), slot by slot;
     // triangles with an index out of range are skipped.
     static std::vector<float> FlatVertices(const Mesh& mesh, std::vector<Range>& ranges);
-    // The outline mesh of flat vertices. Corners are found by their
-    // position's bits; one whose faces' normals cancel out (a sheet with both
-    // sides) takes its last face's.
-    static Outline OutlineOf(const std::vector<float>& data);
+    // The outline normals of flat vertices: 3 floats a vertex, of unit
+    // length. Vertices are at one position when their positions' bits are
+    // equal; where the faces' normals cancel out (a sheet with both sides),
+    // a vertex keeps one of them.
+    static std::vector<float> OutlineNormals(const std::vector<float>& data);
 
 private:
-    void UploadData(const std::vector<float>& data, const Outline& outline);
-    // The vertices of slots first .. first + count - 1: their first and count.
-    Range SlotsRange(std::size_t first, std::size_t count) const;
+    void UploadData(const std::vector<float>& data, const std::vector<float>& outlineNormals);
 
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
-    GLuint slotVbo_ = 0; // one float a vertex: its slot
-    GLuint outlineVao_ = 0;
-    GLuint outlineVbo_ = 0; // the corners
-    GLuint outlineEbo_ = 0; // each flat vertex's corner
+    GLuint slotVbo_ = 0;    // one float a vertex: its slot
+    GLuint outlineVao_ = 0; // the positions of vbo_ with the outline normals
+    GLuint outlineNormals_ = 0;
     std::vector<Range> ranges_;
     std::size_t sourceVertices_ = 0;
     std::size_t sourceTriangles_ = 0;

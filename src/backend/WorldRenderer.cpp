@@ -63,8 +63,8 @@ void main() {
 }
 )";
 
-// The outline: the back faces of a part's outline mesh, pushed out along its
-// corners' normals by a width that grows with the distance (so it is about as
+// The outline: the back faces of a part, pushed out along its outline normals
+// (joined where faces meet) by a width that grows with the distance (so it is about as
 // thick everywhere on screen), drawn dark. They show round the part's
 // silhouette and where one part goes into another.
 const char* kOutlineVertex = R"(layout(location = 0) in vec3 aPosition;
@@ -147,7 +147,7 @@ void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
             while (end < d.slots && unlit[d.values + end] == 0) {
                 ++end;
             }
-            d.mesh->DrawOutlineSlots(d.slot + i, end - i);
+            d.mesh->DrawSlots(d.slot + i, end - i);
             ++drawCalls;
             i = end;
         }
@@ -235,21 +235,20 @@ void WorldRenderer::BuildBatch() {
     std::vector<float> data;
     std::vector<GpuMesh::Range> ranges;
     std::vector<GpuMesh::Range> partRanges;
-    GpuMesh::Outline outline;
+    std::vector<float> outlineNormals;
     std::size_t triangles = 0;
     for (const Part& part : parts_) {
         triangles += part.mesh->triangleCount();
     }
     data.reserve(triangles * 18);
-    outline.indices.reserve(triangles * 3);
+    outlineNormals.reserve(triangles * 9);
     ranges.reserve(slotColors_.size());
     for (const Part& part : parts_) {
         std::vector<float> local = GpuMesh::FlatVertices(*part.mesh, partRanges);
-        // The part's own outline corners, so that it is outlined as when drawn alone.
-        GpuMesh::Outline partOutline = GpuMesh::OutlineOf(local);
+        // The part's own outline normals, so that it is outlined as when drawn alone.
+        std::vector<float> partNormals = GpuMesh::OutlineNormals(local);
         const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
         const GLint base = static_cast<GLint>(data.size() / 6);
-        const auto cornerBase = static_cast<std::uint32_t>(outline.corners.size() / 6);
         for (std::size_t v = 0; v + 17 < local.size(); v += 18) {
             for (std::size_t corner : {0, 1, 2}) {
                 const std::size_t from = v + 6 * (mirrored && corner > 0 ? 3 - corner : corner);
@@ -259,22 +258,17 @@ void WorldRenderer::BuildBatch() {
                     part.normalMatrix * Vec3(local[from + 3], local[from + 4], local[from + 5]);
                 data.insert(data.end(),
                             {position.x, position.y, position.z, normal.x, normal.y, normal.z});
-                outline.indices.push_back(cornerBase + partOutline.indices[from / 6]);
+                const float* outward = &partNormals[from / 6 * 3];
+                normal = part.normalMatrix * Vec3(outward[0], outward[1], outward[2]);
+                outlineNormals.insert(outlineNormals.end(), {normal.x, normal.y, normal.z});
             }
-        }
-        for (std::size_t c = 0; c + 5 < partOutline.corners.size(); c += 6) {
-            const float* at = &partOutline.corners[c];
-            Vec3 position = Vec3(part.model * Vec4(at[0], at[1], at[2], 1.0f));
-            Vec3 normal = part.normalMatrix * Vec3(at[3], at[4], at[5]);
-            outline.corners.insert(outline.corners.end(), {position.x, position.y, position.z,
-                                                           normal.x, normal.y, normal.z});
         }
         for (GpuMesh::Range range : partRanges) {
             range.first += base;
             ranges.push_back(range);
         }
     }
-    batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), outline);
+    batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), outlineNormals);
 }
 
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {

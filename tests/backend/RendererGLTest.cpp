@@ -202,31 +202,27 @@ TEST_F(WorldTest, TheOutlineRunsUnbrokenRoundABox) {
     }
 }
 
-TEST(GpuMeshTest, OutlineCornersAreSharedAndPointOutOfTheShape) {
+TEST(GpuMeshTest, OutlineNormalsAreSharedWhereFacesMeetAndPointOutOfTheShape) {
     std::vector<GpuMesh::Range> ranges;
     std::vector<float> flat = GpuMesh::FlatVertices(*SplitFacedBox(), ranges);
-    GpuMesh::Outline box = GpuMesh::OutlineOf(flat);
-    ASSERT_EQ(box.corners.size(), 8u * 6);
-    ASSERT_EQ(box.indices.size(), 36u);
-    for (std::size_t v = 0; v < box.indices.size(); ++v) {
-        const float* corner = &box.corners[box.indices[v] * 6];
-        const Vec3 position(corner[0], corner[1], corner[2]);
-        EXPECT_EQ(position, Vec3(flat[v * 6], flat[v * 6 + 1], flat[v * 6 + 2])) << v;
-        // Out along the corner's diagonal.
-        EXPECT_NEAR(glm::dot(Vec3(corner[3], corner[4], corner[5]), glm::normalize(position)), 1.0f,
-                    1e-5f)
-            << v;
+    std::vector<float> box = GpuMesh::OutlineNormals(flat);
+    ASSERT_EQ(box.size(), 36u * 3);
+    for (std::size_t v = 0; v < 36; ++v) {
+        // Out along the corner's diagonal, whichever face the vertex is of.
+        const Vec3 position(flat[v * 6], flat[v * 6 + 1], flat[v * 6 + 2]);
+        const Vec3 normal(box[v * 3], box[v * 3 + 1], box[v * 3 + 2]);
+        EXPECT_NEAR(glm::dot(normal, glm::normalize(position)), 1.0f, 1e-5f) << v;
     }
 
-    // A sheet with both sides: the faces' normals cancel, and the corners take
+    // A sheet with both sides: the faces' normals cancel, and the corners keep
     // a face's instead of none.
     auto sheet = std::make_shared<Mesh>();
     sheet->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     sheet->submeshes = {{0, 1, 2, 0, 2, 1}};
-    GpuMesh::Outline both = GpuMesh::OutlineOf(GpuMesh::FlatVertices(*sheet, ranges));
-    ASSERT_EQ(both.corners.size(), 3u * 6);
-    for (std::size_t c = 0; c < 3; ++c) {
-        EXPECT_NEAR(std::abs(both.corners[c * 6 + 5]), 1.0f, 1e-6f) << c;
+    std::vector<float> both = GpuMesh::OutlineNormals(GpuMesh::FlatVertices(*sheet, ranges));
+    ASSERT_EQ(both.size(), 6u * 3);
+    for (std::size_t v = 0; v < 6; ++v) {
+        EXPECT_NEAR(std::abs(both[v * 3 + 2]), 1.0f, 1e-6f) << v;
     }
 }
 
