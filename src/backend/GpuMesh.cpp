@@ -1,7 +1,6 @@
 #include "backend/GpuMesh.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -39,27 +38,33 @@ std::vector<float> GpuMesh::FlatVertices(const Mesh& mesh, std::vector<Range>& r
 
 std::vector<float> GpuMesh::OutlineNormals(const std::vector<float>& data) {
     const std::size_t vertices = data.size() / 6;
-    using Key = std::array<std::uint32_t, 3>;
-    std::vector<std::pair<Key, std::uint32_t>> sorted(vertices);
+    struct Key {
+        std::uint64_t xy;
+        std::uint32_t z;
+        std::uint32_t vertex;
+        bool SamePlace(const Key& o) const { return xy == o.xy && z == o.z; }
+    };
+    std::vector<Key> sorted(vertices);
     for (std::size_t v = 0; v < vertices; ++v) {
-        sorted[v] = {Key{std::bit_cast<std::uint32_t>(data[v * 6]),
+        sorted[v] = {std::uint64_t{std::bit_cast<std::uint32_t>(data[v * 6])} << 32 |
                          std::bit_cast<std::uint32_t>(data[v * 6 + 1]),
-                         std::bit_cast<std::uint32_t>(data[v * 6 + 2])},
-                     static_cast<std::uint32_t>(v)};
+                     std::bit_cast<std::uint32_t>(data[v * 6 + 2]), static_cast<std::uint32_t>(v)};
     }
-    std::sort(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
+        return a.xy != b.xy ? a.xy < b.xy : a.z != b.z ? a.z < b.z : a.vertex < b.vertex;
+    });
     std::vector<float> normals(vertices * 3);
     // Each run of vertices at one position: the sum of their faces' unit
     // normals, each weighted by the face's angle there (so that how a face is
     // cut into triangles does not matter).
     for (std::size_t i = 0; i < vertices;) {
         std::size_t end = i + 1;
-        while (end < vertices && sorted[end].first == sorted[i].first) {
+        while (end < vertices && sorted[end].SamePlace(sorted[i])) {
             ++end;
         }
         Vec3 sum(0.0f), last(0.0f, 1.0f, 0.0f);
         for (std::size_t k = i; k < end; ++k) {
-            const std::size_t v = sorted[k].second;
+            const std::size_t v = sorted[k].vertex;
             const Vec3 normal(data[v * 6 + 3], data[v * 6 + 4], data[v * 6 + 5]);
             const float length = glm::length(normal);
             if (length <= 0.0f) {
@@ -81,7 +86,7 @@ std::vector<float> GpuMesh::OutlineNormals(const std::vector<float>& data) {
         const float length = glm::length(sum);
         const Vec3 normal = length > 1e-3f ? sum / length : last;
         for (std::size_t k = i; k < end; ++k) {
-            std::copy_n(&normal.x, 3, &normals[sorted[k].second * 3]);
+            std::copy_n(&normal.x, 3, &normals[sorted[k].vertex * 3]);
         }
         i = end;
     }
@@ -91,16 +96,17 @@ std::vector<float> GpuMesh::OutlineNormals(const std::vector<float>& data) {
 GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {
     std::vector<float> data = FlatVertices(mesh, ranges_);
-    UploadData(data, OutlineNormals(data));
+    outlineNormals_ = OutlineNormals(data);
+    UploadData(data);
 }
 
 GpuMesh::GpuMesh(const std::vector<float>& data, std::vector<Range> ranges,
-                 const std::vector<float>& outlineNormals)
-    : ranges_(std::move(ranges)) {
-    UploadData(data, outlineNormals);
+                 std::vector<float> outlineNormals)
+    : ranges_(std::move(ranges)), outlineNormals_(std::move(outlineNormals)) {
+    UploadData(data);
 }
 
-void GpuMesh::UploadData(const std::vector<float>& data, const std::vector<float>& outlineNormals) {
+void GpuMesh::UploadData(const std::vector<float>& data) {
     std::vector<float> slots(data.size() / 6);
     for (std::size_t slot = 0; slot < ranges_.size(); ++slot) {
         const Range& range = ranges_[slot];
@@ -125,14 +131,14 @@ void GpuMesh::UploadData(const std::vector<float>& data, const std::vector<float
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
 
     glGenVertexArrays(1, &outlineVao_);
-    glGenBuffers(1, &outlineNormals_);
+    glGenBuffers(1, &outlineNormalVbo_);
     glBindVertexArray(outlineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, outlineNormals_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outlineNormals.size() * sizeof(float)),
-                 outlineNormals.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, outlineNormalVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outlineNormals_.size() * sizeof(float)),
+                 outlineNormals_.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
@@ -140,7 +146,7 @@ void GpuMesh::UploadData(const std::vector<float>& data, const std::vector<float
 }
 
 GpuMesh::~GpuMesh() {
-    glDeleteBuffers(1, &outlineNormals_);
+    glDeleteBuffers(1, &outlineNormalVbo_);
     glDeleteVertexArrays(1, &outlineVao_);
     glDeleteBuffers(1, &slotVbo_);
     glDeleteBuffers(1, &vbo_);

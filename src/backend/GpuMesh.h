@@ -30,7 +30,7 @@ public:
     // ranges say, and their outline normals (as OutlineNormals makes them);
     // the counts of the source are 0.
     GpuMesh(const std::vector<float>& data, std::vector<Range> ranges,
-            const std::vector<float>& outlineNormals);
+            std::vector<float> outlineNormals);
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
@@ -50,6 +50,8 @@ public:
     // What the upload was made from: a mesh whose counts changed is uploaded again.
     std::size_t vertexCount() const { return sourceVertices_; }
     std::size_t triangleCount() const { return sourceTriangles_; }
+    // The outline normals uploaded, kept for building batches from.
+    const std::vector<float>& outlineNormals() const { return outlineNormals_; }
 
     // Interleaved position and face normal (6 floats a vertex), slot by slot;
     // triangles with an index out of range are skipped.
@@ -61,14 +63,15 @@ public:
     static std::vector<float> OutlineNormals(const std::vector<float>& data);
 
 private:
-    void UploadData(const std::vector<float>& data, const std::vector<float>& outlineNormals);
+    void UploadData(const std::vector<float>& data);
 
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     GLuint slotVbo_ = 0;    // one float a vertex: its slot
     GLuint outlineVao_ = 0; // the positions of vbo_ with the outline normals
-    GLuint outlineNormals_ = 0;
+    GLuint outlineNormalVbo_ = 0;
     std::vector<Range> ranges_;
+    std::vector<float> outlineNormals_;
     std::size_t sourceVertices_ = 0;
     std::size_t sourceTriangles_ = 0;
 };

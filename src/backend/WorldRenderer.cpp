@@ -245,8 +245,14 @@ void WorldRenderer::BuildBatch() {
     ranges.reserve(slotColors_.size());
     for (const Part& part : parts_) {
         std::vector<float> local = GpuMesh::FlatVertices(*part.mesh, partRanges);
-        // The part's own outline normals, so that it is outlined as when drawn alone.
-        std::vector<float> partNormals = GpuMesh::OutlineNormals(local);
+        // The part's own outline normals, so that it is outlined as when drawn
+        // alone (those of its upload, unless its mesh has changed since).
+        std::vector<float> ownNormals;
+        const std::vector<float>* partNormals = &part.gpu->outlineNormals();
+        if (partNormals->size() * 2 != local.size()) {
+            ownNormals = GpuMesh::OutlineNormals(local);
+            partNormals = &ownNormals;
+        }
         const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
         const GLint base = static_cast<GLint>(data.size() / 6);
         for (std::size_t v = 0; v + 17 < local.size(); v += 18) {
@@ -258,7 +264,7 @@ void WorldRenderer::BuildBatch() {
                     part.normalMatrix * Vec3(local[from + 3], local[from + 4], local[from + 5]);
                 data.insert(data.end(),
                             {position.x, position.y, position.z, normal.x, normal.y, normal.z});
-                const float* outward = &partNormals[from / 6 * 3];
+                const float* outward = &(*partNormals)[from / 6 * 3];
                 normal = part.normalMatrix * Vec3(outward[0], outward[1], outward[2]);
                 outlineNormals.insert(outlineNormals.end(), {normal.x, normal.y, normal.z});
             }
@@ -268,7 +274,7 @@ void WorldRenderer::BuildBatch() {
             ranges.push_back(range);
         }
     }
-    batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), outlineNormals);
+    batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), std::move(outlineNormals));
 }
 
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
