@@ -1,12 +1,23 @@
 #include "backend/GpuMesh.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace ph {
+
+namespace {
+
+// A float's bits (std::bit_cast is missing from the browser build's library).
+std::uint32_t Bits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+} // namespace
 
 std::vector<float> GpuMesh::FlatVertices(const Mesh& mesh, std::vector<Range>& ranges) {
     std::vector<float> data;
@@ -46,9 +57,8 @@ std::vector<float> GpuMesh::OutlineNormals(const std::vector<float>& data) {
     };
     std::vector<Key> sorted(vertices);
     for (std::size_t v = 0; v < vertices; ++v) {
-        sorted[v] = {std::uint64_t{std::bit_cast<std::uint32_t>(data[v * 6])} << 32 |
-                         std::bit_cast<std::uint32_t>(data[v * 6 + 1]),
-                     std::bit_cast<std::uint32_t>(data[v * 6 + 2]), static_cast<std::uint32_t>(v)};
+        sorted[v] = {std::uint64_t{Bits(data[v * 6])} << 32 | Bits(data[v * 6 + 1]),
+                     Bits(data[v * 6 + 2]), static_cast<std::uint32_t>(v)};
     }
     std::sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
         return a.xy != b.xy ? a.xy < b.xy : a.z != b.z ? a.z < b.z : a.vertex < b.vertex;
