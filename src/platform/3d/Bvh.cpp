@@ -513,7 +513,8 @@ bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, 
     int top = 0;
     Item at{0, 0, 0.0f}; // the root
     float best = maxDistance;
-    std::uint32_t bestSource = 0;
+    std::uint32_t bestPacket = 0;
+    int bestLane = 0;
     bool found = false;
     for (;;) {
         if (at.count > 0) {
@@ -525,7 +526,8 @@ bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, 
                 if (lane >= 0 && (!found || distance < best)) {
                     found = true;
                     best = distance;
-                    bestSource = packet.source[lane];
+                    bestPacket = i;
+                    bestLane = lane;
                 }
             }
         } else {
@@ -564,9 +566,14 @@ bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, 
         do {
             if (top == 0) {
                 if (found) {
+                    const Packet& packet = packets_[bestPacket];
                     hit.distance = best;
-                    std::uint32_t source = bestSource;
+                    const std::uint32_t source = packet.source[bestLane];
                     hit.triangle = static_cast<int>(source);
+                    hit.normal = glm::cross(Vec3(packet.e1[0][bestLane], packet.e1[1][bestLane],
+                                                 packet.e1[2][bestLane]),
+                                            Vec3(packet.e2[0][bestLane], packet.e2[1][bestLane],
+                                                 packet.e2[2][bestLane]));
                     hit.submesh = static_cast<int>(std::upper_bound(firstOfSubmesh_.begin(),
                                                                     firstOfSubmesh_.end(), source) -
                                                    firstOfSubmesh_.begin()) -
@@ -597,15 +604,16 @@ bool Bvh::CastRayBruteForce(const std::vector<Vec3>& vertices,
                 continue;
             }
             const Vec3& p0 = vertices[a];
+            const Vec3 e1 = vertices[b] - p0, e2 = vertices[c] - p0;
             float distance;
-            if (IntersectTriangle(origin, direction, p0, vertices[b] - p0, vertices[c] - p0, best,
-                                  distance) &&
+            if (IntersectTriangle(origin, direction, p0, e1, e2, best, distance) &&
                 (!found || distance < best)) {
                 found = true;
                 best = distance;
                 hit.distance = distance;
                 hit.triangle = global;
                 hit.submesh = static_cast<int>(s);
+                hit.normal = glm::cross(e1, e2);
             }
         }
     }

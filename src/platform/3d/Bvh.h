@@ -24,6 +24,9 @@ public:
         float distance = 0;
         int triangle = -1; // over the submeshes' triangles, submesh after submesh
         int submesh = -1;
+        // The triangle's face normal: cross(b - a, c - a) of its corners a, b,
+        // c in index order (not of unit length).
+        Vec3 normal{0.0f};
     };
 
     void Build(const std::vector<Vec3>& vertices,

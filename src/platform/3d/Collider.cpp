@@ -81,30 +81,21 @@ bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& dire
     if (!found) {
         return false;
     }
-    MakeHit(ray, *tested, local, hit);
+    MakeHit(ray, local, hit);
     return true;
 }
 
-void Collider::MakeHit(const Ray& ray, const Mesh& mesh, const Bvh::Hit& local, RayHit& hit,
+void Collider::MakeHit(const Ray& ray, const Bvh::Hit& local, RayHit& hit,
                        const glm::mat3* toLocal) const {
-    const Mesh* tested = &mesh;
     hit.collider = const_cast<Collider*>(this);
     hit.distance = local.distance;
     hit.point = ray.GetPoint(local.distance);
     hit.triangleIndex = local.triangle;
     hit.submeshIndex = local.submesh;
-    const std::vector<std::uint32_t>& indices = tested->submeshes[local.submesh];
-    std::size_t first = 0;
-    for (int s = 0; s < local.submesh; ++s) {
-        first += tested->submeshes[s].size() / 3;
-    }
-    std::size_t at = (local.triangle - first) * 3;
-    const Vec3& a = tested->vertices[indices[at]];
-    Vec3 n =
-        glm::cross(tested->vertices[indices[at + 1]] - a, tested->vertices[indices[at + 2]] - a);
     // A normal goes by the inverse transpose of the local-to-world map, which
     // is the transpose of the world-to-local one.
-    Vec3 world = toLocal ? glm::transpose(*toLocal) * n : NormalToWorld(object(), n);
+    Vec3 world =
+        toLocal ? glm::transpose(*toLocal) * local.normal : NormalToWorld(object(), local.normal);
     float length = glm::length(world);
     hit.normal = length > 0.0f ? world / length : Vec3(0);
 }

@@ -35,12 +35,12 @@ public:
     bool CastRayLocal(const Ray& worldRay, const Vec3& localOrigin, const Vec3& localDirection,
                       float maxDistance, RayHit& hit, bool bruteForce = false) const;
 
-    // Fills every field of `hit` for the hierarchy's hit `local` of `tested`
-    // (this collider's mesh) by the world-space ray. `toLocal`, when given, is
+    // Fills every field of `hit` for the hierarchy's hit `local` of this
+    // collider's mesh by the world-space ray. `toLocal`, when given, is
     // the linear part of the map from world space into the object's (as
     // WorldToLocal carries a direction): the normal is carried back by its
     // transpose instead of a walk up the parents.
-    void MakeHit(const Ray& worldRay, const Mesh& tested, const Bvh::Hit& local, RayHit& hit,
+    void MakeHit(const Ray& worldRay, const Bvh::Hit& local, RayHit& hit,
                  const glm::mat3* toLocal = nullptr) const;
 
     // Carries a world-space point and direction into the object's local space,

@@ -196,7 +196,7 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
     }
     if (found) {
         const Part& part = parts_[bestPart];
-        part.collider->MakeHit(ray, *part.mesh, bestHit, hit, &part.toLocal);
+        part.collider->MakeHit(ray, bestHit, hit, &part.toLocal);
     }
     return found;
 }
