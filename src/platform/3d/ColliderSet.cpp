@@ -138,6 +138,22 @@ void ColliderSet::MakeBoxes() {
             boxes_[i / 4].planes[2 * k + 1][i % 4] = -INFINITY;
         }
     }
+    // A level above: the box round each four, so that a ray passes over four
+    // fours at a time (a leftover column is inside out, as an unused box).
+    groups_.assign((boxes_.size() + 3) / 4, Boxes{});
+    for (std::size_t g = 0; g < groups_.size() * 4; ++g) {
+        for (int k = 0; k < 3; ++k) {
+            float lo = INFINITY, hi = -INFINITY;
+            if (g < boxes_.size()) {
+                for (int lane = 0; lane < 4; ++lane) {
+                    lo = std::min(lo, boxes_[g].planes[2 * k][lane]);
+                    hi = std::max(hi, boxes_[g].planes[2 * k + 1][lane]);
+                }
+            }
+            groups_[g / 4].planes[2 * k][g % 4] = lo;
+            groups_[g / 4].planes[2 * k + 1][g % 4] = hi;
+        }
+    }
 }
 
 bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
@@ -151,12 +167,20 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
 
     const BoxRay boxRay(ray.origin, ray.direction);
     candidates_.clear();
-    for (std::size_t g = 0; g < boxes_.size(); ++g) {
+    for (std::size_t j = 0; j < groups_.size(); ++j) {
+        float groupEntry[4];
         float entry[4];
-        int met = boxRay.Meet(boxes_[g].planes, maxDistance, entry);
-        for (int k = 0; met != 0; ++k, met >>= 1) {
-            if (met & 1) {
-                candidates_.push_back({entry[k], static_cast<std::uint32_t>(4 * g + k)});
+        for (int groupsMet = boxRay.Meet(groups_[j].planes, maxDistance, groupEntry), m = 0;
+             groupsMet != 0; ++m, groupsMet >>= 1) {
+            if ((groupsMet & 1) == 0) {
+                continue;
+            }
+            const std::size_t g = 4 * j + m;
+            int met = boxRay.Meet(boxes_[g].planes, maxDistance, entry);
+            for (int k = 0; met != 0; ++k, met >>= 1) {
+                if (met & 1) {
+                    candidates_.push_back({entry[k], static_cast<std::uint32_t>(4 * g + k)});
+                }
             }
         }
     }

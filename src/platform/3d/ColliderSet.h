@@ -73,6 +73,7 @@ private:
     std::uint64_t boundsChanges_ = 0;   // Mesh::boundsChanges() when the boxes were made
     std::uint64_t assignments_ = 0;     // MeshRef::assignments() when the meshes were last seen
     std::vector<Boxes> boxes_;          // parts_[4i + k] in boxes_[i], column k
+    std::vector<Boxes> groups_;         // boxes_[4j + k]'s four boxes in one: groups_[j], column k
     std::vector<Candidate> candidates_; // of the cast under way
 };
 

@@ -395,6 +395,8 @@ TEST(RayCastTest, LargeModelHierarchyAgreesWithBruteForce) {
     GltfImporter::Import(h.engine, *root, "models/large.glb");
 
     std::vector<MeshRenderer*> parts = root->GetInChildren<MeshRenderer>();
+    // More parts than the scene's casts take in one look (sixteen boxes).
+    ASSERT_GT(parts.size(), 16u);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     int hits = 0;
