@@ -107,16 +107,16 @@ GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {
     std::vector<float> data = FlatVertices(mesh, ranges_);
     outlineNormals_ = OutlineNormals(data);
-    UploadData(data);
+    UploadData(data, outlineNormals_);
 }
 
 GpuMesh::GpuMesh(const std::vector<float>& data, std::vector<Range> ranges,
-                 std::vector<float> outlineNormals)
-    : ranges_(std::move(ranges)), outlineNormals_(std::move(outlineNormals)) {
-    UploadData(data);
+                 const std::vector<float>& outlineNormals)
+    : ranges_(std::move(ranges)) {
+    UploadData(data, outlineNormals);
 }
 
-void GpuMesh::UploadData(const std::vector<float>& data) {
+void GpuMesh::UploadData(const std::vector<float>& data, const std::vector<float>& outlineNormals) {
     std::vector<float> slots(data.size() / 6);
     for (std::size_t slot = 0; slot < ranges_.size(); ++slot) {
         const Range& range = ranges_[slot];
@@ -147,8 +147,8 @@ void GpuMesh::UploadData(const std::vector<float>& data) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, outlineNormalVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outlineNormals_.size() * sizeof(float)),
-                 outlineNormals_.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outlineNormals.size() * sizeof(float)),
+                 outlineNormals.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);

@@ -30,7 +30,7 @@ public:
     // ranges say, and their outline normals (as OutlineNormals makes them);
     // the counts of the source are 0.
     GpuMesh(const std::vector<float>& data, std::vector<Range> ranges,
-            std::vector<float> outlineNormals);
+            const std::vector<float>& outlineNormals);
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
@@ -50,7 +50,8 @@ public:
     // What the upload was made from: a mesh whose counts changed is uploaded again.
     std::size_t vertexCount() const { return sourceVertices_; }
     std::size_t triangleCount() const { return sourceTriangles_; }
-    // The outline normals uploaded, kept for building batches from.
+    // The outline normals uploaded from a Mesh, kept for building batches
+    // from (none for one made of ready data).
     const std::vector<float>& outlineNormals() const { return outlineNormals_; }
 
     // Interleaved position and face normal (6 floats a vertex), slot by slot;
@@ -63,7 +64,7 @@ public:
     static std::vector<float> OutlineNormals(const std::vector<float>& data);
 
 private:
-    void UploadData(const std::vector<float>& data);
+    void UploadData(const std::vector<float>& data, const std::vector<float>& outlineNormals);
 
     GLuint vao_ = 0;
     GLuint vbo_ = 0;

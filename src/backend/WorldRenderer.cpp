@@ -64,9 +64,9 @@ void main() {
 )";
 
 // The outline: the back faces of a part, pushed out along its outline normals
-// (joined where faces meet) by a width that grows with the distance (so it is about as
-// thick everywhere on screen), drawn dark. They show round the part's
-// silhouette and where one part goes into another.
+// (which keep the faces joined) by a width that grows with the distance (so it
+// is about as thick everywhere on screen), drawn dark. They show round the
+// part's silhouette and where one part goes into another.
 const char* kOutlineVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -264,9 +264,9 @@ void WorldRenderer::BuildBatch() {
                     part.normalMatrix * Vec3(local[from + 3], local[from + 4], local[from + 5]);
                 data.insert(data.end(),
                             {position.x, position.y, position.z, normal.x, normal.y, normal.z});
-                const float* outward = &(*partNormals)[from / 6 * 3];
-                normal = part.normalMatrix * Vec3(outward[0], outward[1], outward[2]);
-                outlineNormals.insert(outlineNormals.end(), {normal.x, normal.y, normal.z});
+                const float* at = &(*partNormals)[from / 6 * 3];
+                const Vec3 outward = part.normalMatrix * Vec3(at[0], at[1], at[2]);
+                outlineNormals.insert(outlineNormals.end(), {outward.x, outward.y, outward.z});
             }
         }
         for (GpuMesh::Range range : partRanges) {
@@ -274,7 +274,7 @@ void WorldRenderer::BuildBatch() {
             ranges.push_back(range);
         }
     }
-    batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), std::move(outlineNormals));
+    batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), outlineNormals);
 }
 
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
