@@ -1,6 +1,8 @@
 #include "colouring/GameManager.h"
 
 #include "colouring/ButtonX.h"
+#include "database/DbTransaction.h"
+#include "database/DbUse.h"
 #include "database/GameDatabase.h"
 #include "guide/NewUserGuilde.h"
 #include "platform/3d/Camera.h"
@@ -73,8 +75,8 @@ ScreenNeeds GameManager::Needs(const std::string& screenName) const {
     return needs;
 }
 
-void GameManager::CreateDataBase() {
-    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+DbUse GameManager::CreateDataBase() {
+    return DbUse(chapterDBPath, chapterDB);
 }
 
 // [SECTION] Set-up
@@ -188,27 +190,25 @@ void GameManager::DeleteColor() {
 // [SECTION] Restoring saved progress
 
 bool GameManager::IsTableEmpty() {
-    CreateDataBase();
-    DbReader& reader = chapterDB->SelectCount(sceneName);
+    DbUse use = CreateDataBase();
+    DbReader& reader = use->SelectCount(sceneName);
     reader.Read();
     std::int32_t count = reader.GetInt32(0);
     bool empty = count == 0;
     id = empty ? 0 : count;
-    chapterDB->CloseSqlConnection();
     return empty;
 }
 
 void GameManager::GetDataToObject() {
-    CreateDataBase();
-    DbReader& reader = chapterDB->Select(sceneName, GameDatabase::kStateColumn, "=",
-                                         std::to_string(GameDatabase::kStateColoured));
+    DbUse use = CreateDataBase();
+    DbReader& reader = use->Select(sceneName, GameDatabase::kStateColumn, "=",
+                                   std::to_string(GameDatabase::kStateColoured));
     objectMeshNameOfDB.reserve(static_cast<std::size_t>(id)); // id: the table's row count
     materialsNameOfDB.reserve(static_cast<std::size_t>(id));
     while (reader.Read()) {
         objectMeshNameOfDB.push_back(reader.GetString(GameDatabase::kObjectColumn));
         materialsNameOfDB.push_back(reader.GetString(GameDatabase::kMaterialColumn));
     }
-    chapterDB->CloseSqlConnection();
 }
 
 void GameManager::LoadColorToObject() {
@@ -434,44 +434,25 @@ bool GameManager::PaintingRefused() {
     return true;
 }
 
-void GameManager::CloseAfterFailure() {
-    if (chapterDB) {
-        chapterDB->CloseSqlConnection();
-    }
-}
-
 bool GameManager::SaveColouredSlots(const std::string& partName,
                                     const std::vector<std::string>& materials) {
     std::int32_t next = id;
     try {
-        CreateDataBase();
-        bool several = materials.size() > 1;
-        if (several) {
-            chapterDB->ExecuteQuery("BEGIN IMMEDIATE");
+        DbUse use = CreateDataBase();
+        // The slots of one part are saved together or not at all.
+        std::optional<DbTransaction> transaction;
+        if (materials.size() > 1) {
+            transaction.emplace(*use, "the painted slots");
         }
-        try {
-            for (const std::string& material : materials) {
-                GameDatabase::InsertSceneRow(*chapterDB, sceneName, next, partName, material,
-                                             GameDatabase::kStateColoured);
-                ++next;
-            }
-            if (several) {
-                chapterDB->ExecuteQuery("COMMIT");
-            }
-        } catch (...) {
-            if (several) {
-                try {
-                    chapterDB->ExecuteQuery("ROLLBACK");
-                } catch (const std::exception& rollback) {
-                    Log::Error(std::string("rollback of the painted slots failed: ") +
-                               rollback.what());
-                }
-            }
-            throw;
+        for (const std::string& material : materials) {
+            GameDatabase::InsertSceneRow(*use, sceneName, next, partName, material,
+                                         GameDatabase::kStateColoured);
+            ++next;
         }
-        chapterDB->CloseSqlConnection();
+        if (transaction) {
+            transaction->Commit();
+        }
     } catch (const std::exception& e) {
-        CloseAfterFailure();
         std::string names;
         for (const std::string& material : materials) {
             names += (names.empty() ? "" : ", ") + material;
@@ -488,35 +469,22 @@ bool GameManager::SaveColouredSlots(const std::string& partName,
 
 std::optional<bool> GameManager::RecordCompletion() {
     try {
-        CreateDataBase();
-        DbReader& reader = chapterDB->SelectCount(sceneName, GameDatabase::kStateColumn,
-                                                  std::to_string(GameDatabase::kStateFinished));
+        DbUse use = CreateDataBase();
+        DbReader& reader = use->SelectCount(sceneName, GameDatabase::kStateColumn,
+                                            std::to_string(GameDatabase::kStateFinished));
         reader.Read();
         std::int32_t completions = reader.GetInt32(0);
         if (completions == 0) {
             // The completion row and the coins go in one transaction, so a crash
             // between them can never record the scene as completed without paying.
-            chapterDB->ExecuteQuery("BEGIN IMMEDIATE");
-            try {
-                GameDatabase::InsertSceneRow(*chapterDB, sceneName, id, GameDatabase::kFinishedName,
-                                             GameDatabase::kFinishedName,
-                                             GameDatabase::kStateFinished);
-                GameDatabase::AddGold(*chapterDB, kFirstCompletionCoins);
-                chapterDB->ExecuteQuery("COMMIT");
-            } catch (...) {
-                try {
-                    chapterDB->ExecuteQuery("ROLLBACK");
-                } catch (const std::exception& rollback) {
-                    Log::Error(std::string("rollback of the completion failed: ") +
-                               rollback.what());
-                }
-                throw;
-            }
+            DbTransaction transaction(*use, "the completion");
+            GameDatabase::InsertSceneRow(*use, sceneName, id, GameDatabase::kFinishedName,
+                                         GameDatabase::kFinishedName, GameDatabase::kStateFinished);
+            GameDatabase::AddGold(*use, kFirstCompletionCoins);
+            transaction.Commit();
         }
-        chapterDB->CloseSqlConnection();
         return completions == 0;
     } catch (const std::exception& e) {
-        CloseAfterFailure();
         lastSaveError = "cannot record the completion of " + sceneName + ": " + e.what();
         Log::Error(lastSaveError + "; trying again in a second");
         return std::nullopt;

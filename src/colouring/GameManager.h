@@ -9,6 +9,7 @@
 // coloured and of the selected colour, anything else = coloured.
 
 #include "database/DbAccess.h"
+#include "database/DbUse.h"
 #include "platform/3d/MaterialRef.h"
 #include "platform/base/Math.h"
 #include "platform/core/Behaviour.h"
@@ -87,7 +88,9 @@ public:
     static std::string ProgressText(float percent);
 
 private:
-    void CreateDataBase();
+    // The bootstrap into chapterDBPath and chapterDB, as a scoped use: closed
+    // when the returned use goes.
+    DbUse CreateDataBase();
     void GetColor();
     void CreateColorButtons();
     void ButtonGetColor();
@@ -111,7 +114,6 @@ private:
     std::optional<bool> RecordCompletion();
     // True (logged once) while the set-up of this visit has not run to its end.
     bool PaintingRefused();
-    void CloseAfterFailure();
     void ShowProgress();
     bool AnySlotMatches(const Color& colour, const std::string* materialName) const;
 

@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::string_view kConnected = "Connected to db,连接数据库成功！";
 constexpr std::string_view kDisconnected = "Disconnected from db.关闭数据库！";
-// How long a statement waits for another connection's lock before it fails.
-constexpr int kBusyTimeoutMs = 2000;
-
 // Reading an element the list does not have is an error raised before any text
 // is built or run.
 const std::string& At(const DbAccess::Texts& list, std::size_t index, std::string_view listName) {
@@ -131,13 +128,20 @@ void DbAccess::OpenDB(std::string_view connectionString) {
             throw DbError(message + " (" + path + ")", rc);
         }
         sqlite3_extended_result_codes(connection, 1);
-        sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+        sqlite3_busy_timeout(connection, static_cast<int>(lockWait.count()));
         dbConnection = connection;
     } catch (const std::exception& e) {
         Log::Error(std::string("DbError: cannot open the database: ") + e.what());
         return;
     }
     Log::Info(kConnected);
+}
+
+void DbAccess::SetLockWait(std::chrono::milliseconds wait) {
+    lockWait = wait;
+    if (dbConnection) {
+        sqlite3_busy_timeout(dbConnection, static_cast<int>(lockWait.count()));
+    }
 }
 
 void DbAccess::ReleaseStatement() {

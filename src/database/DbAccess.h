@@ -15,6 +15,7 @@
 
 #include "database/DbReader.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,8 @@ public:
     // connectionString is "URI=file:" followed by the path of the database file.
     // Opens the file for reading and writing, creating an empty database when
     // none exists, with a busy timeout (a statement waits up to two seconds for
-    // another connection's lock) and without SQLite's per-call connection mutex
-    // (an access object is used by one thread at a time), and logs "Connected to
+    // another connection's lock; SetLockWait changes it) and without SQLite's per-call connection
+    // mutex (an access object is used by one thread at a time), and logs "Connected to
     // db,连接数据库成功！". Raises nothing: a failure is written to the debug log and leaves the
     // object without a connection.
     void OpenDB(std::string_view connectionString);
@@ -48,6 +49,10 @@ public:
     // logs "Disconnected from db.关闭数据库！" - every time, even with nothing open.
     void CloseSqlConnection();
     bool IsOpen() const { return dbConnection != nullptr; }
+    // How long a statement waits for another connection's lock before it fails
+    // with "database is locked" (= 2 s). Applies to the open connection and to
+    // any later OpenDB of this object.
+    void SetLockWait(std::chrono::milliseconds wait);
 
     // Runs sqlQuery, which must hold a single statement (a tail of blanks,
     // semicolons or comments is allowed). The previous statement is finalized
@@ -108,6 +113,7 @@ private:
     DbReader reader;
     std::string lastStatement;
     std::string dbPath; // the open file, named in errors
+    std::chrono::milliseconds lockWait{2000};
 };
 
 } // namespace ph

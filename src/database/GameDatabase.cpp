@@ -1,6 +1,7 @@
 #include "database/GameDatabase.h"
 
 #include "database/DbError.h"
+#include "database/DbUse.h"
 #include "database/SqlQuote.h"
 
 #include "platform/base/Log.h"
@@ -175,12 +176,9 @@ std::int32_t GameDatabase::EnsureWalletRow(DbAccess& db) {
 }
 
 void GameDatabase::PrepareScene(std::string_view sceneName) {
-    std::string path;
-    std::unique_ptr<DbAccess> db;
-    CreateDataBase(path, db);
-    EnsureWalletRow(*db);
-    CreateSceneTable(*db, sceneName);
-    db->CloseSqlConnection();
+    DbUse use;
+    EnsureWalletRow(*use);
+    CreateSceneTable(*use, sceneName);
 }
 
 void GameDatabase::InsertSceneRow(DbAccess& db, std::string_view sceneName, std::int32_t id,
@@ -190,12 +188,8 @@ void GameDatabase::InsertSceneRow(DbAccess& db, std::string_view sceneName, std:
 }
 
 std::int32_t GameDatabase::WalletGold() {
-    std::string path;
-    std::unique_ptr<DbAccess> db;
-    CreateDataBase(path, db);
-    std::int32_t gold = ReadGold(*db);
-    db->CloseSqlConnection();
-    return gold;
+    DbUse use;
+    return ReadGold(*use);
 }
 
 std::int32_t GameDatabase::ReadGold(DbAccess& db) {

@@ -3,10 +3,11 @@
 // bootstrap every database owner runs before each use, the wallet operations on
 // the Score table, and the key-value keys of the game.
 //
-// Every use is one short sequence on the frame thread:
-//     GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
-//     ... statements on *chapterDB ...
-//     chapterDB->CloseSqlConnection();
+// Every use is one short sequence on the frame thread, the bootstrap, a few
+// statements, the close; DbUse (database/DbUse.h) makes one:
+//     DbUse use(chapterDBPath, chapterDB); // GameDatabase::CreateDataBase
+//     ... statements on *use ...
+//     // closed (CloseSqlConnection) at the end of the scope
 
 #include "database/DbAccess.h"
 

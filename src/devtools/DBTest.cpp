@@ -1,6 +1,6 @@
 #include "devtools/DBTest.h"
 
-#include "database/DbTestActions.h"
+#include "devtools/DbTestActions.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ImmediateGui.h"

@@ -19,8 +19,8 @@ ScreenNeeds LoadScenes::Needs(const std::string&) const {
     return needs;
 }
 
-void LoadScenes::CreateDataBase() {
-    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+DbUse LoadScenes::CreateDataBase() {
+    return DbUse(chapterDBPath, chapterDB);
 }
 
 void LoadScenes::StoreContentPos() {
@@ -30,14 +30,8 @@ void LoadScenes::StoreContentPos() {
 }
 
 void LoadScenes::CreateTable() {
-    CreateDataBase();
-    try {
-        GameDatabase::CreateSceneTable(*chapterDB, gameObjectName);
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
-    }
-    chapterDB->CloseSqlConnection();
+    DbUse use = CreateDataBase();
+    GameDatabase::CreateSceneTable(*use, gameObjectName);
 }
 
 void LoadScenes::ClickImageLoadScenes() {
@@ -45,40 +39,34 @@ void LoadScenes::ClickImageLoadScenes() {
     StoreContentPos();
     gameObjectName = object().name;
     listTableName.clear();
-    CreateDataBase();
-    try {
-        DbReader& names = chapterDB->GetTablesName();
+    {
+        DbUse use = CreateDataBase();
+        DbReader& names = use->GetTablesName();
         while (names.Read()) {
             listTableName.push_back(names.GetString("name"));
         }
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
     }
-    chapterDB->CloseSqlConnection();
     auto has = [this](const std::vector<std::string>& names) {
         return std::find(names.begin(), names.end(), gameObjectName) != names.end();
     };
     bool isCost = has(costCoinScenes);
     bool hasTable = has(listTableName);
     if (isCost && !hasTable) {
-        CreateDataBase();
-        std::int32_t gold = 0;
-        try {
-            gold = GameDatabase::ReadGold(*chapterDB);
-            if (gold - kScenePrice < 0) {
-                chapterDB->CloseSqlConnection();
-                Text& refusal = e.GetByTag("NoGoldText").Require<Text>();
-                refusal.CrossFadeAlpha(1, 0, true);
-                refusal.CrossFadeAlpha(0, kRefusalFadeSeconds, true);
-                return;
+        bool refused = false;
+        {
+            DbUse use = CreateDataBase();
+            std::int32_t gold = GameDatabase::ReadGold(*use);
+            refused = gold - kScenePrice < 0;
+            if (!refused) {
+                GameDatabase::WriteGold(*use, gold - kScenePrice);
             }
-            GameDatabase::WriteGold(*chapterDB, gold - kScenePrice);
-        } catch (...) {
-            chapterDB->CloseSqlConnection();
-            throw;
         }
-        chapterDB->CloseSqlConnection();
+        if (refused) {
+            Text& refusal = e.GetByTag("NoGoldText").Require<Text>();
+            refusal.CrossFadeAlpha(1, 0, true);
+            refusal.CrossFadeAlpha(0, kRefusalFadeSeconds, true);
+            return;
+        }
         CreateTable();
         e.LoadScreen(gameObjectName);
         return;

@@ -8,6 +8,7 @@
 // switches to the scene.
 
 #include "database/DbAccess.h"
+#include "database/DbUse.h"
 #include "platform/core/Behaviour.h"
 
 #include <memory>
@@ -28,7 +29,9 @@ public:
     void ClickImageLoadScenes();
     void StoreContentPos();
     void CreateTable();
-    void CreateDataBase();
+    // The bootstrap into chapterDBPath and chapterDB, as a scoped use: closed
+    // when the returned use goes.
+    DbUse CreateDataBase();
 
     std::string chapterDBPath;
     NotCloned<std::unique_ptr<DbAccess>> chapterDB;

@@ -78,8 +78,8 @@ ScreenNeeds UIManager::Needs(const std::string&) const {
     return needs;
 }
 
-void UIManager::CreateDataBase() {
-    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+DbUse UIManager::CreateDataBase() {
+    return DbUse(chapterDBPath, chapterDB);
 }
 
 void UIManager::SlidePanel(SceneObject& panel, float dx) {
@@ -112,16 +112,12 @@ void UIManager::OnStart() {
 }
 
 void UIManager::InitialScore() {
-    CreateDataBase();
     std::int32_t gold = 0;
-    try {
-        GameDatabase::EnsureWalletRow(*chapterDB);
-        gold = GameDatabase::ReadGold(*chapterDB);
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
+    {
+        DbUse use = CreateDataBase();
+        GameDatabase::EnsureWalletRow(*use);
+        gold = GameDatabase::ReadGold(*use);
     }
-    chapterDB->CloseSqlConnection();
     engine().GetByTag("ScoreText").Require<Text>().text = std::to_string(gold);
 }
 
@@ -137,62 +133,61 @@ void UIManager::InitialCoinTag() {
 }
 
 void UIManager::LoadDataOfScene() {
-    Engine& e = engine();
-    CreateDataBase();
-    try {
-        DbReader& names = chapterDB->GetTablesName();
+    {
+        DbUse use = CreateDataBase();
+        DbReader& names = use->GetTablesName();
         while (names.Read()) {
             listTabelName.push_back(names.GetString("name"));
         }
-        if (listTabelName.size() < 2) {
-            chapterDB->CloseSqlConnection();
-            EnterGuilde();
-            return;
+        if (listTabelName.size() >= 2) {
+            SortScenes(*use);
         }
-        auto galleryEntry = [&e](const std::string& name) -> SceneObject* {
-            for (SceneObject* entry : e.FindAllByTag("HomeSceneButton")) {
-                if (entry->name == name) {
-                    return entry;
-                }
+    }
+    if (listTabelName.size() < 2) {
+        EnterGuilde();
+    }
+}
+
+void UIManager::SortScenes(DbAccess& db) {
+    Engine& e = engine();
+    auto galleryEntry = [&e](const std::string& name) -> SceneObject* {
+        for (SceneObject* entry : e.FindAllByTag("HomeSceneButton")) {
+            if (entry->name == name) {
+                return entry;
             }
-            return nullptr;
-        };
-        for (const std::string& t : listTabelName) {
-            DbReader& count = chapterDB->SelectCount(t, GameDatabase::kStateColumn,
-                                                     std::to_string(GameDatabase::kStateFinished));
-            count.Read();
-            std::int32_t finished = count.GetInt32(0);
-            if (finished != 0) {
-                SceneObject* item = e.Clone(*imageOfTemplate, &e.GetByTag("CompletedImage"), true);
-                item->name = t;
-                if (SceneObject* entry = galleryEntry(t)) {
-                    ShowSprite(ImageOf(*entry), kFinishSprite + t);
-                }
-                ShowSprite(ImageOf(*item), kFinishSprite + t);
-            } else if (t != GameDatabase::kScoreTable) {
-                SceneObject* item =
-                    e.Clone(*imageOfTemplate, &e.GetByTag("IncompletedImage"), true);
-                item->name = t;
-                ShowSprite(ImageOf(*item), kCaptureSprite + t);
+        }
+        return nullptr;
+    };
+    for (const std::string& t : listTabelName) {
+        DbReader& count = db.SelectCount(t, GameDatabase::kStateColumn,
+                                         std::to_string(GameDatabase::kStateFinished));
+        count.Read();
+        std::int32_t finished = count.GetInt32(0);
+        if (finished != 0) {
+            SceneObject* item = e.Clone(*imageOfTemplate, &e.GetByTag("CompletedImage"), true);
+            item->name = t;
+            if (SceneObject* entry = galleryEntry(t)) {
+                ShowSprite(ImageOf(*entry), kFinishSprite + t);
             }
-            for (const std::string& paid : costCoinScenes) {
-                if (paid != t) {
-                    continue;
-                }
-                if (SceneObject* entry = galleryEntry(t)) {
-                    if (SceneObject* icon = FirstActiveDescendant(*entry)) {
-                        if (Image* image = icon->Get<Image>()) {
-                            image->enabled = false;
-                        }
+            ShowSprite(ImageOf(*item), kFinishSprite + t);
+        } else if (t != GameDatabase::kScoreTable) {
+            SceneObject* item = e.Clone(*imageOfTemplate, &e.GetByTag("IncompletedImage"), true);
+            item->name = t;
+            ShowSprite(ImageOf(*item), kCaptureSprite + t);
+        }
+        for (const std::string& paid : costCoinScenes) {
+            if (paid != t) {
+                continue;
+            }
+            if (SceneObject* entry = galleryEntry(t)) {
+                if (SceneObject* icon = FirstActiveDescendant(*entry)) {
+                    if (Image* image = icon->Get<Image>()) {
+                        image->enabled = false;
                     }
                 }
             }
         }
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
     }
-    chapterDB->CloseSqlConnection();
 }
 
 void UIManager::SetContentPos() {
@@ -223,14 +218,10 @@ void UIManager::EnterGuilde() {
 }
 
 void UIManager::LoadGuildeSence() {
-    CreateDataBase();
-    try {
-        GameDatabase::CreateSceneTable(*chapterDB, kGuideScene);
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
+    {
+        DbUse use = CreateDataBase();
+        GameDatabase::CreateSceneTable(*use, kGuideScene);
     }
-    chapterDB->CloseSqlConnection();
     engine().LoadScreen(kGuideScene);
 }
 
@@ -245,16 +236,12 @@ void UIManager::CloseSetting() {
 }
 
 void UIManager::DeleteAllDataButton() {
-    CreateDataBase();
-    try {
+    {
+        DbUse use = CreateDataBase();
         for (const std::string& t : listTabelName) {
-            chapterDB->DeleteTable(t);
+            use->DeleteTable(t);
         }
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
     }
-    chapterDB->CloseSqlConnection();
     KeyValueStore::DeleteAll();
     engine().LoadScreen(AdsManager::kHomeScreen);
 }
@@ -332,15 +319,11 @@ void UIManager::TimeRewardThreeTime() {
 
 void UIManager::Collect(std::int32_t coins, int coinsFlown) {
     Engine& e = engine();
-    CreateDataBase();
     std::int32_t gold = 0;
-    try {
-        gold = GameDatabase::AddGold(*chapterDB, coins);
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
+    {
+        DbUse use = CreateDataBase();
+        gold = GameDatabase::AddGold(*use, coins);
     }
-    chapterDB->CloseSqlConnection();
     if (GetItemObject* fly = GetItemObject::Instance(e)) {
         fly->GetItem(coinsFlown, Vec2(fPosition));
     } else {

@@ -11,6 +11,7 @@
 // timed reward (300 coins, or 900 after a rewarded advert, every 3 hours).
 
 #include "database/DbAccess.h"
+#include "database/DbUse.h"
 #include "platform/base/Math.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ComponentRef.h"
@@ -76,10 +77,14 @@ public:
     const std::vector<std::string>& tableNames() const { return listTabelName; }
 
 private:
-    void CreateDataBase();
+    // The bootstrap into chapterDBPath and chapterDB, as a scoped use: closed
+    // when the returned use goes.
+    DbUse CreateDataBase();
     void InitialScore();
     void InitialCoinTag();
     void LoadDataOfScene();
+    // Lists each opened scene as completed or in progress, from its rows.
+    void SortScenes(DbAccess& db);
     void SetContentPos();
     void EnterGuilde();
     void LoadGuildeSence();

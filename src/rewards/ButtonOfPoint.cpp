@@ -1,5 +1,6 @@
 #include "rewards/ButtonOfPoint.h"
 
+#include "database/DbUse.h"
 #include "database/GameDatabase.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/base/Log.h"
@@ -120,15 +121,15 @@ void ButtonOfPoint::GetOneGold() {
 }
 
 void ButtonOfPoint::GetThreeGold() {
-    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
-    try {
-        GameDatabase::AddGold(*chapterDB, kTripleCoins);
-    } catch (...) {
-        chapterDB->CloseSqlConnection();
-        throw;
+    {
+        DbUse use = CreateDataBase();
+        GameDatabase::AddGold(*use, kTripleCoins);
     }
-    chapterDB->CloseSqlConnection();
     StartRoutine(CoinAnimation(kTripleCoinsFlown));
+}
+
+DbUse ButtonOfPoint::CreateDataBase() {
+    return DbUse(chapterDBPath, chapterDB);
 }
 
 void ButtonOfPoint::GoHome() {

@@ -14,6 +14,7 @@
 // by the same rule (GameManager).
 
 #include "database/DbAccess.h"
+#include "database/DbUse.h"
 #include "platform/base/Math.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ComponentRef.h"
@@ -62,6 +63,9 @@ public:
     Vec3 coinStart() const { return fPosition; }
 
 private:
+    // The bootstrap into chapterDBPath and chapterDB, as a scoped use: closed
+    // when the returned use goes.
+    DbUse CreateDataBase();
     Routine CoinAnimation(std::int32_t coinNumber);
     void GoHome();
 };

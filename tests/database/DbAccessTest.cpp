@@ -484,6 +484,7 @@ TEST_F(DbAccessTest, NextQueryAndCloseReleaseTheStatementAndItsLock) {
         reading.InsertInto("Score", {std::to_string(i)});
     }
     DbAccess writing(Connection());
+    writing.SetLockWait(std::chrono::milliseconds(50)); // the lock is waited out once
 
     // A query read halfway holds the file's read lock.
     DbReader& reader = reading.SelectOrderDESC("Score", "id");

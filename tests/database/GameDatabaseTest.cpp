@@ -1,7 +1,8 @@
 #include "database/GameDatabase.h"
 #include "DbTestSupport.h"
 #include "database/DbError.h"
-#include "database/DbTestActions.h"
+#include "database/DbTransaction.h"
+#include "database/DbUse.h"
 #include "database/SqlQuote.h"
 #include "platform/storage/Paths.h"
 #include "support/TempDir.h"
@@ -307,43 +308,81 @@ TEST_F(GameDatabaseTest, QuotedNamesSurviveTheRoundTrip) {
 }
 
 // The console works on its own Test.db, seeded from the one shipped with the game.
-class DbTestActionsTest : public GameDatabaseTest {
-protected:
-    void SetUp() override {
-        GameDatabaseTest::SetUp();
-        Paths::SetAssetsPath(PH_SOURCE_ASSETS);
-    }
-};
+// [SECTION] Scoped uses and transactions
 
-TEST_F(DbTestActionsTest, InsertUpdateFindReadsTheUpdatedRow) {
-    std::string appDBPath;
-    std::unique_ptr<DbAccess> db;
-    EXPECT_THROW(DbTestActions::InsertData(appDBPath, db), DbError); // no Role table yet
-    EXPECT_EQ(appDBPath, data + "/Test.db");
-    EXPECT_FALSE(std::filesystem::exists(data + "/Scene.db"));
-
-    DbTestActions::CreateTable(appDBPath, db);
-    DbTestActions::CreateTable(appDBPath, db);
-    DbTestActions::InsertData(appDBPath, db);
-    DbTestActions::UpdateData(appDBPath, db);
-    EXPECT_EQ(db->LastStatement(),
-              "UPDATE Role SET name = '已更新', lv =1, exp =1.1 WHERE id = 1 ");
-    DbTestActions::Found found = DbTestActions::FindData(appDBPath, db);
-    EXPECT_EQ(found.name, "已更新");
-    EXPECT_EQ(found.age, 32);
-    EXPECT_EQ(found.exp, 1.1f);
-    EXPECT_EQ(DbTestActions::FloatText(found.exp), "1.1");
-    EXPECT_EQ(DbTestActions::FloatText(666.78f), "666.78");
-
+TEST_F(GameDatabaseTest, AScopedUseClosesItsConnectionAlsoWhenAStatementThrows) {
+    { DbUse first; } // the empty file, created without a shipped copy (logged)
     log.lines.clear();
-    DbTestActions::SelectData(appDBPath, db);
-    EXPECT_EQ(log.Texts(),
-              (std::vector<std::string>{"Connected to db,连接数据库成功！", "1 已更新 32 1 1.1",
-                                        "Disconnected from db.关闭数据库！"}));
+    EXPECT_THROW(
+        {
+            DbUse use(chapterDBPath, chapterDB);
+            GameDatabase::CreateScoreTable(*use);
+            use->ReadFullTable("Nope");
+        },
+        DbError);
+    ASSERT_TRUE(chapterDB);
+    EXPECT_FALSE(chapterDB->IsOpen());
+    EXPECT_EQ(chapterDBPath, data + "/Scene.db");
+    std::vector<std::string> lines = log.Texts();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "Connected to db,连接数据库成功！");
+    EXPECT_EQ(lines.back(), "Disconnected from db.关闭数据库！");
 
-    DbTestActions::DeleteAllData(appDBPath, db);
-    EXPECT_THROW(DbTestActions::FindData(appDBPath, db), DbError);
-    db.reset();
+    // A use without an owner's fields works on the same file.
+    {
+        DbUse use;
+        GameDatabase::EnsureWalletRow(*use);
+    }
+    EXPECT_EQ(GameDatabase::WalletGold(), GameDatabase::kGrantBase + GameDatabase::kGrantPerTable);
+}
+
+TEST_F(GameDatabaseTest, ATransactionKeepsItsRowsOnlyWhenCommitted) {
+    struct Case {
+        const char* what;
+        std::function<void(DbTransaction&, DbAccess&)> end;
+        int rowsKept;
+    };
+    const Case cases[] = {
+        {"committed", [](DbTransaction& t, DbAccess&) { t.Commit(); }, 2},
+        {"a statement throws", [](DbTransaction&, DbAccess& db) { db.InsertInto("Nope", {"1"}); },
+         0},
+        {"left without a commit", [](DbTransaction&, DbAccess&) {}, 0},
+    };
+    { DbUse first; } // the empty file, created without a shipped copy (logged)
+    log.lines.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            DbUse use(chapterDBPath, chapterDB);
+            GameDatabase::CreateSceneTable(*use, "Scene3");
+            use->DeleteContents("Scene3");
+            DbTransaction transaction(*use, "the test rows");
+            GameDatabase::InsertSceneRow(*use, "Scene3", 0, "Cow", "White", 1);
+            GameDatabase::InsertSceneRow(*use, "Scene3", 1, "Cow", "Black", 1);
+            c.end(transaction, *use);
+        } catch (const DbError&) {
+        }
+        DbUse use(chapterDBPath, chapterDB);
+        DbReader& count = use->SelectCount("Scene3");
+        ASSERT_TRUE(count.Read());
+        EXPECT_EQ(count.GetInt32(0), c.rowsKept);
+    }
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(GameDatabaseTest, AFailedRollbackIsLoggedNamingTheTransaction) {
+    { DbUse first; } // the empty file, created without a shipped copy (logged)
+    log.lines.clear();
+    {
+        DbUse use(chapterDBPath, chapterDB);
+        DbTransaction transaction(*use, "the test rows");
+        use->ExecuteQuery("COMMIT"); // ended behind its back: the rollback finds none
+    }
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0],
+              "rollback of the test rows failed: cannot rollback - no transaction is active "
+              "(database " +
+                  data + "/Scene.db, statement: ROLLBACK)");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "database/DbTestActions.h"
+#include "devtools/DbTestActions.h"
 
 #include "database/GameDatabase.h"
 #include "platform/base/Log.h"

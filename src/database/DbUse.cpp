@@ -1,0 +1,32 @@
+#include "database/DbUse.h"
+
+namespace ph {
+
+DbUse::DbUse(std::string& dbPath, std::unique_ptr<DbAccess>& db, std::string_view fileName)
+    : db_(db) {
+    Open(dbPath, fileName);
+}
+
+DbUse::DbUse(std::string_view fileName) : db_(ownDb_) {
+    Open(ownPath_, fileName);
+}
+
+void DbUse::Open(std::string& dbPath, std::string_view fileName) {
+    try {
+        GameDatabase::CreateDataBase(dbPath, db_, fileName);
+    } catch (...) {
+        // No destructor runs for a use that was never made.
+        if (db_) {
+            db_->CloseSqlConnection();
+        }
+        throw;
+    }
+}
+
+DbUse::~DbUse() {
+    if (db_) {
+        db_->CloseSqlConnection();
+    }
+}
+
+} // namespace ph
