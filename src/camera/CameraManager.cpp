@@ -27,7 +27,7 @@ void CameraManager::TouchControl() {
 }
 
 void CameraManager::Orbit(const Vec2& delta, float t) {
-    SceneObject* plane = engine().FindByTag("Plane");
+    SceneObject* plane = engine().FindByTag(kPlaneTag);
     if (!plane) {
         return; // no pivot in this screen: the camera stays put
     }

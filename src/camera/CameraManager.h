@@ -21,11 +21,12 @@ public:
     Vec2 newPos1{0, 0};   // first finger's latest position in a two-finger gesture
     Vec2 newPos2{0, 0};   // second finger's latest position in a two-finger gesture
 
-    static constexpr float kTurnSpeed = 5.0f;  // degrees per pixel per second
-    static constexpr float kMinHeight = 5.0f;  // world units
-    static constexpr float kMaxHeight = 38.0f; // world units
-    static constexpr float kPanSpeed = 12.0f;  // world units per second
-    static constexpr float kZoomRate = 0.99f;  // share of the gap closed per second
+    static constexpr const char* kPlaneTag = "Plane"; // the object turned about
+    static constexpr float kTurnSpeed = 5.0f;         // degrees per pixel per second
+    static constexpr float kMinHeight = 5.0f;         // world units
+    static constexpr float kMaxHeight = 38.0f;        // world units
+    static constexpr float kPanSpeed = 12.0f;         // world units per second
+    static constexpr float kZoomRate = 0.99f;         // share of the gap closed per second
     static constexpr float kFieldOfViewOut = 80.0f;
     static constexpr float kFieldOfViewIn = 15.0f;
 

@@ -1,5 +1,6 @@
 #include "colouring/ButtonX.h"
 
+#include "colouring/ColouringNames.h"
 #include "colouring/GameManager.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
@@ -31,13 +32,13 @@ void Show(SceneObject& button, const Color& label, float scale, float innerScale
 
 ScreenNeeds ButtonX::Needs(const std::string&) const {
     ScreenNeeds needs;
-    needs.tags = {"GameManager"};
+    needs.tags = {ColouringNames::kGameManager};
     return needs;
 }
 
 void ButtonX::ColorObjectButton() {
     Engine& e = engine();
-    gameManagerClass = &e.GetByTag("GameManager").Require<GameManager>();
+    gameManagerClass = &e.GetByTag(ColouringNames::kGameManager).Require<GameManager>();
     SceneObject& self = object();
     auto images = self.GetInChildren<Image>();
     colorOfButton = images.at(2)->color;
@@ -74,7 +75,7 @@ void ButtonX::ColorObjectButton() {
     images.at(1)->SetFillAmount(1.0f -
                                 progressOfOneColor * static_cast<float>(countOfSameColorsleft));
 
-    for (SceneObject* button : e.FindAllByTag("ColorButton")) {
+    for (SceneObject* button : e.FindAllByTag(ColouringNames::kColorButton)) {
         Text* number = button->GetFirstInChildren<Text>();
         if (number && ColorMatch(number->color, Color::White())) {
             Show(*button, Color::Black(), 1.0f, 1.0f);

@@ -1,15 +1,18 @@
 #include "colouring/GameManager.h"
 
 #include "colouring/ButtonX.h"
+#include "colouring/ColouringNames.h"
+#include "colouring/FirstSceneGuide.h"
+#include "colouring/HintMarker.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
-#include "guide/NewUserGuilde.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/3d/ParticleEffect.h"
 #include "platform/3d/RayCast.h"
+#include "platform/ads/AdsObject.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
@@ -65,9 +68,10 @@ std::string GameManager::ProgressText(float percent) {
 
 ScreenNeeds GameManager::Needs(const std::string& screenName) const {
     ScreenNeeds needs;
-    needs.tags = {"Scene", "ButtonContent", "CompleteFirst", "CompleteNotFirst"};
-    if (screenName == "Scene1") {
-        needs.components.push_back(NewUserGuilde::kTypeName); // the guide's first step
+    needs.tags = {ColouringNames::kScene, ColouringNames::kButtonContent,
+                  ColouringNames::kCompleteFirst, ColouringNames::kCompleteNotFirst};
+    if (screenName == GameDatabase::kGuideScene) {
+        needs.components.push_back(FirstSceneGuide::kTypeName); // the guide's first step
     }
     if (!buttonTemplate) {
         needs.missingSettings.push_back("buttonTemplate");
@@ -88,10 +92,7 @@ void GameManager::OnLoad() {
     if (!aud->clip) {
         Log::Warning(std::string("the paint sound ") + kPaintSound + " is missing");
     }
-    if (!engine().FindByTag("AdsObject") && adsObjectTemplate) {
-        SceneObject* ads = engine().Clone(*adsObjectTemplate);
-        engine().KeepAcrossScreens(ads);
-    }
+    AdsObject::CloneIfMissing(engine(), adsObjectTemplate);
 }
 
 void GameManager::OnStart() {
@@ -99,12 +100,12 @@ void GameManager::OnStart() {
     // and the completion are refused (see PaintingRefused).
     setUpDone = false;
     Engine& e = engine();
-    animalsNoColor = e.FindByTag("AnimalsNoColor");
-    animalsAnimation = e.FindByTag("AnimalsAnimation");
+    animalsNoColor = e.FindByTag(ColouringNames::kAnimalsNoColor);
+    animalsAnimation = e.FindByTag(ColouringNames::kAnimalsAnimation);
     if (animalsAnimation) {
         animalsAnimation->SetActive(false);
     }
-    allObject = &e.GetByTag("Scene");
+    allObject = &e.GetByTag(ColouringNames::kScene);
     std::vector<MeshRenderer*> parts = allObject->GetInChildren<MeshRenderer>();
     allMeshRenderer.assign(parts.begin(), parts.end());
     allMaterials.clear();
@@ -116,8 +117,8 @@ void GameManager::OnStart() {
         }
     }
     allColornumber = 0;
-    progressSlider = e.FindByTag("ProgressBar");
-    progressText = e.FindByTag("ProgressText");
+    progressSlider = e.FindByTag(ColouringNames::kProgressBar);
+    progressText = e.FindByTag(ColouringNames::kProgressText);
     numcent = 0;
     sceneName = e.activeScreenName();
     objectMeshNameOfDB.clear();
@@ -127,8 +128,8 @@ void GameManager::OnStart() {
     CreateColorButtons();
     ButtonGetColor();
     DeleteColor();
-    if (sceneName == "Scene1") {
-        object().Require<NewUserGuilde>().GuildeStepOneLoad();
+    if (sceneName == GameDatabase::kGuideScene) {
+        object().Require<FirstSceneGuide>().GuildeStepOneLoad();
     }
     if (!IsTableEmpty()) {
         GetDataToObject();
@@ -158,7 +159,7 @@ void GameManager::GetColor() {
 }
 
 void GameManager::CreateColorButtons() {
-    SceneObject& container = engine().GetByTag("ButtonContent");
+    SceneObject& container = engine().GetByTag(ColouringNames::kButtonContent);
     std::size_t n = allMaterials.size();
     for (std::size_t i = 0; i < n; ++i) {
         engine().Clone(*buttonTemplate, &container);
@@ -169,7 +170,7 @@ void GameManager::CreateColorButtons() {
 }
 
 void GameManager::ButtonGetColor() {
-    std::vector<SceneObject*> found = engine().FindAllByTag("ColorButton");
+    std::vector<SceneObject*> found = engine().FindAllByTag(ColouringNames::kColorButton);
     buttons.assign(found.begin(), found.end());
     for (std::size_t k = 0; k < found.size(); ++k) {
         NumberLabel(*found[k])->text = std::to_string(k + 1);
@@ -315,21 +316,11 @@ void GameManager::OnUpdate() {
 }
 
 void GameManager::GiveColorToObject() {
-    Engine& e = engine();
-    const Input& input = e.input;
-    if (input.primaryAction() == 0 || input.touchCount() != 1 ||
-        input.GetTouch(0).phase != TouchPhase::Began) {
-        return;
-    }
-    if (PaintingRefused()) {
-        return;
-    }
-    Camera* camera = Camera::Main(e);
-    if (!camera) {
+    if (!OneTouchBegan() || PaintingRefused()) {
         return;
     }
     RayHit hit;
-    if (!CastRay(e, camera->ScreenPointToRay(input.pointerPosition()), hit)) {
+    if (!PartUnderPointer(hit)) {
         return;
     }
     SceneObject& part = hit.collider->object();
@@ -338,28 +329,7 @@ void GameManager::GiveColorToObject() {
         hit.collider->enabled = false;
         return;
     }
-    // The slots this tap paints (grey, with the palette button of their
-    // material), in slot order.
-    struct Paint {
-        std::size_t slot;
-        SceneObject* button;
-        ButtonX* x;
-    };
-    std::vector<Paint> paints;
-    std::vector<SceneObject*> alive = e.FindAllByTag("ColorButton");
-    buttons.assign(alive.begin(), alive.end());
-    for (std::size_t j = 0; j < renderer->materials.size(); ++j) {
-        const Material& slot = renderer->materials[j];
-        if (!ColorMatch(slot.color, Color::Grey())) {
-            continue;
-        }
-        for (SceneObject* button : alive) {
-            auto* x = button->Get<ButtonX>();
-            if (x && x->colorToMaterial && x->colorToMaterial->name == slot.name) {
-                paints.push_back({j, button, x});
-            }
-        }
-    }
+    std::vector<Paint> paints = SlotsToPaint(*renderer);
     // The rows first, all of the tap in one transaction: a slot is shown
     // painted only once it is saved, and a crash never keeps half a tap. A
     // failed save leaves the slots grey, the fill and the progress as they
@@ -374,43 +344,10 @@ void GameManager::GiveColorToObject() {
         }
     }
     for (const Paint& p : paints) {
-        Material& slot = renderer->materials[p.slot];
-        slot.color = p.x->colorOfButton;
-        // Hint markers stand at the part's position plus (0, h + 1, 0).
-        if (SceneObject* pointCanvas = e.FindByTag("PointCanvas")) {
-            float h = renderer->bounds().size.y;
-            Vec3 offset(0, h + 1, 0);
-            std::vector<SceneObject*> markers;
-            std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-                for (SceneObject* child : o.children()) {
-                    if (child->activeInHierarchy()) {
-                        markers.push_back(child);
-                        collect(*child);
-                    }
-                }
-            };
-            collect(*pointCanvas);
-            for (SceneObject* marker : markers) {
-                if (PositionMatch(marker->transform.position() - offset,
-                                  part.transform.position())) {
-                    e.Destroy(marker);
-                }
-            }
-        }
-        Image* fill = ImageAt(*p.button, 1);
-        fill->SetFillAmount(fill->fillAmount() + p.x->progressOfOneColor);
-        if (aud) {
-            aud->Play();
-        }
-        numcent = numcent + 100.0f / static_cast<float>(allColornumber);
-        ShowProgress();
-        colorOutOrNot = true;
-        if (AnySlotMatches(Color::Grey(), nullptr)) {
-            colorOutOrNot = false;
-        }
-        if (colorOutOrNot) {
-            e.Destroy(p.button); // the colour is finished
-        }
+        renderer->materials[p.slot].color = p.x->colorOfButton;
+        RemoveHintMarkers(*renderer);
+        AdvanceProgress(p);
+        RemoveButtonIfFinished(*p.button);
     }
     bool allColoured = true;
     for (const Material& slot : renderer->materials) {
@@ -418,6 +355,81 @@ void GameManager::GiveColorToObject() {
     }
     if (allColoured) {
         hit.collider->enabled = false;
+    }
+}
+
+bool GameManager::OneTouchBegan() const {
+    const Input& input = engine().input;
+    return input.primaryAction() != 0 && input.touchCount() == 1 &&
+           input.GetTouch(0).phase == TouchPhase::Began;
+}
+
+bool GameManager::PartUnderPointer(RayHit& hit) const {
+    Engine& e = engine();
+    Camera* camera = Camera::Main(e);
+    return camera && CastRay(e, camera->ScreenPointToRay(e.input.pointerPosition()), hit);
+}
+
+std::vector<GameManager::Paint> GameManager::SlotsToPaint(const MeshRenderer& renderer) {
+    std::vector<Paint> paints;
+    std::vector<SceneObject*> alive = engine().FindAllByTag(ColouringNames::kColorButton);
+    buttons.assign(alive.begin(), alive.end());
+    for (std::size_t j = 0; j < renderer.materials.size(); ++j) {
+        const Material& slot = renderer.materials[j];
+        if (!ColorMatch(slot.color, Color::Grey())) {
+            continue;
+        }
+        for (SceneObject* button : alive) {
+            auto* x = button->Get<ButtonX>();
+            if (x && x->colorToMaterial && x->colorToMaterial->name == slot.name) {
+                paints.push_back({j, button, x});
+            }
+        }
+    }
+    return paints;
+}
+
+void GameManager::RemoveHintMarkers(const MeshRenderer& part) {
+    Engine& e = engine();
+    SceneObject* pointCanvas = e.FindByTag(ColouringNames::kPointCanvas);
+    if (!pointCanvas) {
+        return;
+    }
+    Vec3 over = HintMarker::PositionOver(part);
+    std::vector<SceneObject*> markers;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        for (SceneObject* child : o.children()) {
+            if (child->activeInHierarchy()) {
+                markers.push_back(child);
+                collect(*child);
+            }
+        }
+    };
+    collect(*pointCanvas);
+    for (SceneObject* marker : markers) {
+        if (PositionMatch(marker->transform.position(), over)) {
+            e.Destroy(marker);
+        }
+    }
+}
+
+void GameManager::AdvanceProgress(const Paint& p) {
+    Image* fill = ImageAt(*p.button, 1);
+    fill->SetFillAmount(fill->fillAmount() + p.x->progressOfOneColor);
+    if (aud) {
+        aud->Play();
+    }
+    numcent = numcent + 100.0f / static_cast<float>(allColornumber);
+    ShowProgress();
+}
+
+void GameManager::RemoveButtonIfFinished(SceneObject& button) {
+    colorOutOrNot = true;
+    if (AnySlotMatches(Color::Grey(), nullptr)) {
+        colorOutOrNot = false;
+    }
+    if (colorOutOrNot) {
+        engine().Destroy(&button); // the colour is finished
     }
 }
 
@@ -493,7 +505,7 @@ std::optional<bool> GameManager::RecordCompletion() {
 
 void GameManager::PlayCelebrate() {
     Engine& e = engine();
-    if (!celeParticlesOrNot && setUpDone && !e.FindByTag("ColorButton")) {
+    if (!celeParticlesOrNot && setUpDone && !e.FindByTag(ColouringNames::kColorButton)) {
         // Celebrated only once the completion is stored: a failed write keeps the
         // scene as it is (home button included) and is tried again later.
         completionRetrySeconds -= e.time.realSeconds;
@@ -512,7 +524,7 @@ void GameManager::PlayCelebrate() {
 
 void GameManager::Celebrate(bool firstCompletion) {
     Engine& e = engine();
-    std::vector<SceneObject*> particles = e.FindAllByTag("CelebrationParticle");
+    std::vector<SceneObject*> particles = e.FindAllByTag(ColouringNames::kCelebrationParticle);
     for (std::size_t i = 0; i < particles.size() && i < kCelebrationParticles; ++i) {
         if (auto* effect = particles[i]->GetFirstInChildren<ParticleEffect>()) {
             effect->Play();
@@ -524,7 +536,7 @@ void GameManager::Celebrate(bool firstCompletion) {
     if (animalsAnimation) {
         animalsAnimation->SetActive(true);
     }
-    if (SceneObject* point = e.FindByName("Point")) {
+    if (SceneObject* point = e.FindByName(ColouringNames::kPoint)) {
         if (auto* image = point->Get<Image>()) {
             image->enabled = false;
         }
@@ -532,18 +544,18 @@ void GameManager::Celebrate(bool firstCompletion) {
             label->enabled = false;
         }
     }
-    for (const char* name : {"HomeButton", "Scrollview"}) {
+    for (const char* name : {ColouringNames::kHomeButton, ColouringNames::kScrollview}) {
         if (SceneObject* o = e.FindByName(name)) {
             o->SetActive(false);
         }
     }
     celeParticlesOrNot = true;
     if (firstCompletion) {
-        auto& panel = e.GetByTag("CompleteFirst").Require<UiRect>();
+        auto& panel = e.GetByTag(ColouringNames::kCompleteFirst).Require<UiRect>();
         panel.lowerLeftOffset += Vec2(kScreenWidth, 0);
         panel.upperRightOffset += Vec2(kScreenWidth, 0);
     } else {
-        auto& panel = e.GetByTag("CompleteNotFirst").Require<UiRect>();
+        auto& panel = e.GetByTag(ColouringNames::kCompleteNotFirst).Require<UiRect>();
         panel.lowerLeftOffset -= Vec2(kScreenWidth, 0);
         panel.upperRightOffset -= Vec2(kScreenWidth, 0);
     }

@@ -25,9 +25,11 @@
 namespace ph {
 
 class AudioSource;
+class ButtonX;
 class Material;
 class MeshRenderer;
 class SceneObject;
+struct RayHit;
 
 // The colouring controller's settings: what a clone copies.
 class GameManagerSettings : public Behaviour {
@@ -101,6 +103,21 @@ private:
     void DeleteUsedButton();
     void LoadProgressSlider();
     void GiveColorToObject();
+    // The steps of a tap on the model, in their order.
+    struct Paint {
+        std::size_t slot;    // a grey slot of the tapped part
+        SceneObject* button; // the palette button of its material
+        ButtonX* x;
+    };
+    bool OneTouchBegan() const;
+    bool PartUnderPointer(RayHit& hit) const;
+    // The part's grey slots with the palette button of their material, in slot order.
+    std::vector<Paint> SlotsToPaint(const MeshRenderer& renderer);
+    void RemoveHintMarkers(const MeshRenderer& part);
+    // The button's fill, the paint sound and the progress of one painted slot.
+    void AdvanceProgress(const Paint& p);
+    // Removes the button once no slot is left grey: its colour is finished.
+    void RemoveButtonIfFinished(SceneObject& button);
     void PlayCelebrate();
     // The celebration itself, once the completion is stored.
     void Celebrate(bool firstCompletion);

@@ -45,6 +45,9 @@ public:
     static constexpr std::int32_t kGrantBase = 900;
     static constexpr std::int32_t kGrantPerTable = 300;
 
+    // The guide's scene: the first one a new player is led into.
+    static constexpr const char* kGuideScene = "Scene1";
+
     // Key-value store keys (the guide's progress, the timed reward's start as
     // StartTime text, and the gallery's scroll offsets).
     static constexpr std::string_view kGuideKey = "GuildeFinishOrNot";

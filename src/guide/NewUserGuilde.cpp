@@ -1,7 +1,9 @@
 #include "guide/NewUserGuilde.h"
 
 #include "colouring/ButtonX.h"
+#include "colouring/ColouringNames.h"
 #include "database/GameDatabase.h"
+#include "guide/GuideNames.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/RayCast.h"
 #include "platform/core/Engine.h"
@@ -26,13 +28,14 @@ void NewUserGuilde::GuildeStepOneLoad() {
     if (Stage() != 0) {
         return;
     }
-    guildeStepOne = engine().Clone(*guildeUITemplateStepOne, engine().FindByTag("Canvas"));
+    guildeStepOne =
+        engine().Clone(*guildeUITemplateStepOne, engine().FindByTag(GuideNames::kCanvas));
     KeyValueStore::SetInt(kKey, 1);
 }
 
 void NewUserGuilde::GuildeStepTwoLoad() {
     Engine& e = engine();
-    e.FindAllByTag("ColorButton", palette_);
+    e.FindAllByTag(ColouringNames::kColorButton, palette_);
     for (SceneObject* button : palette_) {
         if (auto* x = button->Get<ButtonX>(); x && x->progressOfOneColor != 0) {
             clickedOrNot = true;
@@ -42,7 +45,7 @@ void NewUserGuilde::GuildeStepTwoLoad() {
         if (guildeStepOne) {
             e.Destroy(guildeStepOne.get());
         }
-        guildeStepTwo = e.Clone(*guildeUITemplateStepTwo, e.FindByTag("Canvas"));
+        guildeStepTwo = e.Clone(*guildeUITemplateStepTwo, e.FindByTag(GuideNames::kCanvas));
         KeyValueStore::SetInt(kKey, 2);
     }
 }

@@ -4,6 +4,7 @@
 // (pick a colour), 2 step two shown (tap the model), 3 finished. The key only
 // grows; each stage is shown once.
 
+#include "colouring/FirstSceneGuide.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ObjectRef.h"
 
@@ -11,7 +12,7 @@
 
 namespace ph {
 
-class NewUserGuilde : public Behaviour {
+class NewUserGuilde : public Behaviour, public FirstSceneGuide {
     // Field and operation names are fixed by the game's design; do not rename.
     PH_COMPONENT(NewUserGuilde)
 public:
@@ -19,7 +20,7 @@ public:
 
     // Shows the step-one overlay when the guide has not begun (the colouring
     // controller calls it on "Scene1" after making the palette).
-    void GuildeStepOneLoad();
+    void GuildeStepOneLoad() override;
     // Each frame: once a palette colour has been picked at stage 1, swaps the
     // step-one overlay for step two.
     void GuildeStepTwoLoad();

@@ -1,6 +1,7 @@
 #include "home/LoadScenes.h"
 
 #include "database/GameDatabase.h"
+#include "home/HomeNames.h"
 #include "home/PaidScenes.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/KeyValueStore.h"
@@ -15,7 +16,7 @@ LoadScenes::LoadScenes() : costCoinScenes(PaidSceneList()) {}
 
 ScreenNeeds LoadScenes::Needs(const std::string&) const {
     ScreenNeeds needs;
-    needs.tags = {"HomeScene", "NoGoldText"};
+    needs.tags = {HomeNames::kHomeScene, HomeNames::kNoGoldText};
     return needs;
 }
 
@@ -24,7 +25,7 @@ DbUse LoadScenes::CreateDataBase() {
 }
 
 void LoadScenes::StoreContentPos() {
-    auto& rect = engine().GetByTag("HomeScene").Require<UiRect>();
+    auto& rect = engine().GetByTag(HomeNames::kHomeScene).Require<UiRect>();
     KeyValueStore::SetFloat(std::string(GameDatabase::kYMaxKey), rect.upperRightOffset.y);
     KeyValueStore::SetFloat(std::string(GameDatabase::kYMinKey), rect.lowerLeftOffset.y);
 }
@@ -62,7 +63,7 @@ void LoadScenes::ClickImageLoadScenes() {
             }
         }
         if (refused) {
-            Text& refusal = e.GetByTag("NoGoldText").Require<Text>();
+            Text& refusal = e.GetByTag(HomeNames::kNoGoldText).Require<Text>();
             refusal.CrossFadeAlpha(1, 0, true);
             refusal.CrossFadeAlpha(0, kRefusalFadeSeconds, true);
             return;

@@ -1,5 +1,6 @@
 #include "home/UIButton.h"
 
+#include "home/HomeNames.h"
 #include "home/PaidScenes.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiRect.h"
@@ -8,16 +9,17 @@ namespace ph {
 
 ScreenNeeds UIButton::Needs(const std::string&) const {
     ScreenNeeds needs;
-    needs.tags = {"Home", "MyCreation", "Incompleted", "Completed"};
+    needs.tags = {HomeNames::kHomePage, HomeNames::kMyCreation, HomeNames::kIncompleted,
+                  HomeNames::kCompleted};
     return needs;
 }
 
 void UIButton::OnStart() {
     Engine& e = engine();
-    homeUI = &e.GetByTag("Home");
-    myCreationUI = &e.GetByTag("MyCreation");
-    inCompletedUI = &e.GetByTag("Incompleted");
-    completedUI = &e.GetByTag("Completed");
+    homeUI = &e.GetByTag(HomeNames::kHomePage);
+    myCreationUI = &e.GetByTag(HomeNames::kMyCreation);
+    inCompletedUI = &e.GetByTag(HomeNames::kIncompleted);
+    completedUI = &e.GetByTag(HomeNames::kCompleted);
     offSetScreem = kScreenWidthUnits;
 }
 

@@ -2,7 +2,9 @@
 
 #include "database/GameDatabase.h"
 #include "database/StartTime.h"
+#include "home/HomeNames.h"
 #include "home/PaidScenes.h"
+#include "platform/ads/AdsObject.h"
 #include "platform/ads/Advert.h"
 #include "platform/base/Log.h"
 #include "platform/core/Clock.h"
@@ -24,7 +26,6 @@ namespace {
 
 constexpr const char* kFinishSprite = "FinishSprite/Finish";
 constexpr const char* kCaptureSprite = "CaptureSprite/";
-constexpr const char* kGuideScene = "Scene1";
 constexpr std::int64_t kTicksPerHour = Clock::kTicksPerSecond * 3600;
 
 // The image's sprite from the built-in resources; none when missing.
@@ -63,9 +64,11 @@ void StoreStartTime() {
 
 ScreenNeeds UIManager::Needs(const std::string&) const {
     ScreenNeeds needs;
-    needs.tags = {"NoGoldText",       "ScoreText",     "HomeSceneButton", "CompletedImage",
-                  "IncompletedImage", "HomeScene",     "SettingPanel",    "GetCoinButtons",
-                  "TextLessTime",     "TimeRewardTag", "TimeRewardPanel", "Canvas"};
+    needs.tags = {
+        HomeNames::kNoGoldText,     HomeNames::kScoreText,        HomeNames::kHomeSceneButton,
+        HomeNames::kCompletedImage, HomeNames::kIncompletedImage, HomeNames::kHomeScene,
+        HomeNames::kSettingPanel,   HomeNames::kGetCoinButtons,   HomeNames::kTextLessTime,
+        HomeNames::kTimeRewardTag,  HomeNames::kTimeRewardPanel,  HomeNames::kCanvas};
     if (!imageOfTemplate) {
         needs.missingSettings.push_back("imageOfTemplate");
     }
@@ -91,18 +94,15 @@ void UIManager::SlidePanel(SceneObject& panel, float dx) {
 // [SECTION] Start-up
 
 void UIManager::OnLoad() {
-    if (!engine().FindByTag("AdsObject") && adsObjectTemplate) {
-        SceneObject* ads = engine().Clone(*adsObjectTemplate);
-        engine().KeepAcrossScreens(ads);
-    }
+    AdsObject::CloneIfMissing(engine(), adsObjectTemplate);
 }
 
 void UIManager::OnStart() {
     Engine& e = engine();
     InitializeAds([] {});
-    adsManager = &e.GetByTag("AdsObject").Require<AdsManager>();
+    adsManager = &e.GetByTag(AdsObject::kTag).Require<AdsManager>();
     costCoinScenes = PaidSceneList();
-    e.GetByTag("NoGoldText").Require<Text>().CrossFadeAlpha(0, 0, true);
+    e.GetByTag(HomeNames::kNoGoldText).Require<Text>().CrossFadeAlpha(0, 0, true);
     InitialScore();
     InitialCoinTag();
     listTabelName.clear();
@@ -118,11 +118,11 @@ void UIManager::InitialScore() {
         GameDatabase::EnsureWalletRow(*use);
         gold = GameDatabase::ReadGold(*use);
     }
-    engine().GetByTag("ScoreText").Require<Text>().text = std::to_string(gold);
+    engine().GetByTag(HomeNames::kScoreText).Require<Text>().text = std::to_string(gold);
 }
 
 void UIManager::InitialCoinTag() {
-    std::vector<SceneObject*> entries = engine().FindAllByTag("HomeSceneButton");
+    std::vector<SceneObject*> entries = engine().FindAllByTag(HomeNames::kHomeSceneButton);
     for (const std::string& name : costCoinScenes) {
         for (SceneObject* entry : entries) {
             if (entry->name == name) {
@@ -151,7 +151,7 @@ void UIManager::LoadDataOfScene() {
 void UIManager::SortScenes(DbAccess& db) {
     Engine& e = engine();
     auto galleryEntry = [&e](const std::string& name) -> SceneObject* {
-        for (SceneObject* entry : e.FindAllByTag("HomeSceneButton")) {
+        for (SceneObject* entry : e.FindAllByTag(HomeNames::kHomeSceneButton)) {
             if (entry->name == name) {
                 return entry;
             }
@@ -164,14 +164,16 @@ void UIManager::SortScenes(DbAccess& db) {
         count.Read();
         std::int32_t finished = count.GetInt32(0);
         if (finished != 0) {
-            SceneObject* item = e.Clone(*imageOfTemplate, &e.GetByTag("CompletedImage"), true);
+            SceneObject* item =
+                e.Clone(*imageOfTemplate, &e.GetByTag(HomeNames::kCompletedImage), true);
             item->name = t;
             if (SceneObject* entry = galleryEntry(t)) {
                 ShowSprite(ImageOf(*entry), kFinishSprite + t);
             }
             ShowSprite(ImageOf(*item), kFinishSprite + t);
         } else if (t != GameDatabase::kScoreTable) {
-            SceneObject* item = e.Clone(*imageOfTemplate, &e.GetByTag("IncompletedImage"), true);
+            SceneObject* item =
+                e.Clone(*imageOfTemplate, &e.GetByTag(HomeNames::kIncompletedImage), true);
             item->name = t;
             ShowSprite(ImageOf(*item), kCaptureSprite + t);
         }
@@ -197,7 +199,7 @@ void UIManager::SetContentPos() {
     }
     float top = KeyValueStore::GetFloat(yMax);
     float bottom = KeyValueStore::GetFloat(yMin, 0);
-    auto& rect = engine().GetByTag("HomeScene").Require<UiRect>();
+    auto& rect = engine().GetByTag(HomeNames::kHomeScene).Require<UiRect>();
     rect.upperRightOffset = Vec2(rect.upperRightOffset.x, top);
     rect.lowerLeftOffset = Vec2(rect.lowerLeftOffset.x, bottom);
 }
@@ -205,7 +207,8 @@ void UIManager::SetContentPos() {
 // [SECTION] The guide's entry
 
 void UIManager::EnterGuilde() {
-    SceneObject* overlay = engine().Clone(*enterGuildeTemplate, &engine().GetByTag("Canvas"));
+    SceneObject* overlay =
+        engine().Clone(*enterGuildeTemplate, &engine().GetByTag(HomeNames::kCanvas));
     if (Button* button = overlay->GetFirstInChildren<Button>()) {
         button->AddListener([this] { LoadGuildeSence(); });
     } else {
@@ -220,19 +223,19 @@ void UIManager::EnterGuilde() {
 void UIManager::LoadGuildeSence() {
     {
         DbUse use = CreateDataBase();
-        GameDatabase::CreateSceneTable(*use, kGuideScene);
+        GameDatabase::CreateSceneTable(*use, GameDatabase::kGuideScene);
     }
-    engine().LoadScreen(kGuideScene);
+    engine().LoadScreen(GameDatabase::kGuideScene);
 }
 
 // [SECTION] Settings
 
 void UIManager::SettingButton() {
-    SlidePanel(engine().GetByTag("SettingPanel"), kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kSettingPanel), kScreenWidthUnits);
 }
 
 void UIManager::CloseSetting() {
-    SlidePanel(engine().GetByTag("SettingPanel"), -kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kSettingPanel), -kScreenWidthUnits);
 }
 
 void UIManager::DeleteAllDataButton() {
@@ -250,9 +253,9 @@ void UIManager::DeleteAllDataButton() {
 
 void UIManager::TimeReward() {
     Engine& e = engine();
-    getCoinButtons = &e.GetByTag("GetCoinButtons");
-    textLessTime = &e.GetByTag("TextLessTime");
-    Image& badge = e.GetByTag("TimeRewardTag").Require<Image>();
+    getCoinButtons = &e.GetByTag(HomeNames::kGetCoinButtons);
+    textLessTime = &e.GetByTag(HomeNames::kTextLessTime);
+    Image& badge = e.GetByTag(HomeNames::kTimeRewardTag).Require<Image>();
     badge.CrossFadeAlpha(0, 0, true);
     const std::string key(GameDatabase::kStartTimeKey);
     if (KeyValueStore::HasKey(key)) {
@@ -280,11 +283,11 @@ void UIManager::TimeReward() {
 }
 
 void UIManager::TimeRewardButton() {
-    SlidePanel(engine().GetByTag("TimeRewardPanel"), kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kTimeRewardPanel), kScreenWidthUnits);
 }
 
 void UIManager::CloseTimeReward() {
-    SlidePanel(engine().GetByTag("TimeRewardPanel"), -kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kTimeRewardPanel), -kScreenWidthUnits);
 }
 
 void UIManager::GetTimeReward() {
@@ -329,11 +332,11 @@ void UIManager::Collect(std::int32_t coins, int coinsFlown) {
     } else {
         Log::Error("UIManager: the home screen has no coin layer (GetItemObject)");
     }
-    e.GetByTag("ScoreText").Require<Text>().text = std::to_string(gold);
+    e.GetByTag(HomeNames::kScoreText).Require<Text>().text = std::to_string(gold);
     StoreStartTime();
     getCoinButtons->SetActive(false);
     textLessTime->SetActive(true);
-    e.GetByTag("TimeRewardTag").Require<Image>().CrossFadeAlpha(0, 0, true);
+    e.GetByTag(HomeNames::kTimeRewardTag).Require<Image>().CrossFadeAlpha(0, 0, true);
     CloseTimeReward();
 }
 

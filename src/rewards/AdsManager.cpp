@@ -34,6 +34,14 @@ void AdsManager::Unsubscribe() {
     }
 }
 
+void AdsManager::ShowInterstitialOrGoHome(Engine& engine, AdsManager* ads) {
+    if (ads && ads->interstitialAds && ads->interstitialAds->IsLoaded()) {
+        ads->interstitialAds->Show();
+        return;
+    }
+    engine.LoadScreen(kHomeScreen);
+}
+
 void AdsManager::OnStart() {
     adUnitIdRewardAuto = RewardedUnitSetting();
     adUnitIdInterstitialAuto = InterstitialUnitSetting();

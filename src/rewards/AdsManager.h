@@ -43,6 +43,11 @@ public:
 
     void OnStart() override;
 
+    // The way home from a scene: shows the loaded interstitial of ads (whose
+    // closed handler then switches to kHomeScreen), else switches home at
+    // once; also at once without an ad service (ads null).
+    static void ShowInterstitialOrGoHome(Engine& engine, AdsManager* ads);
+
     void CreateAndLoadRewardedAds(const std::string& adUnitId);
     void CreateAndLoadInterstitialAds(const std::string& adUnitId);
 

@@ -1,8 +1,11 @@
 #include "rewards/ButtonOfPoint.h"
 
+#include "colouring/ColouringNames.h"
+#include "colouring/HintMarker.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
 #include "platform/3d/MeshRenderer.h"
+#include "platform/ads/AdsObject.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
@@ -14,7 +17,7 @@ namespace ph {
 
 ScreenNeeds ButtonOfPoint::Needs(const std::string&) const {
     ScreenNeeds needs;
-    needs.tags = {"AdsObject", "PointCanvas"};
+    needs.tags = {AdsObject::kTag, ColouringNames::kPointCanvas};
     needs.components = {Image::kTypeName, Button::kTypeName};
     if (!pointUIImage) {
         needs.missingSettings.push_back("pointUIImage");
@@ -23,7 +26,7 @@ ScreenNeeds ButtonOfPoint::Needs(const std::string&) const {
 }
 
 void ButtonOfPoint::OnStart() {
-    adsManager = &engine().GetByTag("AdsObject").Require<AdsManager>();
+    adsManager = &engine().GetByTag(AdsObject::kTag).Require<AdsManager>();
 }
 
 // [SECTION] Each frame: the look and the claim
@@ -82,8 +85,9 @@ void ButtonOfPoint::WatchAdToGetThreeTimeCoins() {
 
 void ButtonOfPoint::GivePoint() {
     Engine& e = engine();
-    std::vector<MeshRenderer*> parts = e.GetByTag("Scene").GetInChildren<MeshRenderer>();
-    std::vector<SceneObject*> palette = e.FindAllByTag("ColorButton");
+    std::vector<MeshRenderer*> parts =
+        e.GetByTag(ColouringNames::kScene).GetInChildren<MeshRenderer>();
+    std::vector<SceneObject*> palette = e.FindAllByTag(ColouringNames::kColorButton);
     bool selected = false;
     for (SceneObject* button : palette) {
         Text* number = button->GetFirstInChildren<Text>();
@@ -104,10 +108,9 @@ void ButtonOfPoint::GivePoint() {
             if (!ColorMatch(slot.color, NotReadyGrey())) {
                 continue;
             }
-            SceneObject& layer = e.GetByTag("PointCanvas");
-            float h = part->bounds().size.y;
-            Vec3 at = part->object().transform.position() + Vec3(0, h + 1, 0);
-            SceneObject* marker = e.Clone(*pointUIImage, at, Quat(1, 0, 0, 0));
+            SceneObject& layer = e.GetByTag(ColouringNames::kPointCanvas);
+            SceneObject* marker =
+                e.Clone(*pointUIImage, HintMarker::PositionOver(*part), Quat(1, 0, 0, 0));
             marker->SetParent(&layer, true);
         }
     }
@@ -145,12 +148,7 @@ Routine ButtonOfPoint::CoinAnimation(std::int32_t coinNumber) {
     }
     if (coinNumber == kSingleCoinsFlown) {
         co_await WaitSeconds(kHomeAfterSeconds);
-        AdsManager* ads = adsManager.get();
-        if (ads && ads->interstitialAds && ads->interstitialAds->IsLoaded()) {
-            ads->interstitialAds->Show(); // the service goes home when it is closed
-        } else {
-            GoHome();
-        }
+        AdsManager::ShowInterstitialOrGoHome(engine(), adsManager.get());
     } else if (coinNumber == kTripleCoinsFlown) {
         co_await WaitSeconds(kHomeAfterSeconds);
         GoHome();

@@ -9,9 +9,8 @@
 // button's look in step with the ad service's flags and claims an earned
 // reward it asked for (Adtype 1: hint, 2: triple coins).
 //
-// A hint marker for a part stands at the part's position plus (0, h + 1, 0),
-// h the height of the part's world-space bounds; painting the part removes it
-// by the same rule (GameManager).
+// A hint marker for a part stands where HintMarker::PositionOver puts it;
+// painting the part removes it from there (GameManager).
 
 #include "database/DbAccess.h"
 #include "database/DbUse.h"

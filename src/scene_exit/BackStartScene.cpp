@@ -1,5 +1,6 @@
 #include "scene_exit/BackStartScene.h"
 
+#include "platform/ads/AdsObject.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "rewards/AdsManager.h"
@@ -26,16 +27,13 @@ void BackStartScene::BackHome() {
         return;
     }
     // Looked up at every press: the ads object outlives the scene.
-    SceneObject* adsObject = e.FindByTag("AdsObject");
+    SceneObject* adsObject = e.FindByTag(AdsObject::kTag);
     AdsManager* ads = adsObject ? adsObject->Get<AdsManager>() : nullptr;
     if (!ads) {
         Log::Warning("BackStartScene: no ad service (an object tagged 'AdsObject' with an "
                      "AdsManager); going home without an interstitial");
-    } else if (ads->interstitialAds && ads->interstitialAds->IsLoaded()) {
-        ads->interstitialAds->Show(); // the service goes home when it is closed
-        return;
     }
-    e.LoadScreen(AdsManager::kHomeScreen);
+    AdsManager::ShowInterstitialOrGoHome(e, ads);
 }
 
 } // namespace ph
