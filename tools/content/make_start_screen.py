@@ -3,15 +3,16 @@
 shipped colouring scene (every assets/screens/Scene<N>.json, in number order).
 Run it again after adding or removing a scene:
 
-    python3 tools/make_start_screen.py
+    python3 tools/content/make_start_screen.py
 
-tests/home/StartScreenTest.cpp fails when the gallery and the shipped scenes differ.
+tests/home/UIManagerTest.cpp fails when the gallery and the shipped scenes differ.
 """
 import json
 import os
 import re
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The repository root: this file is in tools/content/.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCREENS = os.path.join(ROOT, "assets", "screens")
 PAID = ["Scene2", "Scene5", "Scene4", "Scene8", "Scene10", "Scene11", "Scene12", "Scene14",
         "Scene18", "Scene19", "Scene22", "Scene25", "Scene29", "Scene30", "Scene31", "Scene32",
@@ -234,6 +235,8 @@ def main():
             button("StartGuideButton", [rect([0.5, 0.42], [0.5, 0.42], [-360, -70], [360, 70]),
                                         {"type": "Button"}],
                    "Start painting", 52, "#5cc46b")]}]
+    # The stamp names the script as the shipped Start.json does, so that the
+    # output matches that file byte for byte.
     screen = {"// generated": "by tools/make_start_screen.py from the shipped Scene<N> screens",
               "templates": templates,
               "objects": [
