@@ -2,7 +2,15 @@
  * stands in for malloc, calloc, realloc and the aligned allocations, forwards
  * them to the C library's own, and at exit writes the count to the file named
  * by $PH_ALLOC_COUNT_FILE (to standard error without it). Used by
- * bench/frame_syscalls.sh for the allocations per frame of the executable. */
+ * bench/frame_syscalls.sh for the allocations per frame of the executable.
+ *
+ * One of three allocation counters. It counts one total for the whole run
+ * (operator new included: the C++ library's new calls malloc), and the script
+ * takes the difference of two runs of different lengths. Unlike
+ * bench/frame_probe it needs no SDL and sees no frames, so it counts headless
+ * runs (which never poll SDL's events) and builds without the backend; unlike
+ * tests/support/CountingAllocator it is preloaded into the executable as
+ * shipped, not linked into a test program. */
 #define _GNU_SOURCE
 #include <stdatomic.h>
 #include <stdio.h>

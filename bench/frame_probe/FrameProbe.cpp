@@ -14,6 +14,14 @@
 //
 // The probe allocates nothing itself; it forwards to the C library's own
 // allocator (__libc_malloc and friends).
+//
+// One of three allocation counters. It alone splits operator new from malloc
+// and reads frames, by taking SDL_PollEvent's place: that ties it to SDL2 and
+// the backend build, and it sees no frames in a headless run, which polls no
+// events. There bench/alloc_count_preload.c counts a whole run instead.
+// tests/support/CountingAllocator counts inside a test or benchmark program,
+// around the code it measures; this probe watches a program it cannot change
+// (the game as shipped, the minimal GL baseline, the GL driver's allocations).
 
 #include <SDL2/SDL.h>
 

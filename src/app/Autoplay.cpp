@@ -28,6 +28,8 @@ constexpr int kMaxScrolls = 24;      // palette scrolls towards one button befor
 constexpr int kScrollHoldFrames = 3;
 } // namespace
 
+// [SECTION] Progress: the controller and the slots painted
+
 GameManager* Autoplay::Controller() const {
     return engine_.FindComponent<GameManager>();
 }
@@ -64,6 +66,8 @@ std::string Autoplay::Summary() const {
     }
     return "autoplay: painted " + std::to_string(slotsPainted()) + " slots, progress " + progress;
 }
+
+// [SECTION] Screen points: where a touch reaches a part
 
 bool Autoplay::IsFreeForPainting(Engine& engine, const Vec2& p) {
     return p.x >= 1 && p.y >= 1 && p.x <= engine.screenSize.x - 1 &&
@@ -108,6 +112,8 @@ bool Autoplay::ScreenPointOnPart(Engine& engine, MeshRenderer& part, Vec2& scree
     }
     return false;
 }
+
+// [SECTION] Gestures: taps, palette scrolls and turns of the view
 
 bool Autoplay::TapGreyPart(Gesture& gesture) {
     GameManager* gm = Controller();
@@ -217,6 +223,8 @@ bool Autoplay::StartTurn(Gesture& gesture) {
     return false;
 }
 
+// [SECTION] The frame: a gesture played out on the finger
+
 void Autoplay::BeforeFrame() {
     switch (phase_) {
     case Phase::Done:
@@ -276,6 +284,8 @@ void Autoplay::BeforeFrame() {
         return;
     }
 }
+
+// [SECTION] Choosing the next gesture
 
 Autoplay::Gesture Autoplay::Fail(const std::string& why) {
     failure_ = why;

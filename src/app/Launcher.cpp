@@ -38,6 +38,8 @@ constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr int kDefaultHeadlessFrames = 600;
 } // namespace
 
+// [SECTION] Preparing a run: the data directory, the assets, the record file
+
 void Launcher::SetWindowedRun(WindowedRun run) {
     WindowedRunStorage() = std::move(run);
 }
@@ -81,6 +83,8 @@ std::string Launcher::CheckRecordPath(const std::string& path) {
     }
     return {};
 }
+
+// [SECTION] --press: a button clicked by its name or path
 
 bool Launcher::Press(Engine& engine, const std::string& name) {
     // "Name", "Top/Child/Name" (a path from the top level), either with "#N":
@@ -130,6 +134,8 @@ bool Launcher::Press(Engine& engine, const std::string& name) {
     return false;
 }
 
+// [SECTION] The simulated ad network
+
 Launcher::AdNetworkScope::~AdNetworkScope() {
     AdProvider::Set(nullptr);
 }
@@ -154,6 +160,8 @@ Launcher::AdNetworkScope Launcher::StartAdNetwork(const RunOptions& options, boo
     AdProvider::Set(std::make_unique<SimulatedAdProvider>(std::move(settings)));
     return {};
 }
+
+// [SECTION] The first screen
 
 void Launcher::PrepareFirstScreen(const std::string& screen) {
     bool isScene = screen.size() > 5 && screen.rfind("Scene", 0) == 0 &&
@@ -181,6 +189,8 @@ bool Launcher::OpenFirstScreen(Engine& engine, const std::string& screen) {
     PrepareFirstScreen(screen);
     return true;
 }
+
+// [SECTION] Running: headless, and the entry point
 
 int Launcher::RunHeadless(const RunOptions& options) {
     AdNetworkScope ads = StartAdNetwork(options, true, true);

@@ -33,6 +33,12 @@ public:
 
 private:
     enum class Phase { AtHome, Opening, Painting, Rewarded, Returning, Done, Failed };
+    // One frame of each phase (BeforeFrame picks the phase's).
+    void ChooseAtHome(); // AtHome
+    void WaitForScene(); // Opening
+    void Paint();        // Painting
+    void TakeReward();   // Rewarded
+    void WaitForHome();  // Returning
     void Fail(const std::string& why);
 
     Engine& engine_;

@@ -36,6 +36,8 @@
 
 namespace {
 
+// [SECTION] The page's run
+
 // Held for the whole page: the main loop outlives main()'s stack.
 struct WebRun {
     ph::RunOptions options;
@@ -48,6 +50,8 @@ struct WebRun {
     std::string plannerScreen;
 };
 WebRun* gRun = nullptr;
+
+// [SECTION] Lasting storage: the data directory copied back to the browser
 
 // Writes made off the page's thread are copied at the next frame.
 std::atomic<bool> gWritesPending{false};
@@ -68,6 +72,8 @@ void OnDataWritten() {
         gWritesPending = true;
     }
 }
+
+// [SECTION] Stopping and the frame
 
 // The page shows what stopped the game (the console has the details).
 void Stop(const std::string& why) {
@@ -100,6 +106,8 @@ void Frame() {
 }
 
 } // namespace
+
+// [SECTION] Queries for the page's tests (exported to its script)
 
 extern "C" {
 // The active screen as the --dump JSON, for the page's tests; "" before the
@@ -195,6 +203,8 @@ EMSCRIPTEN_KEEPALIVE const char* ph_web_scene_layout() {
     return gRun->lastDump.c_str();
 }
 }
+
+// [SECTION] The start: options, data directory, the canvas's window, the main loop
 
 int main(int argc, char** argv) {
     std::string error;

@@ -3,7 +3,7 @@
 // must hold for a player to be able to read and finish it. Each check returns
 // the problems it finds as lines naming the scene and the part or colour, empty
 // when the scene passes. The palette thresholds are the model generator's too
-// (tools/palette_rules.py, which says why 3 under colour-vision deficiency).
+// (tools/content/palette_rules.py, which says why 3 under colour-vision deficiency).
 
 #include "platform/base/Math.h"
 

@@ -185,7 +185,7 @@ TEST_P(ShippedScene, CanBeReadAndFinished) {
             problems.push_back(scene + ": the animated twin's parts differ from the still model's");
         }
     }
-    // The gallery's pictures (tools/make_pictures.sh).
+    // The gallery's pictures (tools/content/make_pictures.sh).
     for (const std::string& picture : {"CaptureSprite/" + scene, "FinishSprite/Finish" + scene}) {
         if (!BuiltInResources::Load<Sprite>(picture)) {
             problems.push_back(scene + ": no picture " + picture);

@@ -134,7 +134,7 @@ TEST_F(UIManagerTest, TheGalleryHasOneEntryPerShippedScene) {
     for (SceneObject* e : h.engine.FindAllByTag("HomeSceneButton")) {
         gallery.push_back(e->name);
     }
-    EXPECT_EQ(gallery, shipped) << "run python3 tools/make_start_screen.py";
+    EXPECT_EQ(gallery, shipped) << "run python3 tools/content/make_start_screen.py";
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+// The counting operator new and delete; CountingAllocator.h says what they
+// count and how they differ from the preloaded counters in bench/.
 #include "support/CountingAllocator.h"
 
 #include <cstdlib>

@@ -10,6 +10,14 @@
 // With tracing on (Trace(true)), each allocation of the thread also writes its
 // call stack to standard error (for finding where a frame allocates; the
 // addresses resolve with addr2line).
+//
+// One of three allocation counters, and the only one a program reads itself:
+// it counts one thread's operator new between Reset and Count, so a test can
+// check a single frame (and the benchmarks report it) without the other
+// threads' or the C libraries' allocations. The two preloaded counters,
+// bench/frame_probe (per frame, new and malloc apart, via SDL_PollEvent) and
+// bench/alloc_count_preload.c (a whole run's malloc calls), watch a whole
+// executable from outside instead and cannot be asked about a span of code.
 
 #include <cstddef>
 

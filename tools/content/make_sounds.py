@@ -8,7 +8,7 @@ short attack and a fade to silence at the end so it never clicks.
 assets/resources/Sounds/Celebrate.wav is the celebration of a finished scene:
 a rising arpeggio and a held chord, bell-like, about 1.1 s, same format.
 
-Run from anywhere: python3 tools/make_sounds.py
+Run from anywhere: python3 tools/content/make_sounds.py
 """
 
 import math
@@ -16,7 +16,8 @@ import os
 import struct
 
 RATE = 44100
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The repository root: this file is in tools/content/.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT_DIR = os.path.join(ROOT, "assets", "resources", "Sounds")
 
 

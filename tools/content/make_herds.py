@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The herds of the colouring screens "Scene2" ... "Scene48": the species,
-the scenes and their palettes. tools/blender_herds.py builds them in Blender
+the scenes and their palettes. tools/content/blender_herds.py builds them in Blender
 and exports assets/models/herds/SceneN.glb (the still model the player
 colours), SceneN_animated.glb (its looping twin, shown once the scene is
-finished) and writes assets/screens/SceneN.json; tools/make_herds.sh runs both.
+finished) and writes assets/screens/SceneN.json; tools/content/make_herds.sh runs both.
 
 A species is a function of its parameters (sizes, colours, details) that
 returns an animal's parts; a scene is a list of animals with their placement
@@ -17,8 +17,8 @@ Scene1 is the guide's small scene and keeps its model from make_models.py.
 Run by itself (standard library only) it checks the palette rules (CIEDE2000
 apart, also under simulated colour-vision deficiency; the content check in
 tests/content/ holds the same thresholds) and prints each scene's size:
-    python3 tools/make_herds.py            # every scene
-    python3 tools/make_herds.py 7 12       # only Scene7 and Scene12
+    python3 tools/content/make_herds.py            # every scene
+    python3 tools/content/make_herds.py 7 12       # only Scene7 and Scene12
 """
 
 import math
@@ -908,6 +908,7 @@ def screen_json(number, title):
     model = "models/herds/Scene%d" % number
     return {
         "// title": title,
+        # As the shipped screens name the script (their bytes stay the same).
         "// made by": "tools/make_herds.py; regenerate rather than edit",
         "include": ["prefabs/colouring_layout.json"],
         "objects": [

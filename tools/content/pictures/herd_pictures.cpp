@@ -6,7 +6,7 @@
 // Without the user interface, square, SIZE pixels (default 256).
 //
 //   herd_pictures --assets DIR [--size SIZE] [Scene ...]   (default: every Scene<N>)
-// tools/make_pictures.sh builds and runs it over the shipped assets.
+// tools/content/make_pictures.sh builds and runs it over the shipped assets.
 
 #include "app/Launcher.h"
 #include "backend/GlRenderer.h"

@@ -1,11 +1,11 @@
-"""Builds the herds of tools/make_herds.py in Blender and exports them with
+"""Builds the herds of tools/content/make_herds.py in Blender and exports them with
 Blender's own glTF 2.0 exporter: assets/models/herds/SceneN.glb (the still
 model) and SceneN_animated.glb (its twin with the looping clip "Idle").
 
 Run headless, every scene or only those named by number:
-    blender --background --factory-startup --python tools/blender_herds.py
-    blender --background --factory-startup --python tools/blender_herds.py -- 7 12
-It writes the scenes' screens (assets/screens/SceneN.json) too; tools/make_herds.sh
+    blender --background --factory-startup --python tools/content/blender_herds.py
+    blender --background --factory-startup --python tools/content/blender_herds.py -- 7 12
+It writes the scenes' screens (assets/screens/SceneN.json) too; tools/content/make_herds.sh
 runs it. Blender and
 python3-numpy come from the Debian archive; only this script needs them.
 
@@ -23,6 +23,7 @@ import sys
 import bpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))  # this file is in tools/content/
 sys.path.insert(0, HERE)
 import make_herds as mh  # noqa: E402
 
@@ -136,7 +137,7 @@ def build(number, animated):
                 animal.location = (0, 0, 0.08 * abs(math.sin(2 * math.pi * (t / mh.CLIP_SECONDS + 0.37 * index))))
                 animal.keyframe_insert(data_path="location", frame=frame)
             idle_track(animal, label + "Idle")
-    path = os.path.join(HERE, "..", "assets", "models", "herds",
+    path = os.path.join(ROOT, "assets", "models", "herds",
                         "Scene%d%s.glb" % (number, "_animated" if animated else ""))
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_apply=True,
                               export_animations=animated, export_nla_strips=True,
@@ -148,11 +149,11 @@ def main():
     argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
     numbers = [int(a) for a in argv] or sorted(mh.SCENES)
     mh.check_scenes(numbers)
-    os.makedirs(os.path.join(HERE, "..", "assets", "models", "herds"), exist_ok=True)
+    os.makedirs(os.path.join(ROOT, "assets", "models", "herds"), exist_ok=True)
     for number in numbers:
         for animated in (False, True):
             title, animals, parts, colours, triangles, path = build(number, animated)
-        screen = os.path.join(HERE, "..", "assets", "screens", "Scene%d.json" % number)
+        screen = os.path.join(ROOT, "assets", "screens", "Scene%d.json" % number)
         with open(screen, "w") as out:
             json.dump(mh.screen_json(number, title), out, indent=2)
             out.write("\n")

@@ -3,19 +3,21 @@
 shipped colouring scene (every assets/screens/Scene<N>.json, in number order).
 Run it again after adding or removing a scene:
 
-    python3 tools/make_start_screen.py
+    python3 tools/content/make_start_screen.py
 
-tests/home/StartScreenTest.cpp fails when the gallery and the shipped scenes differ.
+tests/home/UIManagerTest.cpp fails when the gallery and the shipped scenes differ.
+The paid scenes are the game's list in src/home/PaidScenes.h; the script stops
+when that list does not hold 21 scenes or names a scene that is not shipped.
 """
 import json
 import os
 import re
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The repository root: this file is in tools/content/.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCREENS = os.path.join(ROOT, "assets", "screens")
-PAID = ["Scene2", "Scene5", "Scene4", "Scene8", "Scene10", "Scene11", "Scene12", "Scene14",
-        "Scene18", "Scene19", "Scene22", "Scene25", "Scene29", "Scene30", "Scene31", "Scene32",
-        "Scene36", "Scene45", "Scene46", "Scene47", "Scene48"]
+PAID_HEADER = os.path.join(ROOT, "src", "home", "PaidScenes.h")
+PAID_COUNT = 21
 
 CELL, GAP, COLUMNS = 460, 40, 2
 
@@ -60,6 +62,20 @@ def scene_names():
     return sorted(names, key=lambda n: int(n[5:]))
 
 
+def paid_scenes(header=PAID_HEADER):
+    """The quoted "SceneN" names of PaidSceneList()'s array in the game's header."""
+    with open(header) as f:
+        source = f.read()
+    body = re.search(r"PaidSceneList\(\)[^{]*\{.*?=\s*\{(.*?)\};", source, re.S)
+    if not body:
+        raise SystemExit("%s: no PaidSceneList() array found" % header)
+    names = re.findall(r'"(Scene\d+)"', body.group(1))
+    if len(names) != PAID_COUNT or len(set(names)) != len(names):
+        raise SystemExit("%s: %d paid scene names (%d distinct) found, %d expected: %s"
+                         % (header, len(names), len(set(names)), PAID_COUNT, ", ".join(names)))
+    return names
+
+
 def gallery_entry(name):
     # The picture and the name on the entry itself: its first child must be the
     # coin icon that the controller adds to a paid scene.
@@ -74,6 +90,9 @@ def gallery_entry(name):
 
 def main():
     names = scene_names()
+    unshipped = [n for n in paid_scenes() if n not in names]
+    if unshipped:
+        raise SystemExit("paid scenes without a screen in %s: %s" % (SCREENS, ", ".join(unshipped)))
     rows = (len(names) + COLUMNS - 1) // COLUMNS
     content_height = rows * (CELL + GAP) + GAP
     top_bar = {"name": "TopBar", "components": [
@@ -234,6 +253,8 @@ def main():
             button("StartGuideButton", [rect([0.5, 0.42], [0.5, 0.42], [-360, -70], [360, 70]),
                                         {"type": "Button"}],
                    "Start painting", 52, "#5cc46b")]}]
+    # The stamp names the script as the shipped Start.json does, so that the
+    # output matches that file byte for byte.
     screen = {"// generated": "by tools/make_start_screen.py from the shipped Scene<N> screens",
               "templates": templates,
               "objects": [

@@ -7,7 +7,7 @@
   assets/resources/Sprites/Coin.png         a gold coin
 
 Shapes are drawn as signed-distance functions with 4x4 supersampling for smooth
-edges. Run from anywhere: python3 tools/make_sprites.py
+edges. Run from anywhere: python3 tools/content/make_sprites.py
 """
 
 import math
@@ -15,7 +15,8 @@ import os
 import struct
 import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The repository root: this file is in tools/content/.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RES = os.path.join(ROOT, "assets", "resources")
 SUB = 4  # supersamples per axis
 

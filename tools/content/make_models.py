@@ -9,7 +9,7 @@ part; a part's node sits at the centre of its shapes. The *_animated variants
 add one looping clip ("Idle") that bobs and sways every animal's node.
 
 Only the standard library is used and the output is the same on every run:
-    python3 tools/make_models.py [output-dir]
+    python3 tools/content/make_models.py [output-dir]
 """
 
 import json
@@ -457,6 +457,8 @@ class Writer:
         return len(self.nodes) - 1
 
     def glb(self, root):
+        # The generator names the script as the shipped models do (their bytes
+        # stay the same).
         document = {
             "asset": {"version": "2.0", "generator": "Painted Herd tools/make_models.py"},
             "scene": 0,
@@ -582,7 +584,7 @@ def models():
 def main():
     check_palette()
     here = os.path.dirname(os.path.abspath(__file__))
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "models")
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets", "models")
     os.makedirs(out_dir, exist_ok=True)
     for name, animals in models():
         for animated in (False, True):
