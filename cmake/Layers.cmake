@@ -7,13 +7,17 @@
 # PUBLIC), and nothing else: an engine file that includes a game or backend
 # header fails to compile.
 #
-#   ph_add_layer(<target> <folders> [PUBLIC <libs>...] [EXCLUDE <file names>...])
+#   ph_add_layer(<target> <folders> [PUBLIC <libs>...] [PRIVATE <libs>...]
+#                [EXCLUDE <file names>...])
+#
+# PUBLIC libraries are seen by the library's users too (its headers include
+# them); PRIVATE ones by its own sources only.
 #
 # <folders> is a list of paths below src/; a path ending in "*.h" names the
 # headers of a folder without its subfolders (their sources are the .cpp files
 # beside them).
 function(ph_add_layer target folders)
-  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "PUBLIC;EXCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "PUBLIC;PRIVATE;EXCLUDE")
   set(root "${CMAKE_BINARY_DIR}/include/${target}")
   set(sources "")
   foreach(folder IN LISTS folders)
@@ -45,7 +49,7 @@ function(ph_add_layer target folders)
   string(REPLACE "ph_" "ph::" alias "${target}")
   add_library(${alias} ALIAS ${target})
   target_include_directories(${target} PUBLIC "${root}")
-  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ph_warnings)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE} ph_warnings)
   # A library's sources compile together, a batch at a time (PH_UNITY_BUILD):
   # the heavy headers and their templates are then read and instantiated once
   # a batch instead of once a file. A file whose file-local names clash with

@@ -22,6 +22,14 @@ control_backend.cpp          ph_backend    compiles
 backend_includes_app.cpp     ph_backend    fails
 backend_includes_game.cpp    ph_backend    fails
 database_includes_game.cpp   ph_database   fails
+control_guide.cpp            ph_guide      compiles
+control_rewards.cpp          ph_rewards    compiles
+camera_includes_home.cpp     ph_camera     fails
+colouring_includes_guide.cpp ph_colouring  fails
+colouring_includes_rewards.cpp ph_colouring fails
+rewards_includes_home.cpp    ph_rewards    fails
+home_includes_guide.cpp      ph_home       fails
+scene_exit_includes_colouring.cpp ph_scene_exit fails
 "
 
 status=0

@@ -1,0 +1,2 @@
+// Not allowed: the home screen builds on the rewards, not the other way.
+#include "home/UIManager.h"
