@@ -41,10 +41,10 @@ void RegisterGameTypes() {
         .Field("adsObjectTemplate", &GameManager::adsObjectTemplate);
     TypeRegistry::Register<ButtonX>("ButtonX").Action("ColorObjectButton",
                                                       &ButtonX::ColorObjectButton);
+    TypeRegistry::Register<CelebrationSound>("CelebrationSound");
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");
-    TypeRegistry::Register<CelebrationSound>("CelebrationSound");
 
     // [SECTION] Home screen
     TypeRegistry::Register<UIManager>("UIManager")

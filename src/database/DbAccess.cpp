@@ -10,6 +10,8 @@
 
 namespace ph {
 
+// [SECTION] Statement text helpers
+
 namespace {
 
 constexpr std::string_view kConnected = "Connected to db,连接数据库成功！";
@@ -102,6 +104,8 @@ std::string UpdateSetList(std::string_view tableName, const DbAccess::Texts& col
 
 } // namespace
 
+// [SECTION] Connection
+
 DbAccess::DbAccess(std::string_view connectionString) {
     OpenDB(connectionString);
 }
@@ -174,6 +178,8 @@ void DbAccess::CloseSqlConnection() {
     DataWrites::Notify();
 }
 
+// [SECTION] Running a statement
+
 DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {
     lastStatement.assign(sqlQuery);
     ReleaseStatement();
@@ -228,6 +234,8 @@ DbReader& DbAccess::ExecuteQuery(std::string_view sqlQuery) {
     reader.Attach(statement, returnsRows);
     return reader;
 }
+
+// [SECTION] Statement builders: rows
 
 DbReader& DbAccess::ReadFullTable(std::string_view tableName) {
     return ExecuteQuery(Concat({"SELECT * FROM ", tableName}));
@@ -296,6 +304,8 @@ DbReader& DbAccess::DeleteContents(std::string_view tableName) {
     return ExecuteQuery(Concat({"DELETE FROM ", tableName}));
 }
 
+// [SECTION] Statement builders: tables
+
 DbReader& DbAccess::CreateTable(std::string_view name, const Texts& col, const Texts& colType) {
     if (col.size() != colType.size()) {
         throw DbError("columns.Length != colType.Length");
@@ -312,6 +322,8 @@ DbReader& DbAccess::CreateTable(std::string_view name, const Texts& col, const T
 DbReader& DbAccess::DeleteTable(std::string_view tableName) {
     return ExecuteQuery(Concat({"DROP TABLE IF EXISTS ", tableName}));
 }
+
+// [SECTION] Statement builders: queries
 
 DbReader& DbAccess::SelectWhere(std::string_view tableName, const Texts& items, const Texts& col,
                                 const Texts& operation, const Texts& values) {
@@ -356,6 +368,8 @@ DbReader& DbAccess::SelectCount(std::string_view tableName, std::string_view col
                                 std::string_view value) {
     return ExecuteQuery(Concat({"SELECT COUNT(*) FROM ", tableName, " WHERE ", col, " = ", value}));
 }
+
+// [SECTION] The catalog
 
 DbReader& DbAccess::GetTablesName() {
     return ExecuteQuery("select name from sqlite_master where type = 'table' order by name");

@@ -32,6 +32,8 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 } // namespace
 
+// [SECTION] Stepping
+
 void DbReader::Attach(sqlite3_stmt* newStatement, bool returnsRows) {
     statement = newStatement;
     position = (newStatement && returnsRows) ? Position::BeforeFirst : Position::AfterLast;
@@ -67,6 +69,8 @@ bool DbReader::Read() {
     sqlite3_reset(statement);
     throw DbError(message, code, file ? file : "", sql ? sql : "");
 }
+
+// [SECTION] Columns by name and index
 
 int DbReader::FieldCount() const {
     return columnCount;
@@ -145,6 +149,8 @@ void DbReader::TypeMismatch(int index, const char* wanted) const {
     throw DbError(ColumnLabel(index) + " holds " + stored + ", not " + wanted, 0, file ? file : "",
                   sql ? sql : "");
 }
+
+// [SECTION] Typed reads
 
 std::int32_t DbReader::GetInt32(int index) const {
     CheckColumn(index);

@@ -22,6 +22,8 @@
 
 namespace ph {
 
+// [SECTION] Names
+
 std::string GameDatabase::DataFilePath(std::string_view fileName) {
     return Paths::DataPath() + std::string(fileName);
 }
@@ -29,6 +31,8 @@ std::string GameDatabase::DataFilePath(std::string_view fileName) {
 std::string GameDatabase::ConnectionString(std::string_view path) {
     return std::string(kConnectionPrefix) + std::string(path);
 }
+
+// [SECTION] The bootstrap: checking, keeping aside, copying
 
 namespace {
 
@@ -151,6 +155,8 @@ void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view file
     }
 }
 
+// [SECTION] Tables
+
 void GameDatabase::CreateScoreTable(DbAccess& db) {
     db.CreateTable(kScoreTable, {kIdColumn, kGoldColumn, kDiamondColumn, kTipsColumn, kStateColumn},
                    {"int", "int", "int", "int", "int"});
@@ -186,6 +192,8 @@ void GameDatabase::InsertSceneRow(DbAccess& db, std::string_view sceneName, std:
     db.InsertInto(sceneName, {std::to_string(id), SqlQuote(object), SqlQuote(material),
                               std::to_string(state)});
 }
+
+// [SECTION] The wallet
 
 std::int32_t GameDatabase::WalletGold() {
     DbUse use;
