@@ -22,7 +22,6 @@ public:
     // Starts the clip from its start; a voice id that is sounding restarts.
     void Play(std::shared_ptr<const AudioClip> clip, float volume, std::uint64_t voiceId);
     void Stop(std::uint64_t voiceId);
-    void StopAll() { voices_.clear(); }
 
     // Fills `frameCount` interleaved frames (silence where nothing sounds) and
     // advances the voices.

@@ -10,7 +10,6 @@ class FingerIds {
 public:
     int Acquire();
     void Release(int id) { used_.erase(id); }
-    bool InUse(int id) const { return used_.count(id) != 0; }
     void Clear() { used_.clear(); }
 
 private:

@@ -91,12 +91,6 @@ void ImageGeometry::AppendFill(Image::FillMethod method, int origin, bool clockw
     }
 }
 
-std::vector<Vec2> ImageGeometry::MaskAroundHole(const Image& image, float aspect) {
-    std::vector<Vec2> out;
-    AppendMaskAroundHole(image, aspect, out);
-    return out;
-}
-
 void ImageGeometry::AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out) {
     Vec2 c(image.GetMaterialFloat("_HoleX", 0.5f), image.GetMaterialFloat("_HoleY", 0.5f));
     if (image.material == kRectMask) {

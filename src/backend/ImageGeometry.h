@@ -23,12 +23,11 @@ public:
     static std::vector<Vec2> Triangles(const Image& image);
     // The same into `out` (cleared first; its storage is reused).
     static void Triangles(const Image& image, std::vector<Vec2>& out);
-    // The mask's triangles for an image of that width / height.
-    static std::vector<Vec2> MaskAroundHole(const Image& image, float aspect);
     static std::vector<Vec2> Fill(Image::FillMethod method, int origin, bool clockwise,
                                   float amount);
-    // The two above, appended to `out`.
+    // The mask's triangles for an image of that width / height, appended to `out`.
     static void AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out);
+    // The same as Fill, appended to `out`.
     static void AppendFill(Image::FillMethod method, int origin, bool clockwise, float amount,
                            std::vector<Vec2>& out);
     // The part of a rectangle of `size` that a picture of `pictureSize` fills
