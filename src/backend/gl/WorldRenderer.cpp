@@ -16,6 +16,8 @@ namespace ph {
 
 namespace {
 
+// [SECTION] Shaders
+
 // Each vertex finds its slot's colour (and whether the slot is lit) in the
 // arrays of the run being drawn, which starts at slot uSlotBase.
 const char* kVertex = R"(layout(location = 0) in vec3 aPosition;
@@ -89,8 +91,6 @@ void main() {
 }
 )";
 
-using SlotDraw = WorldRenderer::SlotDraw;
-
 // The vertex shader with its run length in place.
 std::string WorldVertex() {
     std::string source = kVertex;
@@ -101,6 +101,43 @@ std::string WorldVertex() {
         source.replace(at, name.size(), value);
     }
     return source;
+}
+
+// [SECTION] Frame helpers: the cleared area, the light, the outlines
+
+using SlotDraw = WorldRenderer::SlotDraw;
+
+// Clears the area (colour, depth to the far plane, stencil) and makes it the viewport.
+void ClearArea(Color background, int width, int height, int originX, int originY) {
+    glViewport(originX, originY, width, height);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    // The depth clears to its default, 1.0 (the far plane).
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(originX, originY, std::max(width, 0), std::max(height, 0));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+struct SceneLight {
+    Vec3 toLight; // towards the light
+    Vec3 color;   // times its intensity
+};
+
+// The first enabled directional light; without one, white light towards
+// (0.3, 1, -0.5).
+SceneLight FirstDirectionalLight(Engine& engine) {
+    SceneLight found{glm::normalize(Vec3(0.3f, 1.0f, -0.5f)), Vec3(1.0f)};
+    bool lit = false;
+    engine.ForEachComponent<Light>([&](Light* light) {
+        if (!lit && light->enabled && light->type == LightType::Directional) {
+            found.toLight = -light->direction();
+            found.color = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+            lit = true;
+        }
+    });
+    return found;
 }
 
 // The outlines of the lit slots of the opaque runs: one draw for each stretch
@@ -158,6 +195,8 @@ void DrawOutlines(GlProgram& outline, const Mat4& viewProjection,
 
 } // namespace
 
+// [SECTION] Mesh cache
+
 WorldRenderer::WorldRenderer()
     : program_("world", WorldVertex().c_str(), kFragment),
       outline_("outline", kOutlineVertex, kOutlineFragment) {}
@@ -188,6 +227,8 @@ void WorldRenderer::DropExpired() {
         it = it->second.source.expired() ? meshes_.erase(it) : std::next(it);
     }
 }
+
+// [SECTION] Runs and the batch
 
 // Opaque slots in runs of consecutive ones (one draw each); a translucent slot
 // alone, to be sorted; an invisible one not at all. Slots first .. first +
@@ -277,46 +318,37 @@ void WorldRenderer::BuildBatch() {
     batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), outlineNormals);
 }
 
+// [SECTION] The frame: clear, camera, parts, runs, outlines
+
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
     trianglesDrawn_ = 0;
     drawCalls_ = 0;
     if (++frames_ % 120 == 0) {
         DropExpired();
     }
-    glViewport(originX, originY, width, height);
     Camera* camera = Camera::Main(engine);
-    Color background = camera ? camera->backgroundColor : Color::Black();
-    glClearColor(background.r, background.g, background.b, 1.0f);
-    // The depth clears to its default, 1.0 (the far plane).
-    glClearStencil(0);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(originX, originY, std::max(width, 0), std::max(height, 0));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    ClearArea(camera ? camera->backgroundColor : Color::Black(), width, height, originX, originY);
     viewProjection_ = Mat4(1.0f);
     if (!camera || width < 1 || height < 1) {
         return;
     }
     viewProjection_ =
         camera->ProjectionMatrix(static_cast<float>(width) / height) * camera->ViewMatrix();
-    Vec3 cameraPosition = camera->object().transform.position();
+    const Vec3 cameraPosition = camera->object().transform.position();
+    const SceneLight light = FirstDirectionalLight(engine);
+    CollectParts(engine, cameraPosition);
+    PlanRuns();
+    UseWorldProgram(light.toLight, light.color);
+    DrawRuns(opaque_);
+    DrawOutlines(outline_, viewProjection_, opaque_, slotUnlit_, cameraPosition, drawCalls_);
+    DrawTranslucent();
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+}
 
-    Vec3 toLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
-    Vec3 lightColor(1.0f);
-    bool lit = false;
-    engine.ForEachComponent<Light>([&](Light* light) {
-        if (!lit && light->enabled && light->type == LightType::Directional) {
-            toLight = -light->direction();
-            lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
-            lit = true;
-        }
-    });
-
-    std::vector<SlotDraw>& opaque = opaque_;
-    std::vector<SlotDraw>& translucent = translucent_;
-    opaque.clear();
-    translucent.clear();
+// Every enabled renderer with a mesh: its upload, placement and distance, and
+// its slots' colours and lighting in the kept arrays the runs point into.
+void WorldRenderer::CollectParts(Engine& engine, const Vec3& cameraPosition) {
     slotColors_.clear();
     slotUnlit_.clear();
     slotDepth_.clear();
@@ -333,7 +365,6 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
                   glm::mat3(1.0f),      0.0f, slotColors_.size()};
         part.normalMatrix = glm::transpose(glm::inverse(glm::mat3(part.model)));
         part.depth = glm::length(transform.position() - cameraPosition);
-        // The slots' colours and lighting, in the kept arrays the runs point into.
         for (std::size_t slot = 0; slot < gpu->slotCount(); ++slot) {
             // A slot without its own material shows the last one (white for none).
             Color color = Color::White();
@@ -351,11 +382,16 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
         parts_.push_back(part);
         keys_.push_back(PartKey{upload, part.model});
     });
+}
 
-    // Parts that stayed where they were since the last frame are drawn from
-    // one buffer of them all in world space (built once, again when a part
-    // moves, comes or goes): a run of slots then spans parts. Parts that move
-    // from frame to frame (an animation) are drawn one by one.
+// Parts that stayed where they were since the last frame are drawn from one
+// buffer of them all in world space (built once, again when a part moves,
+// comes or goes): a run of slots then spans parts. Parts that move from frame
+// to frame (an animation) are drawn one by one. Translucent slots are sorted
+// back to front.
+void WorldRenderer::PlanRuns() {
+    opaque_.clear();
+    translucent_.clear();
     bool batched = batch_ && keys_ == batchKeys_;
     if (!batched && !keys_.empty() && keys_ == lastKeys_) {
         BuildBatch();
@@ -373,73 +409,80 @@ void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int
             AddRuns(part.gpu, part.values, part.gpu->slotCount(), part.model, part.normalMatrix);
         }
     }
-    std::sort(translucent.begin(), translucent.end(),
+    std::sort(translucent_.begin(), translucent_.end(),
               [](const SlotDraw& a, const SlotDraw& b) { return a.depth > b.depth; });
+}
 
+// The world program with this frame's camera and light, depth-tested, opaque.
+void WorldRenderer::UseWorldProgram(const Vec3& toLight, const Vec3& lightColor) {
     program_.Use();
     glUniformMatrix4fv(program_.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection_));
     glUniform3fv(program_.Uniform("uToLight"), 1, glm::value_ptr(toLight));
     glUniform3fv(program_.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
     glUniform1f(program_.Uniform("uAmbient"), kAmbient);
-    GLint modelLocation = program_.Uniform("uModel");
-    GLint normalLocation = program_.Uniform("uNormalMatrix");
-    GLint colorsLocation = program_.Uniform("uSlotColor");
-    GLint unlitLocation = program_.Uniform("uSlotUnlit");
-    GLint baseLocation = program_.Uniform("uSlotBase");
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Both faces: imported models may carry mirrored parts.
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    auto drawAll = [&](const std::vector<SlotDraw>& draws) {
-        const GpuMesh* bound = nullptr;
-        const Mat4* lastModel = nullptr;
-        std::size_t lastValues = static_cast<std::size_t>(-1);
-        std::size_t lastCount = 0;
-        GLint lastBase = -1;
-        for (const SlotDraw& d : draws) {
-            if (d.mesh != bound) {
-                d.mesh->Bind();
-                bound = d.mesh;
-            }
-            if (!lastModel || *lastModel != d.model) {
-                glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(d.model));
-                glUniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
-                lastModel = &d.model;
-            }
-            if (d.values != lastValues || d.slots > lastCount) {
-                glUniform4fv(colorsLocation, static_cast<GLsizei>(d.slots),
-                             glm::value_ptr(slotColors_[d.values]));
-                glUniform1iv(unlitLocation, static_cast<GLsizei>(d.slots), &slotUnlit_[d.values]);
-                lastValues = d.values;
-                lastCount = d.slots;
-            }
-            if (static_cast<GLint>(d.slot) != lastBase) {
-                glUniform1i(baseLocation, static_cast<GLint>(d.slot));
-                lastBase = static_cast<GLint>(d.slot);
-            }
-            d.mesh->DrawSlots(d.slot, d.slots);
-            ++drawCalls_;
-            for (std::size_t i = 0; i < d.slots; ++i) {
-                trianglesDrawn_ += d.mesh->slotTriangles(d.slot + i);
-            }
+}
+
+// The runs with the world program, setting only the uniforms that change from
+// one run to the next.
+void WorldRenderer::DrawRuns(const std::vector<SlotDraw>& draws) {
+    GLint modelLocation = program_.Uniform("uModel");
+    GLint normalLocation = program_.Uniform("uNormalMatrix");
+    GLint colorsLocation = program_.Uniform("uSlotColor");
+    GLint unlitLocation = program_.Uniform("uSlotUnlit");
+    GLint baseLocation = program_.Uniform("uSlotBase");
+    const GpuMesh* bound = nullptr;
+    const Mat4* lastModel = nullptr;
+    std::size_t lastValues = static_cast<std::size_t>(-1);
+    std::size_t lastCount = 0;
+    GLint lastBase = -1;
+    for (const SlotDraw& d : draws) {
+        if (d.mesh != bound) {
+            d.mesh->Bind();
+            bound = d.mesh;
         }
-    };
-    drawAll(opaque);
-    DrawOutlines(outline_, viewProjection_, opaque, slotUnlit_, cameraPosition, drawCalls_);
-    program_.Use();
-    if (!translucent.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        drawAll(translucent);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        if (!lastModel || *lastModel != d.model) {
+            glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(d.model));
+            glUniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
+            lastModel = &d.model;
+        }
+        if (d.values != lastValues || d.slots > lastCount) {
+            glUniform4fv(colorsLocation, static_cast<GLsizei>(d.slots),
+                         glm::value_ptr(slotColors_[d.values]));
+            glUniform1iv(unlitLocation, static_cast<GLsizei>(d.slots), &slotUnlit_[d.values]);
+            lastValues = d.values;
+            lastCount = d.slots;
+        }
+        if (static_cast<GLint>(d.slot) != lastBase) {
+            glUniform1i(baseLocation, static_cast<GLint>(d.slot));
+            lastBase = static_cast<GLint>(d.slot);
+        }
+        d.mesh->DrawSlots(d.slot, d.slots);
+        ++drawCalls_;
+        for (std::size_t i = 0; i < d.slots; ++i) {
+            trianglesDrawn_ += d.mesh->slotTriangles(d.slot + i);
+        }
     }
-    glBindVertexArray(0);
-    glDisable(GL_DEPTH_TEST);
+}
+
+// Back to the world program after the outlines; the translucent runs blended
+// over the opaque ones without writing depth.
+void WorldRenderer::DrawTranslucent() {
+    program_.Use();
+    if (translucent_.empty()) {
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawRuns(translucent_);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 } // namespace ph

@@ -91,6 +91,13 @@ private:
     void AddRuns(const GpuMesh* mesh, std::size_t first, std::size_t count, const Mat4& model,
                  const glm::mat3& normalMatrix);
     void BuildBatch();
+    // The steps of Draw after the clear, in order (the outlines between the
+    // opaque and the translucent runs).
+    void CollectParts(Engine& engine, const Vec3& cameraPosition);
+    void PlanRuns();
+    void UseWorldProgram(const Vec3& toLight, const Vec3& lightColor);
+    void DrawRuns(const std::vector<SlotDraw>& draws);
+    void DrawTranslucent();
 
     GlProgram program_;
     GlProgram outline_; // the dark back faces round each lit part
