@@ -19,6 +19,8 @@ std::uint32_t Bits(float f) {
 
 } // namespace
 
+// [SECTION] Vertex data: flat triangles and outline normals
+
 std::vector<float> GpuMesh::FlatVertices(const Mesh& mesh, std::vector<Range>& ranges) {
     std::vector<float> data;
     data.reserve(mesh.triangleCount() * 18);
@@ -102,6 +104,8 @@ std::vector<float> GpuMesh::OutlineNormals(const std::vector<float>& data) {
     }
     return normals;
 }
+
+// [SECTION] Buffers and draws
 
 GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {

@@ -26,6 +26,8 @@ Vec2 EdgePoint(float degrees) {
 
 } // namespace
 
+// [SECTION] Fills
+
 std::vector<Vec2> ImageGeometry::Fill(Image::FillMethod method, int origin, bool clockwise,
                                       float amount) {
     std::vector<Vec2> out;
@@ -91,6 +93,8 @@ void ImageGeometry::AppendFill(Image::FillMethod method, int origin, bool clockw
     }
 }
 
+// [SECTION] Guide masks
+
 void ImageGeometry::AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out) {
     Vec2 c(image.GetMaterialFloat("_HoleX", 0.5f), image.GetMaterialFloat("_HoleY", 0.5f));
     if (image.material == kRectMask) {
@@ -136,6 +140,8 @@ void ImageGeometry::AppendMaskAroundHole(const Image& image, float aspect, std::
         }
     }
 }
+
+// [SECTION] An image's triangles and its preserved aspect
 
 std::vector<Vec2> ImageGeometry::Triangles(const Image& image) {
     std::vector<Vec2> out;

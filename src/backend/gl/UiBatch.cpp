@@ -8,6 +8,8 @@ namespace ph {
 
 namespace {
 
+// [SECTION] Shaders
+
 const char* kVertex = R"(layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -40,6 +42,8 @@ void main() {
 )";
 
 } // namespace
+
+// [SECTION] The vertex buffer and the start of a frame
 
 UiBatch::UiBatch() : program_("ui", kVertex, kFragment) {
     kindLocation_ = program_.Uniform("uKind");
@@ -89,6 +93,8 @@ void UiBatch::Begin(int width, int height, int originX, int originY) {
     glUniform1i(program_.Uniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
 }
+
+// [SECTION] Adding triangles: runs of one texture, kind and clip
 
 void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind) {
     if (count == 0) {
@@ -167,6 +173,8 @@ void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& col
 void UiBatch::SetClip(const std::optional<ClipRect>& clip) {
     clip_ = clip;
 }
+
+// [SECTION] Drawing the runs
 
 void UiBatch::Flush() {
     if (runs_.empty()) {

@@ -29,6 +29,8 @@ UiRenderer::UiRenderer(const std::string& fontFile) {
 
 UiRenderer::~UiRenderer() = default;
 
+// [SECTION] The frame: graphics in draw order, clipped, shaded and projected
+
 Vec2 UiRenderer::Project::operator()(const Vec3& p) const {
     if (!viewProjection) {
         return Vec2(p.x, p.y);
@@ -100,6 +102,8 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
     batch_.End();
 }
 
+// [SECTION] Caches of sprites and text layouts
+
 void UiRenderer::DropUnused() {
     // Two rounds of DropUnused without a draw: gone, or hidden that long.
     const long oldest = frames_ - 300;
@@ -134,6 +138,8 @@ const std::vector<PlacedGlyph>& UiRenderer::GlyphsOf(const Text& text, const Rec
     entry.lastUsed = frames_;
     return entry.glyphs;
 }
+
+// [SECTION] Graphics: canvases facing the camera, images, texts
 
 void UiRenderer::FaceCamera(UiDrawItem& item, const Quat& cameraRotation) {
     Canvas* canvas = item.graphic->canvas();

@@ -4,6 +4,8 @@
 
 namespace ph {
 
+// [SECTION] Coordinates: window and touch points in the game's area
+
 void InputFeed::SetViewport(int windowWidth, int windowHeight, int drawableWidth,
                             int drawableHeight, int gameX) {
     gameX_ = gameX;
@@ -22,6 +24,8 @@ Vec2 InputFeed::FromWindowPoint(float x, float y) const {
 Vec2 InputFeed::FromTouch(float x, float y) const {
     return Vec2(x * drawableWidth_ - static_cast<float>(gameX_), (1.0f - y) * drawableHeight_);
 }
+
+// [SECTION] Events: touches, the mouse, its wheel, Ctrl
 
 bool InputFeed::Handle(const SDL_Event& event) {
     switch (event.type) {

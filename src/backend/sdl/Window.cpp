@@ -26,6 +26,8 @@ const char* ApiName(const WindowSettings& settings) {
 
 } // namespace
 
+// [SECTION] Opening and closing
+
 bool Window::NoDisplay() {
     return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
 }
@@ -135,6 +137,8 @@ void Window::Close() {
         videoInitialised_ = false;
     }
 }
+
+// [SECTION] Sizes, the context and the frame
 
 void Window::drawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
