@@ -24,7 +24,7 @@ if(NOT EXISTS "${PH_FONT_FILE}")
 endif()
 
 # The backend knows the engine layer only; the executable drives it (src/app/WindowedRun.cpp).
-ph_add_layer(ph_backend backend PUBLIC ph_platform)
+ph_add_layer(ph_backend "backend/gl;backend/sdl;backend/audio;backend/text" PUBLIC ph_platform)
 target_link_libraries(ph_backend
   PUBLIC SDL2::SDL2
   PRIVATE PkgConfig::PH_EPOXY PkgConfig::PH_IMGUI PkgConfig::PH_STB ${CMAKE_DL_LIBS})
@@ -39,7 +39,7 @@ function(ph_add_backend_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   # The backend's own tests see the engine layer and the backend only.
-  file(GLOB PH_BACKEND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/backend/*.cpp)
+  file(GLOB_RECURSE PH_BACKEND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/backend/*.cpp)
   add_executable(backend_tests ${PH_BACKEND_TESTS})
   target_link_libraries(backend_tests PRIVATE ph_backend ph_engine_test_support GTest::gtest_main
                         PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
@@ -51,7 +51,7 @@ function(ph_add_backend_tests)
 
   # The renderer's checks again on an OpenGL ES 3.0 context (the browser's
   # WebGL 2): the shaders must compile as GLSL ES 3.00 and draw the same.
-  add_executable(backend_gles_tests ${CMAKE_SOURCE_DIR}/tests/backend/RendererGLTest.cpp)
+  add_executable(backend_gles_tests ${CMAKE_SOURCE_DIR}/tests/backend/gl/RendererGLTest.cpp)
   target_link_libraries(backend_gles_tests PRIVATE ph_backend ph_engine_test_support
                         GTest::gtest_main PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
   target_compile_definitions(backend_gles_tests PRIVATE PH_GL_TEST_ES=1

@@ -33,6 +33,11 @@ function(ph_add_layer target folders)
     else()
       file(GLOB cpps CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp")
       get_filename_component(parent "${root}/${folder}" DIRECTORY)
+      # A build folder configured when the parent was itself a layer's folder
+      # holds a link to it there; its subfolders' links go in a directory.
+      if(IS_SYMLINK "${parent}")
+        file(REMOVE "${parent}")
+      endif()
       file(MAKE_DIRECTORY "${parent}")
       file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${folder}" "${root}/${folder}" SYMBOLIC)
     endif()

@@ -69,7 +69,7 @@ set_target_properties(ph_web_stb PROPERTIES
   IMPORTED_LOCATION "${PH_WEB_DEPS}/lib/libstb.a"
   INTERFACE_INCLUDE_DIRECTORIES "${ph_host_headers}/stb")
 
-ph_add_layer(ph_backend backend PUBLIC ph_platform)
+ph_add_layer(ph_backend "backend/gl;backend/sdl;backend/audio;backend/text" PUBLIC ph_platform)
 target_link_libraries(ph_backend PUBLIC SDL2::SDL2 PRIVATE ph_web_imgui ph_web_stb)
 # cmake/web/include: <coroutine> and <epoxy/gl.h> for this toolchain.
 target_compile_definitions(ph_backend PRIVATE PH_GL_ES=1 PH_FONT_FILE="${PH_FONT_FILE}")

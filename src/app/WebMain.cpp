@@ -11,7 +11,7 @@
 #include "app/RunOptions.h"
 #include "app/SceneDump.h"
 #include "app/WindowedGame.h"
-#include "backend/Window.h"
+#include "backend/sdl/Window.h"
 #include "platform/3d/Camera.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"

@@ -3,16 +3,16 @@
 #include "app/Launcher.h"
 #include "app/RunScript.h"
 #include "app/TouchRecording.h"
-#include "backend/AudioDevice.h"
-#include "backend/FrameStats.h"
-#include "backend/GlRenderer.h"
-#include "backend/ImGuiSetup.h"
-#include "backend/InputFeed.h"
-#include "backend/PortraitArea.h"
-#include "backend/RenderTarget.h"
-#include "backend/Screenshot.h"
-#include "backend/Window.h"
-#include "backend/WindowImmediateGui.h"
+#include "backend/audio/AudioDevice.h"
+#include "backend/gl/GlRenderer.h"
+#include "backend/gl/RenderTarget.h"
+#include "backend/gl/Screenshot.h"
+#include "backend/sdl/FrameStats.h"
+#include "backend/sdl/ImGuiSetup.h"
+#include "backend/sdl/InputFeed.h"
+#include "backend/sdl/PortraitArea.h"
+#include "backend/sdl/Window.h"
+#include "backend/sdl/WindowImmediateGui.h"
 #include "platform/EngineTypes.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/base/Log.h"
@@ -48,7 +48,7 @@ struct AudioOutputScope {
     AudioOutputScope& operator=(const AudioOutputScope&) = delete;
 };
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 } // namespace
 
@@ -89,7 +89,7 @@ struct WindowedGame::State {
     int frame = 0;
     bool running = true;
     FrameStats stats;
-    Clock::time_point last;
+    SteadyClock::time_point last;
 
     // Offscreen nothing waits for a frame to be shown, so the driver would
     // queue every frame's commands (and their memory) until the screenshot's
@@ -178,7 +178,7 @@ int WindowedGame::Start() {
     }
     s.driver = std::make_unique<RunScript>(s.engine, s.options, s.replay);
     s.frames = s.driver->FrameLimit(s.offscreen ? kDefaultOffscreenFrames : -1);
-    s.last = Clock::now();
+    s.last = SteadyClock::now();
     return 0;
 }
 
@@ -189,7 +189,7 @@ bool WindowedGame::Frame(bool paced) {
         s.running = false;
         return false;
     }
-    Clock::time_point frameStart = Clock::now();
+    SteadyClock::time_point frameStart = SteadyClock::now();
     // [SECTION] Events
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -215,7 +215,7 @@ bool WindowedGame::Frame(bool paced) {
     // [SECTION] Step (as the headless runner: replay, presses, autoplay, recording)
     s.feed->Tick();
     s.driver->BeforeFrame(s.frame);
-    Clock::time_point now = Clock::now();
+    SteadyClock::time_point now = SteadyClock::now();
     float seconds = std::chrono::duration<float>(now - s.last).count();
     s.last = now;
     if (s.fixedSteps) {
@@ -240,7 +240,8 @@ bool WindowedGame::Frame(bool paced) {
 #else
         glFinish();
 #endif
-        s.stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        s.stats.Add(
+            std::chrono::duration<double, std::milli>(SteadyClock::now() - frameStart).count());
     }
     if (s.offscreen) {
         s.BoundFramesInFlight();
@@ -248,7 +249,7 @@ bool WindowedGame::Frame(bool paced) {
         s.window.Swap();
         if (paced && !s.window.vsync()) {
             // No refresh to wait for: hold the pace of a 60 Hz display.
-            double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+            double spent = std::chrono::duration<double>(SteadyClock::now() - frameStart).count();
             if (spent < kFixedFrameSeconds) {
                 SDL_Delay(static_cast<Uint32>((kFixedFrameSeconds - spent) * 1000.0));
             }

@@ -2,7 +2,7 @@
 
 #include "app/TouchRecording.h"
 #include "app/WindowedGame.h"
-#include "backend/Window.h"
+#include "backend/sdl/Window.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,9 +1,9 @@
 // The colouring screen's camera driven by the desktop stand-ins for touches:
 // the window's input feed and the game's camera behaviour together.
 
-#include "backend/GestureEmulator.h"
-#include "backend/InputFeed.h"
-#include "backend/SdlEvents.h"
+#include "backend/sdl/GestureEmulator.h"
+#include "backend/sdl/InputFeed.h"
+#include "backend/sdl/SdlEvents.h"
 #include "platform/3d/Camera.h"
 #include "support/GameHarness.h"
 

@@ -3,9 +3,9 @@
 // allocation of its own (the GL driver's C allocations are not counted: this
 // program replaces operator new only, see support/CountingAllocator.h).
 
-#include "backend/GlRenderer.h"
-#include "backend/RenderTarget.h"
-#include "backend/Window.h"
+#include "backend/gl/GlRenderer.h"
+#include "backend/gl/RenderTarget.h"
+#include "backend/sdl/Window.h"
 #include "database/GameDatabase.h"
 #include "platform/ads/AdProvider.h"
 #include "platform/storage/KeyValueStore.h"

@@ -1,2 +1,2 @@
 // Not allowed: the engine layer may not see the backend.
-#include "backend/GlRenderer.h"
+#include "backend/gl/GlRenderer.h"

@@ -9,10 +9,10 @@
 // tools/content/make_pictures.sh builds and runs it over the shipped assets.
 
 #include "app/Launcher.h"
-#include "backend/GlRenderer.h"
-#include "backend/RenderTarget.h"
-#include "backend/Screenshot.h"
-#include "backend/Window.h"
+#include "backend/gl/GlRenderer.h"
+#include "backend/gl/RenderTarget.h"
+#include "backend/gl/Screenshot.h"
+#include "backend/sdl/Window.h"
 #include "colouring/GameManager.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"

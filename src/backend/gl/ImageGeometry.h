@@ -1,0 +1,38 @@
+#pragma once
+// The shape of an image in its unit square ((0, 0) lower-left, (1, 1)
+// upper-right): the whole square, or the part a fill shows. Triangles, three
+// points each; the renderer maps them onto the image's corners and uses the
+// same points (v flipped) as texture coordinates. Headless.
+
+#include "platform/base/Math.h"
+#include "platform/ui/Image.h"
+
+#include <vector>
+
+namespace ph {
+
+class ImageGeometry {
+public:
+    // Materials of a guide overlay's mask: the image is drawn everywhere but in
+    // a hole, a rectangle (material parameters _HoleX, _HoleY: its centre;
+    // _HoleWidth, _HoleHeight: its size; shares of the image's rectangle) or a
+    // circle (_HoleX, _HoleY, and _HoleRadius, a share of the width).
+    static constexpr const char* kRectMask = "GuideRect";
+    static constexpr const char* kCircleMask = "GuideCircle";
+
+    static std::vector<Vec2> Triangles(const Image& image);
+    // The same into `out` (cleared first; its storage is reused).
+    static void Triangles(const Image& image, std::vector<Vec2>& out);
+    static std::vector<Vec2> Fill(Image::FillMethod method, int origin, bool clockwise,
+                                  float amount);
+    // The mask's triangles for an image of that width / height, appended to `out`.
+    static void AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out);
+    // The same as Fill, appended to `out`.
+    static void AppendFill(Image::FillMethod method, int origin, bool clockwise, float amount,
+                           std::vector<Vec2>& out);
+    // The part of a rectangle of `size` that a picture of `pictureSize` fills
+    // when its aspect is preserved, centred: lower-left and upper-right in the unit square.
+    static void PreserveAspect(Vec2 size, Vec2 pictureSize, Vec2& lo, Vec2& hi);
+};
+
+} // namespace ph

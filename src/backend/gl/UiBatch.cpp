@@ -1,0 +1,255 @@
+#include "backend/gl/UiBatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace ph {
+
+namespace {
+
+// [SECTION] Shaders
+
+const char* kVertex = R"(layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Text: the red channel is a distance field with the glyph's edge at 0.5.
+const char* kFragment = R"(in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uKind;
+out vec4 fragColor;
+void main() {
+    if (uKind == 1) {
+        float distance = texture(uTexture, vUv).r;
+        float edge = max(fwidth(distance) * 0.75, 1e-4);
+        float alpha = smoothstep(0.5 - edge, 0.5 + edge, distance);
+        fragColor = vec4(vColor.rgb, vColor.a * alpha);
+    } else {
+        fragColor = texture(uTexture, vUv) * vColor;
+    }
+}
+)";
+
+} // namespace
+
+// [SECTION] The vertex buffer and the start of a frame
+
+UiBatch::UiBatch() : program_("ui", kVertex, kFragment) {
+    kindLocation_ = program_.Uniform("uKind");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+UiBatch::~UiBatch() {
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+void UiBatch::Begin(int width, int height, int originX, int originY) {
+    originX_ = originX;
+    originY_ = originY;
+    width_ = width > 0 ? width : 1;
+    height_ = height > 0 ? height : 1;
+    vertices_.clear();
+    pieces_.clear();
+    runs_.clear();
+    clip_.reset();
+    drawCalls_ = 0;
+    pixelsCovered_ = 0;
+    glViewport(originX_, originY_, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.Use();
+    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(width_),
+                static_cast<float>(height_));
+    glUniform1i(program_.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// [SECTION] Adding triangles: runs of one texture, kind and clip
+
+void UiBatch::Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind) {
+    if (count == 0) {
+        return;
+    }
+    // What can show: the drawing area inside the clip rectangle.
+    float x0 = 0, y0 = 0, x1 = static_cast<float>(width_), y1 = static_cast<float>(height_);
+    if (clip_) {
+        x0 = std::max(x0, static_cast<float>(clip_->x));
+        y0 = std::max(y0, static_cast<float>(clip_->y));
+        x1 = std::min(x1, static_cast<float>(clip_->x + clip_->width));
+        y1 = std::min(y1, static_cast<float>(clip_->y + clip_->height));
+    }
+    Vec2 boxLo = vertices[0].position, boxHi = vertices[0].position;
+    for (std::size_t i = 1; i < count; ++i) {
+        boxLo = glm::min(boxLo, vertices[i].position);
+        boxHi = glm::max(boxHi, vertices[i].position);
+    }
+    if (boxHi.x <= x0 || boxLo.x >= x1 || boxHi.y <= y0 || boxLo.y >= y1) {
+        return; // wholly outside (a panel slid off the screen): nothing to draw
+    }
+    boxLo = glm::max(boxLo, Vec2(x0, y0));
+    boxHi = glm::min(boxHi, Vec2(x1, y1));
+    const std::size_t run = RunFor(texture, kind, boxLo, boxHi);
+    runs_[run].count += count;
+    runs_[run].lo = glm::min(runs_[run].lo, boxLo);
+    runs_[run].hi = glm::max(runs_[run].hi, boxHi);
+    pieces_.push_back(Piece{run, vertices_.size(), count});
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
+
+    // Each triangle's share of its box that lies inside the clip and the area.
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
+        const Vec2 a = vertices[i].position, b = vertices[i + 1].position,
+                   c = vertices[i + 2].position;
+        const Vec2 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+        const float boxArea = (hi.x - lo.x) * (hi.y - lo.y);
+        const float inside = std::max(0.0f, std::min(hi.x, x1) - std::max(lo.x, x0)) *
+                             std::max(0.0f, std::min(hi.y, y1) - std::max(lo.y, y0));
+        if (boxArea > 0.0f) {
+            const float area =
+                0.5f * std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+            pixelsCovered_ += static_cast<double>(area * inside / boxArea);
+        }
+    }
+}
+
+std::size_t UiBatch::RunFor(GLuint texture, Kind kind, Vec2 lo, Vec2 hi) {
+    // Joining an earlier run draws the triangles before every run after it:
+    // none of those may reach under them (edges that only touch share no pixel).
+    const std::size_t oldest = runs_.size() > kLookBack ? runs_.size() - kLookBack : 0;
+    for (std::size_t r = runs_.size(); r-- > oldest;) {
+        const Run& run = runs_[r];
+        if (run.texture == texture && run.kind == kind && run.clip == clip_) {
+            return r;
+        }
+        const bool overlaps =
+            run.lo.x < hi.x && lo.x < run.hi.x && run.lo.y < hi.y && lo.y < run.hi.y;
+        if (overlaps) {
+            break;
+        }
+    }
+    runs_.push_back(Run{0, 0, texture, kind, clip_, lo, hi});
+    return runs_.size() - 1;
+}
+
+void UiBatch::AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color, GLuint texture,
+                      Kind kind) {
+    UiVertex v[6];
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) {
+        v[i] = UiVertex{corners[order[i]], uvs[order[i]], color};
+    }
+    Add(v, 6, texture, kind);
+}
+
+void UiBatch::SetClip(const std::optional<ClipRect>& clip) {
+    clip_ = clip;
+}
+
+// [SECTION] Drawing the runs
+
+void UiBatch::Flush() {
+    if (runs_.empty()) {
+        return;
+    }
+    program_.Use();
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (vertices_.size() > capacity_) {
+        // Grows to the next power of two; the storage is then kept.
+        std::size_t capacity = 1024;
+        while (capacity < vertices_.size()) {
+            capacity *= 2;
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(UiVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        capacity_ = capacity;
+    }
+    // The pieces gathered run by run, each run's in the order added.
+    cursors_.resize(runs_.size());
+    std::size_t offset = 0;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        runs_[r].first = offset;
+        cursors_[r] = offset;
+        offset += runs_[r].count;
+    }
+    upload_.resize(vertices_.size());
+    for (const Piece& piece : pieces_) {
+        std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(piece.first), piece.count,
+                    upload_.begin() + static_cast<std::ptrdiff_t>(cursors_[piece.run]));
+        cursors_[piece.run] += piece.count;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload_.size() * sizeof(UiVertex)),
+                    upload_.data());
+    std::optional<ClipRect> scissor;
+    int kind = -1;
+    GLuint texture = 0;
+    bool first = true;
+    for (const Run& run : runs_) {
+        if (first || run.clip != scissor) {
+            scissor = run.clip;
+            if (scissor) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(scissor->x + originX_, scissor->y + originY_,
+                          scissor->width > 0 ? scissor->width : 0,
+                          scissor->height > 0 ? scissor->height : 0);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+        }
+        if (first || static_cast<int>(run.kind) != kind) {
+            kind = static_cast<int>(run.kind);
+            glUniform1i(kindLocation_, kind);
+        }
+        if (first || run.texture != texture) {
+            texture = run.texture;
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
+        first = false;
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        ++drawCalls_;
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    vertices_.clear();
+    pieces_.clear();
+    runs_.clear();
+}
+
+void UiBatch::End() {
+    Flush();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    clip_.reset();
+}
+
+} // namespace ph

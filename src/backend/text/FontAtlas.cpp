@@ -1,0 +1,124 @@
+#include "backend/text/FontAtlas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace ph {
+
+FontAtlas::FontAtlas(const std::string& fontFile) : info_(std::make_unique<stbtt_fontinfo>()) {
+    std::ifstream in(fontFile, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    fontData_.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (size <= 0 || !in.read(reinterpret_cast<char*>(fontData_.data()), size)) {
+        throw std::runtime_error("font '" + fontFile + "' cannot be read");
+    }
+    int offset = stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(info_.get(), fontData_.data(), offset)) {
+        throw std::runtime_error("font '" + fontFile + "' is no TrueType font");
+    }
+    scale_ = stbtt_ScaleForPixelHeight(info_.get(), kBasePixels);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(info_.get(), &ascent, &descent, &gap);
+    ascent_ = ascent * scale_;
+    descent_ = descent * scale_;
+    lineGap_ = gap * scale_;
+
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    std::vector<unsigned char> empty(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 empty.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    penX_ = penY_ = 1;
+}
+
+FontAtlas::~FontAtlas() {
+    glDeleteTextures(1, &texture_);
+}
+
+bool FontAtlas::Has(char32_t codepoint) const {
+    return stbtt_FindGlyphIndex(info_.get(), static_cast<int>(codepoint)) != 0;
+}
+
+float FontAtlas::Kerning(char32_t left, char32_t right) const {
+    return scale_ * static_cast<float>(stbtt_GetCodepointKernAdvance(
+                        info_.get(), static_cast<int>(left), static_cast<int>(right)));
+}
+
+FontAtlas::Glyph FontAtlas::Get(char32_t codepoint) {
+    auto it = glyphs_.find(codepoint);
+    if (it != glyphs_.end()) {
+        return it->second;
+    }
+    Glyph glyph;
+    Rasterise(codepoint, glyph);
+    return glyphs_.emplace(codepoint, glyph).first->second;
+}
+
+void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
+    int index = stbtt_FindGlyphIndex(info_.get(), static_cast<int>(codepoint));
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(info_.get(), index, &advance, &bearing);
+    glyph.advance = advance * scale_;
+    int width = 0, height = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(info_.get(), scale_, index, kPadding, 128,
+                                           128.0f / kPadding, &width, &height, &xoff, &yoff);
+    if (!sdf || width <= 0 || height <= 0) {
+        if (sdf) {
+            stbtt_FreeSDF(sdf, nullptr);
+        }
+        return;
+    }
+    if (penX_ + width + 1 > kAtlasSize) {
+        penX_ = 1;
+        penY_ += rowHeight_ + 1;
+        rowHeight_ = 0;
+    }
+    if (penY_ + height + 1 > kAtlasSize) {
+        // Full: start over. The glyphs drawn this frame may show garbage once;
+        // real screens need a small share of the atlas.
+        glyphs_.clear();
+        penX_ = penY_ = 1;
+        rowHeight_ = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, width, height, GL_RED, GL_UNSIGNED_BYTE, sdf);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    stbtt_FreeSDF(sdf, nullptr);
+
+    glyph.visible = true;
+    glyph.x0 = static_cast<float>(xoff);
+    glyph.y0 = static_cast<float>(yoff);
+    glyph.x1 = static_cast<float>(xoff + width);
+    glyph.y1 = static_cast<float>(yoff + height);
+    const float size = kAtlasSize;
+    glyph.u0 = penX_ / size;
+    glyph.v0 = penY_ / size;
+    glyph.u1 = (penX_ + width) / size;
+    glyph.v1 = (penY_ + height) / size;
+    penX_ += width + 1;
+    rowHeight_ = std::max(rowHeight_, height);
+}
+
+TextMetrics FontAtlas::MetricsAt(float pixels) {
+    const float scale = pixels / kBasePixels;
+    TextMetrics metrics;
+    metrics.advance = [this, scale](char32_t c) { return Get(c).advance * scale; };
+    metrics.kerning = [this, scale](char32_t a, char32_t b) { return Kerning(a, b) * scale; };
+    metrics.ascent = ascent_ * scale;
+    metrics.descent = descent_ * scale;
+    metrics.lineGap = lineGap_ * scale;
+    return metrics;
+}
+
+} // namespace ph

@@ -1,0 +1,69 @@
+#pragma once
+// Glyphs of one TrueType font (a .ttf, or the first face of a .ttc) rasterised
+// on demand as signed distance fields into one texture, so that a single
+// atlas serves text of every size sharply. Metrics are in pixels at
+// kBasePixels; callers scale them to the size they draw.
+
+#include "backend/text/TextLayout.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct stbtt_fontinfo;
+
+namespace ph {
+
+class FontAtlas {
+public:
+    struct Glyph {
+        float advance = 0;    // pen advance
+        float x0 = 0, y0 = 0; // quad offset from the pen on the baseline (y down)
+        float x1 = 0, y1 = 0;
+        float u0 = 0, v0 = 0; // atlas coordinates (v down)
+        float u1 = 0, v1 = 0;
+        bool visible = false; // has pixels (a space has none)
+    };
+
+    // Reads the font file; throws std::runtime_error naming it when it is
+    // missing or no font. Needs a current GL context.
+    explicit FontAtlas(const std::string& fontFile);
+    ~FontAtlas();
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
+
+    // The glyph of a code point; code points the font lacks show its missing
+    // glyph. Uploads newly rasterised glyphs before returning.
+    Glyph Get(char32_t codepoint);
+    bool Has(char32_t codepoint) const;
+    float Kerning(char32_t left, char32_t right) const;
+    // The font's metrics for laying text out at `pixels` per em (the atlas
+    // lives as long as the metrics are used).
+    TextMetrics MetricsAt(float pixels);
+
+    float ascent() const { return ascent_; }   // above the baseline, positive
+    float descent() const { return descent_; } // below the baseline, negative
+    float lineGap() const { return lineGap_; }
+    GLuint texture() const { return texture_; }
+    // Distance-field pixels per glyph pixel at kBasePixels (for the shader's edge).
+    static constexpr float kBasePixels = 48.0f;
+    static constexpr int kPadding = 6;
+    static constexpr int kAtlasSize = 2048;
+
+private:
+    void Rasterise(char32_t codepoint, Glyph& glyph);
+
+    std::vector<unsigned char> fontData_;
+    std::unique_ptr<stbtt_fontinfo> info_;
+    float scale_ = 1;
+    float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    GLuint texture_ = 0;
+    int penX_ = 0, penY_ = 0, rowHeight_ = 0;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+};
+
+} // namespace ph

@@ -1,0 +1,95 @@
+// The shapes of filled images in their unit square.
+
+#include "backend/gl/ImageGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ph {
+namespace {
+
+float Area(const std::vector<Vec2>& triangles) {
+    float area = 0;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        Vec2 a = triangles[i + 1] - triangles[i];
+        Vec2 b = triangles[i + 2] - triangles[i];
+        area += std::abs(a.x * b.y - a.y * b.x) * 0.5f;
+    }
+    return area;
+}
+
+// Whether a point of the square is covered (point in triangle).
+bool Covers(const std::vector<Vec2>& triangles, Vec2 p) {
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        Vec2 a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+        auto side = [](Vec2 u, Vec2 v, Vec2 w) {
+            return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+        };
+        float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
+        bool neg = d1 < 0 || d2 < 0 || d3 < 0;
+        bool pos = d1 > 0 || d2 > 0 || d3 > 0;
+        if (!(neg && pos)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(ImageGeometryTest, FillsCoverTheirShareFromTheirOrigin) {
+    using M = Image::FillMethod;
+    struct Case {
+        const char* name;
+        M method;
+        int origin;
+        bool clockwise;
+        float amount;
+        Vec2 inside, outside;
+    };
+    const Case cases[] = {
+        {"horizontal from the left", M::Horizontal, 0, true, 0.3f, {0.2f, 0.5f}, {0.4f, 0.5f}},
+        {"horizontal from the right", M::Horizontal, 1, true, 0.3f, {0.8f, 0.5f}, {0.6f, 0.5f}},
+        {"vertical from the bottom", M::Vertical, 0, true, 0.5f, {0.5f, 0.4f}, {0.5f, 0.6f}},
+        {"vertical from the top", M::Vertical, 1, true, 0.25f, {0.5f, 0.9f}, {0.5f, 0.7f}},
+        // From the bottom clockwise the first quarter sweeps the lower-left.
+        {"radial bottom clockwise", M::Radial360, 0, true, 0.25f, {0.2f, 0.2f}, {0.8f, 0.2f}},
+        {"radial bottom anticlockwise", M::Radial360, 0, false, 0.25f, {0.8f, 0.2f}, {0.2f, 0.2f}},
+        {"radial top clockwise", M::Radial360, 2, true, 0.25f, {0.8f, 0.8f}, {0.2f, 0.8f}},
+        {"radial right clockwise", M::Radial360, 1, true, 0.5f, {0.3f, 0.1f}, {0.3f, 0.9f}},
+    };
+    for (const Case& c : cases) {
+        auto triangles = ImageGeometry::Fill(c.method, c.origin, c.clockwise, c.amount);
+        EXPECT_NEAR(Area(triangles), c.amount, 1e-4f) << c.name;
+        EXPECT_TRUE(Covers(triangles, c.inside)) << c.name;
+        EXPECT_FALSE(Covers(triangles, c.outside)) << c.name;
+    }
+}
+
+TEST(ImageGeometryTest, RadialFillSweepsItsShareOfTheFullTurn) {
+    // At eighths the swept part of the square is exactly that share of it.
+    for (float amount : {0.0f, 0.125f, 0.375f, 0.5f, 0.875f, 1.0f}) {
+        EXPECT_NEAR(Area(ImageGeometry::Fill(Image::FillMethod::Radial360, 3, true, amount)),
+                    amount, 1e-4f)
+            << amount;
+    }
+    // In between, the fill's edge stands at that share of 360 degrees: from the
+    // left (origin 3), clockwise, a tenth ends 36 degrees towards the top.
+    auto triangles = ImageGeometry::Fill(Image::FillMethod::Radial360, 3, true, 0.1f);
+    ASSERT_FALSE(triangles.empty());
+    Vec2 edge = triangles.back() - Vec2(0.5f);
+    EXPECT_NEAR(glm::degrees(std::atan2(edge.y, -edge.x)), 36.0f, 1e-3f);
+    EXPECT_TRUE(ImageGeometry::Fill(Image::FillMethod::Horizontal, 0, true, 0.0f).empty());
+}
+
+TEST(ImageGeometryTest, PreservedAspectCentresThePicture) {
+    Vec2 lo, hi;
+    ImageGeometry::PreserveAspect(Vec2(200, 100), Vec2(50, 50), lo, hi);
+    EXPECT_EQ(lo, Vec2(0.25f, 0));
+    EXPECT_EQ(hi, Vec2(0.75f, 1));
+    ImageGeometry::PreserveAspect(Vec2(100, 100), Vec2(100, 50), lo, hi);
+    EXPECT_EQ(lo, Vec2(0, 0.25f));
+    EXPECT_EQ(hi, Vec2(1, 0.75f));
+}
+
+} // namespace
+} // namespace ph
