@@ -43,6 +43,8 @@ SceneState StateOf(const std::string& scene) {
 }
 } // namespace
 
+// [SECTION] Choosing the next scene
+
 std::string Playthrough::NextScene(Engine& engine, int gold) {
     const std::vector<std::string>& paid = PaidSceneList();
     for (SceneObject* entry : engine.FindAllByTag("HomeSceneButton")) {
@@ -60,6 +62,8 @@ void Playthrough::Fail(const std::string& why) {
     failure_ = why;
     phase_ = Phase::Failed;
 }
+
+// [SECTION] The phases of a round
 
 void Playthrough::BeforeFrame() {
     if (phase_ == Phase::Done || phase_ == Phase::Failed) {

@@ -42,6 +42,8 @@ bool PhaseOf(const std::string& name, TouchPhase& phase) {
 }
 } // namespace
 
+// [SECTION] Recording
+
 void TouchRecording::Capture(const Engine& engine) {
     screenSize = engine.screenSize;
     if (!engine.input.touches().empty()) {
@@ -63,6 +65,8 @@ void TouchRecording::Save(const std::string& path) const {
     }
     Files::WriteAllText(path, out.str());
 }
+
+// [SECTION] Reading a recording back
 
 namespace {
 

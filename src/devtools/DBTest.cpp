@@ -17,6 +17,8 @@ constexpr const char* kExpPrefix = "exp:";
 constexpr const char* kErrorPrefix = "error: ";
 } // namespace
 
+// [SECTION] The console
+
 void DBTest::OnGui() {
     ImmediateGui& gui = engine().gui();
     // Each button's action; an error it raises is shown below the labels (and
@@ -64,6 +66,8 @@ std::string DBTest::ErrorLabel() const {
     return kErrorPrefix + lastError;
 }
 
+// [SECTION] The buttons' actions
+
 void DBTest::CreateDataBase() {
     DbTestActions::CreateDataBase(appDBPath, db);
 }
@@ -94,6 +98,8 @@ void DBTest::FindData() {
 void DBTest::SeleteData() {
     DbTestActions::SelectData(appDBPath, db);
 }
+
+// [SECTION] The labels
 
 std::string DBTest::NameLabel() const {
     return kNamePrefix + names.value_or("");
