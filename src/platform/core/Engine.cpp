@@ -403,13 +403,6 @@ void Engine::Step(float realSeconds) {
 
 // [SECTION] Routines
 
-void Behaviour::StartRoutine(Routine routine) {
-    engine().StartRoutine(*this, std::move(routine));
-}
-void Behaviour::StopAllRoutines() {
-    engine().StopRoutines(*this);
-}
-
 void Engine::StartRoutine(Behaviour& owner, Routine routine) {
     if (routine.done()) {
         if (routine.handle() && routine.handle().promise().error) {
