@@ -8,8 +8,4 @@ void Behaviour::StartRoutine(Routine routine) {
     engine().StartRoutine(*this, std::move(routine));
 }
 
-void Behaviour::StopAllRoutines() {
-    engine().StopRoutines(*this);
-}
-
 } // namespace ph

@@ -273,15 +273,6 @@ std::vector<SceneObject*> Engine::AllObjects(bool includeInactive) const {
     return all;
 }
 
-SceneObject* Engine::FindTemplate(const std::string& name) const {
-    for (auto& o : objects_) {
-        if (o->template_ && !o->parent_ && !o->staged_ && o->name == name) {
-            return o.get();
-        }
-    }
-    return nullptr;
-}
-
 // [SECTION] Behaviour steps
 
 void Engine::RunGuarded(Behaviour& behaviour, const char* step, const std::function<void()>& run) {
@@ -422,14 +413,6 @@ void Engine::StartRoutine(Behaviour& owner, Routine routine) {
     routines_.back().waitFrame = time.frameCount;
 }
 
-void Engine::StopRoutines(const Behaviour& owner) {
-    for (RoutineEntry& entry : routines_) {
-        if (entry.owner == &owner) {
-            entry.dead = true;
-        }
-    }
-}
-
 void Engine::ResumeRoutine(RoutineEntry& entry) {
     Routine::Handle handle = entry.routine.handle();
     handle.resume();
@@ -487,14 +470,6 @@ void Engine::RunRoutines() {
         case RoutineWait::Kind::RealSeconds:
             wait.remaining -= time.realSeconds;
             ready = wait.remaining <= kWaitTolerance;
-            break;
-        case RoutineWait::Kind::Until:
-            try {
-                ready = !wait.condition || wait.condition();
-            } catch (const std::exception& e) {
-                Log::Error(std::string("routine wait condition failed: ") + e.what());
-                entry.dead = true;
-            }
             break;
         }
         if (ready && !entry.dead) {

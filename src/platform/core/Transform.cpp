@@ -61,10 +61,6 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(WorldToLocal() * Vec4(world, 1.0f));
 }
 
-Vec3 Transform::TransformDirection(const Vec3& local) const {
-    return rotation() * local;
-}
-
 Vec3 Transform::forward() const {
     return rotation() * kForward;
 }
