@@ -19,6 +19,8 @@ std::uint64_t NextId() {
 }
 } // namespace
 
+// [SECTION] Identity: every live object by id
+
 SceneObject* SceneObject::FindById(std::uint64_t id) {
     auto& live = LiveObjects();
     auto it = live.find(id);
@@ -34,6 +36,8 @@ SceneObject::SceneObject(Engine& engine, std::string objectName)
 SceneObject::~SceneObject() {
     LiveObjects().erase(id_);
 }
+
+// [SECTION] Activity
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parent_) {
@@ -52,9 +56,7 @@ void SceneObject::SetActive(bool active) {
     }
 }
 
-void SceneObject::ThrowMissing(const char* kind) const {
-    throw MissingComponentError("object '" + Path() + "' has no " + kind + " component");
-}
+// [SECTION] Hierarchy
 
 void SceneObject::DetachFromParent() {
     if (parent_) {
@@ -132,6 +134,12 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
         }
     }
     return nullptr;
+}
+
+// [SECTION] Components
+
+void SceneObject::ThrowMissing(const char* kind) const {
+    throw MissingComponentError("object '" + Path() + "' has no " + kind + " component");
 }
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
