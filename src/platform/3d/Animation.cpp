@@ -143,20 +143,4 @@ const AnimationClip* Animation::currentClip() const {
     return current_ >= 0 && current_ < static_cast<int>(clips.size()) ? &clips[current_] : nullptr;
 }
 
-void Animation::SetTime(float seconds) {
-    time_ = seconds;
-    if (const AnimationClip* clip = currentClip()) {
-        clip->Apply(seconds);
-    }
-}
-
-const AnimationClip* Animation::FindClip(const std::string& clipName) const {
-    for (const AnimationClip& clip : clips) {
-        if (clip.name == clipName) {
-            return &clip;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace ph

@@ -60,9 +60,6 @@ public:
     bool isPlaying() const { return playing_; }
     const AnimationClip* currentClip() const;
     float time() const { return time_; }
-    // Moves the current clip to `seconds` and applies it.
-    void SetTime(float seconds);
-    const AnimationClip* FindClip(const std::string& clipName) const;
 
 private:
     int current_ = -1;

@@ -7,6 +7,8 @@
 
 namespace ph {
 
+// [SECTION] Casts
+
 const Mesh* Collider::sharedMesh() const {
     if (mesh) {
         return mesh.get();
@@ -27,6 +29,8 @@ bool Collider::CastRayBruteForce(const Ray& ray, float maxDistance, RayHit& hit)
     return CastRayLocal(ray, origin, direction, maxDistance, hit, true);
 }
 
+// [SECTION] From world space to the collider's
+
 void Collider::ParentToLocal(const Transform& t, Vec3& point, Vec3& direction) {
     const Quat& q = t.localRotation();
     Quat undo = glm::conjugate(q) * (1.0f / glm::dot(q, q));
@@ -41,6 +45,8 @@ void Collider::WorldToLocal(const SceneObject& object, Vec3& point, Vec3& direct
     }
     ParentToLocal(object.transform, point, direction);
 }
+
+// [SECTION] Hits
 
 namespace {
 

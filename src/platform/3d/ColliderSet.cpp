@@ -23,6 +23,8 @@ bool AllFinite(const Vec3& v) {
 
 } // namespace
 
+// [SECTION] The colliders, and the objects from each to the top
+
 void ColliderSet::Collect(const Engine& engine) {
     parts_.clear();
     placements_.clear();
@@ -43,6 +45,8 @@ void ColliderSet::Collect(const Engine& engine) {
     }
     generation_ = engine.generation();
 }
+
+// [SECTION] Whether the boxes are current
 
 bool ColliderSet::BoxesCurrent() {
     // The placements are looked at only when some transform has changed (the
@@ -76,6 +80,8 @@ bool ColliderSet::BoxesCurrent() {
     }
     return true;
 }
+
+// [SECTION] The world boxes, four to a row, and the box round each four
 
 void ColliderSet::MakeBoxes() {
     changes_ = Transform::changes();
@@ -155,6 +161,8 @@ void ColliderSet::MakeBoxes() {
         }
     }
 }
+
+// [SECTION] The cast: boxes first, then the colliders met, nearest first
 
 bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
                           int layerMask) {

@@ -2,23 +2,19 @@
 
 #include "platform/3d/Animation.h"
 #include "platform/3d/Collider.h"
+#include "platform/3d/GltfModelCache.h"
 #include "platform/3d/Material.h"
 #include "platform/3d/Mesh.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/Files.h"
-#include "platform/storage/Paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <future>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -31,44 +27,51 @@
 
 namespace ph {
 
-namespace {
-
 // [SECTION] Model description (what a file holds, before objects are made)
 
-struct NodeData {
-    std::string name;
-    Vec3 translation{0, 0, 0};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1, 1, 1};
-    int mesh = -1;
-    std::vector<int> children;
-};
+// Kept by GltfModelCache, by file. Its parts are nested in it so that, named
+// by the cache's header, it holds no file-local type.
+struct GltfModel {
+    struct NodeData {
+        std::string name;
+        Vec3 translation{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1, 1, 1};
+        int mesh = -1;
+        std::vector<int> children;
+    };
 
-struct MeshData {
-    std::shared_ptr<Mesh> mesh;
-    std::vector<Material> materials; // one per primitive
-};
+    struct MeshData {
+        std::shared_ptr<Mesh> mesh;
+        std::vector<Material> materials; // one per primitive
+    };
 
-struct ChannelData {
-    int node = -1;
-    AnimationPath path = AnimationPath::Translation;
-    AnimationInterpolation interpolation = AnimationInterpolation::Linear;
-    std::vector<float> times;
-    std::vector<Vec4> values;
-};
+    struct ChannelData {
+        int node = -1;
+        AnimationPath path = AnimationPath::Translation;
+        AnimationInterpolation interpolation = AnimationInterpolation::Linear;
+        std::vector<float> times;
+        std::vector<Vec4> values;
+    };
 
-struct ClipData {
-    std::string name;
-    float duration = 0;
-    std::vector<ChannelData> channels;
-};
+    struct ClipData {
+        std::string name;
+        float duration = 0;
+        std::vector<ChannelData> channels;
+    };
 
-struct ModelData {
     std::vector<NodeData> nodes;
     std::vector<int> roots; // of the default scene
     std::vector<MeshData> meshes;
     std::vector<ClipData> clips;
 };
+
+namespace {
+
+using NodeData = GltfModel::NodeData;
+using MeshData = GltfModel::MeshData;
+using ChannelData = GltfModel::ChannelData;
+using ClipData = GltfModel::ClipData;
 
 // Error of a model's content; the caller prefixes the asset path.
 class ContentError : public std::runtime_error {
@@ -503,8 +506,8 @@ ClipData ConvertAnimation(const tinygltf::Model& model, int index) {
     return clip;
 }
 
-std::shared_ptr<ModelData> Convert(const tinygltf::Model& model) {
-    auto data = std::make_shared<ModelData>();
+std::shared_ptr<GltfModel> Convert(const tinygltf::Model& model) {
+    auto data = std::make_shared<GltfModel>();
     std::vector<Material> materials = ConvertMaterials(model);
     for (std::size_t i = 0; i < model.meshes.size(); ++i) {
         data->meshes.push_back(ConvertMesh(model, static_cast<int>(i), materials));
@@ -569,17 +572,11 @@ std::shared_ptr<ModelData> Convert(const tinygltf::Model& model) {
     return data;
 }
 
-// [SECTION] Reading files, with a cache of what was read
+// [SECTION] Parsing a file's bytes
 
 bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
                const unsigned char*, int, void*) {
     return true;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::string Trim(std::string text) {
@@ -595,15 +592,10 @@ struct AssetFiles {
     std::string root; // the assets directory, lexically normal, ending in '/'
 };
 
-bool InsideAssets(const std::string& path, const AssetFiles& files) {
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    return normal.compare(0, files.root.size(), files.root) == 0;
-}
-
 // A path outside counts as found, so that the read refuses it by name.
 bool ConfinedFileExists(const std::string& path, void* user) {
     std::error_code ec;
-    return !InsideAssets(path, *static_cast<AssetFiles*>(user)) ||
+    return !GltfModelCache::InsideAssets(path, static_cast<AssetFiles*>(user)->root) ||
            std::filesystem::is_regular_file(path, ec);
 }
 
@@ -613,7 +605,7 @@ std::string UnexpandedPath(const std::string& path, void*) {
 
 bool ConfinedReadWholeFile(std::vector<unsigned char>* out, std::string* err,
                            const std::string& path, void* user) {
-    if (!InsideAssets(path, *static_cast<AssetFiles*>(user))) {
+    if (!GltfModelCache::InsideAssets(path, static_cast<AssetFiles*>(user)->root)) {
         if (err) {
             *err += "uri '" + path + "' is outside the assets directory\n";
         }
@@ -629,125 +621,39 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
     return false;
 }
 
-std::mutex& CacheMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<std::string, std::shared_ptr<const ModelData>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const ModelData>> cache;
-    return cache;
-}
-
-// `assets` is the assets directory (a parameter, so that reads on worker
-// threads never look at the process-wide setting).
-std::shared_ptr<const ModelData> Read(const std::string& assetPath, const std::string& assets) {
-    namespace fs = std::filesystem;
-    std::string relative = assetPath;
-    while (!relative.empty() && relative.front() == '/') {
-        relative.erase(relative.begin());
-    }
-    std::string full = assets + "/" + relative;
-    AssetFiles files{fs::path(assets + "/").lexically_normal().string()};
-    if (!InsideAssets(full, files)) {
-        throw std::runtime_error(assetPath + ": outside the assets directory");
-    }
-    std::string extension = Lower(fs::path(relative).extension().string());
-    if (extension != ".glb" && extension != ".gltf") {
-        throw std::runtime_error(assetPath + ": not a glTF model (expected a .glb or .gltf file)");
-    }
-
-    std::error_code error;
-    auto size = fs::file_size(full, error);
-    auto time = error ? fs::file_time_type() : fs::last_write_time(full, error);
-    if (error) {
-        throw std::runtime_error(assetPath + ": cannot read the model file (" + error.message() +
-                                 ")");
-    }
-    std::string key = full + "|" + std::to_string(size) + "|" +
-                      std::to_string(static_cast<long long>(time.time_since_epoch().count()));
-    {
-        std::lock_guard<std::mutex> lock(CacheMutex());
-        auto it = Cache().find(key);
-        if (it != Cache().end()) {
-            return it->second;
-        }
-    }
-
-    // Read into memory of our own: a file cut short while it is read only
-    // reads short (a mapping of it would fault).
-    std::string bytes;
-    try {
-        bytes = Files::ReadAllText(full);
-    } catch (const std::runtime_error&) {
-        throw std::runtime_error(assetPath + ": cannot read the model file");
-    }
+// The parser of GltfModelCache: the file's bytes parsed, then converted.
+std::shared_ptr<const GltfModel> Parse(const GltfModelCache::File& file) {
+    AssetFiles files{file.assetsRoot};
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
     loader.SetFsCallbacks(
         {&ConfinedFileExists, &UnexpandedPath, &ConfinedReadWholeFile, &NoWrite, &files});
     std::string err, warn;
-    std::string baseDir = fs::path(full).parent_path().string();
+    std::string baseDir = std::filesystem::path(file.path).parent_path().string();
     bool ok;
     try {
-        if (extension == ".glb") {
-            ok = loader.LoadBinaryFromMemory(&model, &err, &warn,
-                                             reinterpret_cast<const unsigned char*>(bytes.data()),
-                                             static_cast<unsigned int>(bytes.size()), baseDir);
+        if (file.binary) {
+            ok = loader.LoadBinaryFromMemory(
+                &model, &err, &warn, reinterpret_cast<const unsigned char*>(file.bytes.data()),
+                static_cast<unsigned int>(file.bytes.size()), baseDir);
         } else {
-            ok = loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
-                                            static_cast<unsigned int>(bytes.size()), baseDir);
+            ok = loader.LoadASCIIFromString(&model, &err, &warn, file.bytes.data(),
+                                            static_cast<unsigned int>(file.bytes.size()), baseDir);
         }
     } catch (const std::exception& e) {
         ok = false;
         err = e.what();
     }
     if (!ok) {
-        throw std::runtime_error(assetPath + ": malformed glTF: " +
+        throw std::runtime_error(file.assetPath + ": malformed glTF: " +
                                  (err.empty() ? std::string("unreadable") : Trim(err)));
     }
-    std::shared_ptr<const ModelData> data;
     try {
-        data = Convert(model);
+        return Convert(model);
     } catch (const std::exception& e) {
-        throw std::runtime_error(assetPath + ": " + e.what());
+        throw std::runtime_error(file.assetPath + ": " + e.what());
     }
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    Cache()[key] = data;
-    return data;
-}
-
-// Reads started by Prefetch, by assets directory and asset path. Their
-// results land in the cache; an import waits for its file's read, then looks
-// in the cache as usual (so a file changed meanwhile is read again, and a
-// failed read is repeated there to raise its error).
-struct PendingReads {
-    std::mutex mutex;
-    std::map<std::string, std::shared_future<void>> reads;
-};
-PendingReads& Pending() {
-    static PendingReads pending;
-    return pending;
-}
-
-std::string PendingKey(const std::string& assets, const std::string& assetPath) {
-    return assets + '\n' + assetPath;
-}
-
-// Waits for the prefetch of this file, if one is running or done.
-void AwaitPrefetch(const std::string& assets, const std::string& assetPath) {
-    std::shared_future<void> read;
-    {
-        std::lock_guard<std::mutex> lock(Pending().mutex);
-        auto it = Pending().reads.find(PendingKey(assets, assetPath));
-        if (it == Pending().reads.end()) {
-            return;
-        }
-        read = std::move(it->second);
-        Pending().reads.erase(it);
-    }
-    read.wait();
 }
 
 } // namespace
@@ -755,46 +661,15 @@ void AwaitPrefetch(const std::string& assets, const std::string& assetPath) {
 // [SECTION] Objects
 
 void GltfImporter::Prefetch(const std::string& assetPath) {
-#ifdef __EMSCRIPTEN__
-    // In the browser the assets are in memory already, and a thread is a web
-    // worker from a fixed pool: one for each model would exhaust it, and the
-    // import that then waits for its read would wait for ever.
-    (void)assetPath;
-    return;
-#else
-    std::string assets = Paths::AssetsPath();
-    std::lock_guard<std::mutex> lock(Pending().mutex);
-    std::string key = PendingKey(assets, assetPath);
-    if (Pending().reads.count(key) > 0) {
-        return;
-    }
-    Pending().reads.emplace(key, std::async(std::launch::async, [assetPath, assets] {
-                                     try {
-                                         Read(assetPath, assets);
-                                     } catch (const std::exception&) {
-                                         // Raised again by the import that reads it.
-                                     }
-                                 }).share());
-#endif
+    GltfModelCache::Prefetch(assetPath, &Parse);
 }
 
 void GltfImporter::ClearCache() {
-    std::map<std::string, std::shared_future<void>> reads;
-    {
-        std::lock_guard<std::mutex> lock(Pending().mutex);
-        reads.swap(Pending().reads);
-    }
-    for (auto& [key, read] : reads) {
-        read.wait();
-    }
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    Cache().clear();
+    GltfModelCache::Clear();
 }
 
 void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string& assetPath) {
-    std::string assets = Paths::AssetsPath();
-    AwaitPrefetch(assets, assetPath);
-    std::shared_ptr<const ModelData> data = Read(assetPath, assets);
+    std::shared_ptr<const GltfModel> data = GltfModelCache::Load(assetPath, &Parse);
     std::vector<SceneObject*> objects(data->nodes.size(), nullptr);
     // Depth-first, parents before children and siblings in file order, so that
     // creation order and hierarchy order agree.

@@ -41,8 +41,8 @@ public:
     // it then waits for that read instead of starting its own, and raises its
     // errors. Does nothing for a model already read or being read.
     static void Prefetch(const std::string& assetPath);
-    // Models already read are kept by path, size and modification time; this
-    // forgets them (after waiting for reads still running).
+    // Models already read are kept by path, size and modification time
+    // (GltfModelCache); this forgets them (after waiting for reads still running).
     static void ClearCache();
 };
 

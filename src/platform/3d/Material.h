@@ -23,13 +23,10 @@ public:
     std::map<std::string, float> floats;
     std::map<std::string, Vec4> vectors;
 
-    bool HasFloat(const std::string& key) const { return floats.count(key) != 0; }
-    bool HasVector(const std::string& key) const { return vectors.count(key) != 0; }
     // The named parameter, or `fallback` when it was never set.
     float GetFloat(const std::string& key, float fallback = 0.0f) const;
     Vec4 GetVector(const std::string& key, const Vec4& fallback = Vec4(0)) const;
     void SetFloat(const std::string& key, float value) { floats[key] = value; }
-    void SetVector(const std::string& key, const Vec4& value) { vectors[key] = value; }
 };
 
 // Screen data: {"name": "Grass", "color": [r, g, b, a], "shader": "Flat",

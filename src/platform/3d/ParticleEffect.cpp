@@ -19,6 +19,8 @@ Color Lerp(const Color& a, const Color& b, float t) {
 }
 } // namespace
 
+// [SECTION] Emission
+
 float ParticleEffect::Random01() {
     // xorshift32: small, fast and the same on every platform.
     std::uint32_t x = run_.rng;
@@ -67,6 +69,8 @@ void ParticleEffect::EmitBurst() {
         run_.particles.push_back(p);
     }
 }
+
+// [SECTION] Simulation, each frame
 
 void ParticleEffect::Simulate(float seconds) {
     if (seconds <= 0) {

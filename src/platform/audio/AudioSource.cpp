@@ -11,6 +11,8 @@
 
 namespace ph {
 
+// [SECTION] Screen data: clips by path
+
 void FieldCodec<std::shared_ptr<const AudioClip>>::Parse(const nlohmann::json& v,
                                                          std::shared_ptr<const AudioClip>& out,
                                                          LoadContext& ctx) {
@@ -27,6 +29,8 @@ void FieldCodec<std::shared_ptr<const AudioClip>>::Parse(const nlohmann::json& v
         ctx.Fail("no readable built-in audio clip \"" + path + "\" (resources/" + path + ".wav)");
     }
 }
+
+// [SECTION] Playback
 
 AudioSource::Playback::Playback() : voice(AudioOutput::NewVoiceId()) {}
 

@@ -9,6 +9,8 @@ namespace ph {
 
 namespace {
 
+// [SECTION] State and output
+
 // Warnings and errors seen this run, for collapsing repeats; bounded so that
 // a stream of distinct messages cannot grow it without end.
 constexpr std::size_t kMaxTrackedMessages = 1000;
@@ -84,6 +86,8 @@ void FlushRepeats(LogState& s) {
 
 } // namespace
 
+// [SECTION] Writing lines
+
 void Log::Info(std::string_view message) {
     Write(Level::Info, message);
 }
@@ -123,6 +127,8 @@ void Log::Write(Level level, std::string_view message) {
         capture(level, std::string(message));
     }
 }
+
+// [SECTION] Where lines go: file, echo and captures
 
 void Log::SetFile(const std::string& path) {
     LogState& s = State();

@@ -39,24 +39,6 @@ Quat Euler(const Vec3& degrees) {
            AngleAxis(degrees.z, kForward);
 }
 
-Vec3 ToEuler(const Quat& q) {
-    // Inverse of Euler(): R = Ry * Rx * Rz.
-    glm::mat3 m = glm::mat3_cast(q);
-    // m[col][row]; element (row 1, col 2) = -sin(x)
-    float sx = -m[2][1];
-    sx = std::fmax(-1.0f, std::fmin(1.0f, sx));
-    float x = std::asin(sx);
-    float y, z;
-    if (std::fabs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    } else {
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0;
-    }
-    return glm::degrees(Vec3(x, y, z));
-}
-
 std::string ToString(const Vec3& v) {
     std::ostringstream out;
     out << "(" << v.x << ", " << v.y << ", " << v.z << ")";

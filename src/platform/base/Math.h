@@ -41,7 +41,6 @@ bool PositionMatch(const Vec3& x, const Vec3& y);
 Quat AngleAxis(float degrees, const Vec3& axis);
 // Euler angles in degrees, applied z, then x, then y (the authoring tools' order).
 Quat Euler(const Vec3& degrees);
-Vec3 ToEuler(const Quat& rotation);
 
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kForward{0, 0, 1};

@@ -34,7 +34,6 @@ public:
     // Starts a frame routine owned by this behaviour; it runs at once until its
     // first wait.
     void StartRoutine(Routine routine);
-    void StopAllRoutines();
 
     bool loaded() const { return loaded_; }
     bool started() const { return started_; }

@@ -273,15 +273,6 @@ std::vector<SceneObject*> Engine::AllObjects(bool includeInactive) const {
     return all;
 }
 
-SceneObject* Engine::FindTemplate(const std::string& name) const {
-    for (auto& o : objects_) {
-        if (o->template_ && !o->parent_ && !o->staged_ && o->name == name) {
-            return o.get();
-        }
-    }
-    return nullptr;
-}
-
 // [SECTION] Behaviour steps
 
 void Engine::RunGuarded(Behaviour& behaviour, const char* step, const std::function<void()>& run) {
@@ -403,13 +394,6 @@ void Engine::Step(float realSeconds) {
 
 // [SECTION] Routines
 
-void Behaviour::StartRoutine(Routine routine) {
-    engine().StartRoutine(*this, std::move(routine));
-}
-void Behaviour::StopAllRoutines() {
-    engine().StopRoutines(*this);
-}
-
 void Engine::StartRoutine(Behaviour& owner, Routine routine) {
     if (routine.done()) {
         if (routine.handle() && routine.handle().promise().error) {
@@ -427,14 +411,6 @@ void Engine::StartRoutine(Behaviour& owner, Routine routine) {
     }
     routines_.push_back(RoutineEntry{&owner, owner.object().id(), std::move(routine)});
     routines_.back().waitFrame = time.frameCount;
-}
-
-void Engine::StopRoutines(const Behaviour& owner) {
-    for (RoutineEntry& entry : routines_) {
-        if (entry.owner == &owner) {
-            entry.dead = true;
-        }
-    }
 }
 
 void Engine::ResumeRoutine(RoutineEntry& entry) {
@@ -494,14 +470,6 @@ void Engine::RunRoutines() {
         case RoutineWait::Kind::RealSeconds:
             wait.remaining -= time.realSeconds;
             ready = wait.remaining <= kWaitTolerance;
-            break;
-        case RoutineWait::Kind::Until:
-            try {
-                ready = !wait.condition || wait.condition();
-            } catch (const std::exception& e) {
-                Log::Error(std::string("routine wait condition failed: ") + e.what());
-                entry.dead = true;
-            }
             break;
         }
         if (ready && !entry.dead) {

@@ -175,7 +175,6 @@ public:
 
     // [SECTION] Routines (Behaviour::StartRoutine ends here)
     void StartRoutine(Behaviour& owner, Routine routine);
-    void StopRoutines(const Behaviour& owner);
     std::size_t routineCount() const { return routines_.size(); }
 
     // [SECTION] Engine-internal notifications
@@ -189,8 +188,6 @@ public:
 
     // Screen loading builds here; used by ScreenLoader.
     SceneObject* CreateStagedObject(const std::string& name, SceneObject* parent, bool asTemplate);
-    // Template objects of the active screen by name (a screen's "templates").
-    SceneObject* FindTemplate(const std::string& name) const;
 
 private:
     const std::vector<Component*>& CachedKind(const std::type_info& kind,

@@ -5,6 +5,8 @@
 
 namespace ph {
 
+// [SECTION] Numbers
+
 namespace detail {
 float ReadFloat(const nlohmann::json& v, LoadContext& ctx) {
     if (!v.is_number()) {
@@ -40,6 +42,8 @@ int HexDigit(char c) {
     return -1;
 }
 } // namespace
+
+// [SECTION] Vectors, colours and rotations
 
 void FieldCodec<Vec2>::Parse(const nlohmann::json& v, Vec2& out, LoadContext& ctx) {
     ReadFloats(v, &out.x, 2, ctx);

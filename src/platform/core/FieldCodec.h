@@ -49,7 +49,6 @@ struct LoadContext {
 template <class T, class Enable = void> struct FieldCodec; // unknown field type: no codec
 
 namespace detail {
-inline void NoRemap() {}
 float ReadFloat(const nlohmann::json& v, LoadContext& ctx);
 } // namespace detail
 

@@ -4,10 +4,6 @@
 
 namespace ph {
 
-bool HeadlessGui::HasPending(const std::string& caption) const {
-    return std::find(pending_.begin(), pending_.end(), caption) != pending_.end();
-}
-
 void HeadlessGui::Record(std::vector<std::string>& list, std::size_t& count,
                          const std::string& text) {
     if (count == list.size()) {

@@ -24,7 +24,6 @@ class HeadlessGui : public ImmediateGui {
 public:
     // Queues a click on the button with this caption for the next pass that draws it.
     void Press(const std::string& caption) { pending_.push_back(caption); }
-    bool HasPending(const std::string& caption) const;
 
     void BeginPass() override;
     bool Button(const std::string& caption) override;

@@ -4,6 +4,8 @@
 
 namespace ph {
 
+// [SECTION] What this frame reads
+
 Vec2 Input::pointerPosition() const {
     return touches_.empty() ? mousePosition_ : touches_.front().position;
 }
@@ -31,6 +33,8 @@ float Input::primaryAction() const {
     }
     return mouseDown_ ? 1.0f : 0.0f;
 }
+
+// [SECTION] Fingers and the mouse, as the platform (or a test) reports them
 
 void Input::PressFinger(int fingerId, Vec2 position) {
     Finger& f = fingers_[fingerId];
@@ -94,6 +98,8 @@ void Input::HideThisFrame() {
     mouseReleased_ = false;
     mouseDown_ = false;
 }
+
+// [SECTION] The frame's touches
 
 void Input::BeginFrame() {
     // Mouse: a press and release between two frames still counts as a press.

@@ -15,16 +15,14 @@
 
 #include <coroutine>
 #include <exception>
-#include <functional>
 #include <utility>
 
 namespace ph {
 
 struct RoutineWait {
-    enum class Kind { None, NextFrame, GameSeconds, RealSeconds, Until };
+    enum class Kind { None, NextFrame, GameSeconds, RealSeconds };
     Kind kind = Kind::None;
-    float remaining = 0;             // seconds left, for the timed kinds
-    std::function<bool()> condition; // for Until
+    float remaining = 0; // seconds left, for the timed kinds
 };
 
 class Routine {
@@ -79,19 +77,15 @@ struct WaitAwaiter {
 
 // Waits until `seconds` of game time have passed (stands still at time scale 0).
 inline detail::WaitAwaiter WaitSeconds(float seconds) {
-    return {{RoutineWait::Kind::GameSeconds, seconds, {}}};
+    return {{RoutineWait::Kind::GameSeconds, seconds}};
 }
 // Waits until `seconds` of real time have passed, whatever the time scale.
 inline detail::WaitAwaiter WaitRealSeconds(float seconds) {
-    return {{RoutineWait::Kind::RealSeconds, seconds, {}}};
+    return {{RoutineWait::Kind::RealSeconds, seconds}};
 }
 // Resumes in the next frame's routine pass.
 inline detail::WaitAwaiter NextFrame() {
-    return {{RoutineWait::Kind::NextFrame, 0, {}}};
-}
-// Resumes in the first routine pass in which `condition` holds.
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
-    return {{RoutineWait::Kind::Until, 0, std::move(condition)}};
+    return {{RoutineWait::Kind::NextFrame, 0}};
 }
 
 } // namespace ph

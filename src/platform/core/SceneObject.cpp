@@ -19,24 +19,7 @@ std::uint64_t NextId() {
 }
 } // namespace
 
-Engine& Component::engine() const {
-    return owner_->engine();
-}
-
-ObjectRef::ObjectRef(SceneObject* object) : id_(object ? object->id() : 0) {}
-
-SceneObject* ObjectRef::get() const {
-    return id_ == 0 ? nullptr : SceneObject::FindById(id_);
-}
-
-SceneObject& ObjectRef::Checked() const {
-    if (SceneObject* object = get()) {
-        return *object;
-    }
-    throw std::runtime_error(id_ == 0 ? "an object reference that was never set was used"
-                                      : "an object reference was used after its object (id " +
-                                            std::to_string(id_) + ") was removed");
-}
+// [SECTION] Identity: every live object by id
 
 SceneObject* SceneObject::FindById(std::uint64_t id) {
     auto& live = LiveObjects();
@@ -53,6 +36,8 @@ SceneObject::SceneObject(Engine& engine, std::string objectName)
 SceneObject::~SceneObject() {
     LiveObjects().erase(id_);
 }
+
+// [SECTION] Activity
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parent_) {
@@ -71,9 +56,7 @@ void SceneObject::SetActive(bool active) {
     }
 }
 
-void SceneObject::ThrowMissing(const char* kind) const {
-    throw MissingComponentError("object '" + Path() + "' has no " + kind + " component");
-}
+// [SECTION] Hierarchy
 
 void SceneObject::DetachFromParent() {
     if (parent_) {
@@ -151,6 +134,12 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
         }
     }
     return nullptr;
+}
+
+// [SECTION] Components
+
+void SceneObject::ThrowMissing(const char* kind) const {
+    throw MissingComponentError("object '" + Path() + "' has no " + kind + " component");
 }
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {

@@ -6,6 +6,8 @@
 
 namespace ph {
 
+// [SECTION] Matrices and world placement
+
 const Transform* Transform::parentTransform() const {
     if (owner_ && owner_->parent()) {
         return &owner_->parent()->transform;
@@ -61,9 +63,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(WorldToLocal() * Vec4(world, 1.0f));
 }
 
-Vec3 Transform::TransformDirection(const Vec3& local) const {
-    return rotation() * local;
-}
+// [SECTION] Directions
 
 Vec3 Transform::forward() const {
     return rotation() * kForward;
@@ -74,6 +74,8 @@ Vec3 Transform::up() const {
 Vec3 Transform::right() const {
     return rotation() * kRight;
 }
+
+// [SECTION] Moving and turning
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
     Quat q = AngleAxis(degrees, axis);

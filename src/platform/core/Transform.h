@@ -52,7 +52,6 @@ public:
     Mat4 WorldToLocal() const;
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
-    Vec3 TransformDirection(const Vec3& local) const;
 
     Vec3 forward() const; // +z of the object in world space
     Vec3 up() const;

@@ -5,9 +5,6 @@
 
 namespace ph {
 
-bool AssetRequest::IsDone() const {
-    return result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
 void AssetRequest::Wait() const {
     result_.wait();
 }

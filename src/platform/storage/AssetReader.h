@@ -1,6 +1,6 @@
 #pragma once
 // Reads files of the shipped assets directory off the frame thread. A request
-// completes once; the caller may poll it each frame or wait for it.
+// completes once; the caller waits for it.
 
 #include <cstdint>
 #include <future>
@@ -12,7 +12,6 @@ namespace ph {
 
 class AssetRequest {
 public:
-    bool IsDone() const;
     // Blocks until the read has finished.
     void Wait() const;
     // After completion: true when the file was read completely.

@@ -17,6 +17,8 @@ namespace ph {
 
 namespace {
 
+// [SECTION] The cache
+
 // Assets directory, kind and resource path; looked up without building one.
 struct Key {
     std::string assets;
@@ -61,6 +63,8 @@ bool ReadBytes(const std::string& file, std::vector<std::uint8_t>& out) {
 
 } // namespace
 
+// [SECTION] Resource files
+
 std::string BuiltInResources::FileOf(std::string_view path, std::string_view extension) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {
         return {};
@@ -82,6 +86,8 @@ std::string BuiltInResources::FileOf(std::string_view path, std::string_view ext
     file.append("/resources/").append(path).append(extension);
     return file;
 }
+
+// [SECTION] Loading, once a file
 
 std::shared_ptr<const void> BuiltInResources::LoadAny(const std::type_info& kind,
                                                       std::string_view path, const char* extension,

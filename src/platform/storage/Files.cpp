@@ -11,10 +11,19 @@
 
 namespace ph {
 
+// [SECTION] Existence and removal
+
 bool Files::Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
+
+void Files::Remove(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// [SECTION] Writing
 
 namespace {
 // Writes all of `size` bytes to `fd`; false with errno set.
@@ -111,6 +120,8 @@ void Files::WriteAllText(const std::string& path, const std::string& text) {
     WriteAtomic(path, text.data(), text.size());
 }
 
+// [SECTION] Reading
+
 namespace {
 // Reads the whole file into `out` (resized to what was read): one read of the
 // size fstat gives, more when the file grew meanwhile or does not know its size.
@@ -157,11 +168,6 @@ std::vector<std::uint8_t> Files::ReadAllBytes(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     ReadWhole(path, bytes);
     return bytes;
-}
-
-void Files::Remove(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
 }
 
 } // namespace ph

@@ -13,6 +13,8 @@ namespace {
 constexpr float kTolerance = 1e-5f;
 } // namespace
 
+// [SECTION] Easing curves
+
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
@@ -46,6 +48,8 @@ std::optional<Ease> EaseFromName(const std::string& name) {
     }
     return std::nullopt;
 }
+
+// [SECTION] An engine's tweens
 
 Tweens& Tweens::Of(const Engine& engine) {
     if (auto* pass = engine.FindPass<Tweens>()) {

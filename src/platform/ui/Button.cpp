@@ -6,6 +6,8 @@
 
 namespace ph {
 
+// [SECTION] Screen data: click bindings
+
 void FieldCodec<ButtonBinding>::Parse(const nlohmann::json& v, ButtonBinding& out,
                                       LoadContext& ctx) {
     if (!v.is_object() || !v.contains("target") || !v.contains("action") ||
@@ -44,6 +46,8 @@ void FieldCodec<ButtonBinding>::Parse(const nlohmann::json& v, ButtonBinding& ou
                 " on '" + target->name + "' has the action '" + out.action + "'");
     });
 }
+
+// [SECTION] Clicks
 
 void Button::Click() {
     if (!enabled || !interactable) {

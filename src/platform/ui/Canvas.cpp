@@ -7,15 +7,6 @@
 
 namespace ph {
 
-bool Canvas::isRootCanvas() const {
-    for (SceneObject* o = object().parent(); o; o = o->parent()) {
-        if (o->Get<Canvas>()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (SceneObject* o = object().parent(); o; o = o->parent()) {

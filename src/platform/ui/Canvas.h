@@ -34,8 +34,6 @@ public:
     // position, so it reads from every angle; its Transform is not changed. = false
     bool faceCamera = false;
 
-    // No canvas above this one.
-    bool isRootCanvas() const;
     // The outermost canvas above this one (or this one).
     Canvas* rootCanvas() const;
     // Screen pixels per canvas unit of the root overlay canvas; 1 in world space.

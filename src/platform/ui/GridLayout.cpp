@@ -8,6 +8,8 @@
 
 namespace ph {
 
+// [SECTION] Screen data
+
 void FieldCodec<RectPadding>::Parse(const nlohmann::json& v, RectPadding& out, LoadContext& ctx) {
     if (v.is_array()) {
         if (v.size() != 4) {
@@ -34,6 +36,8 @@ void FieldCodec<RectPadding>::Parse(const nlohmann::json& v, RectPadding& out, L
         *target = detail::ReadFloat(value, ctx);
     }
 }
+
+// [SECTION] Cells
 
 int GridLayout::ColumnCount(const Rect& own) const {
     if (constraint == Constraint::FixedColumnCount) {
@@ -87,6 +91,8 @@ int GridLayout::IndexOf(const SceneObject& child) const {
     }
     return -1;
 }
+
+// [SECTION] Placing the children
 
 bool GridLayout::Place(UiRect& child, const Rect& own) const {
     int index = IndexOf(child.object());

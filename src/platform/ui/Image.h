@@ -33,7 +33,6 @@ public:
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount);
 
-    void SetMaterialFloat(const std::string& name, float value) { materialFloats[name] = value; }
     // The parameter's value, or `fallback` when it was never set.
     float GetMaterialFloat(const std::string& name, float fallback = 0) const;
 

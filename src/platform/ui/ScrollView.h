@@ -40,7 +40,6 @@ public:
     bool dragging() const { return dragging_; }
     // Content speed in its parent's units per second.
     Vec2 velocity() const { return velocity_; }
-    void StopMovement() { velocity_ = Vec2(0); }
     // The inertia glide of one frame (UiPointerEvents::Process).
     void Tick(float realSeconds);
 

@@ -9,6 +9,8 @@
 
 namespace ph {
 
+// [SECTION] Value
+
 float Slider::Clamp(float v) const {
     float lo = std::min(minValue, maxValue);
     float hi = std::max(minValue, maxValue);
@@ -50,6 +52,8 @@ float Slider::normalizedValue() const {
 void Slider::SetNormalizedValue(float normalized) {
     SetValue(minValue + (maxValue - minValue) * normalized);
 }
+
+// [SECTION] Visuals and pointer
 
 void Slider::UpdateVisuals() const {
     float n = normalizedValue();

@@ -18,6 +18,8 @@ std::uint64_t NextVersion() {
 }
 } // namespace
 
+// [SECTION] Pixels
+
 Sprite::Sprite(std::string path, int width, int height, std::vector<std::uint8_t> rgba)
     : path_(std::move(path)), width_(width), height_(height), pixels_(std::move(rgba)),
       version_(NextVersion()) {
@@ -31,6 +33,8 @@ Sprite::Sprite(std::string path, int width, int height, std::vector<std::uint8_t
 }
 
 namespace {
+
+// [SECTION] Decoding PNG files
 
 // A PNG without its empty image-data chunks: they carry nothing, and the
 // decoder copies from a null buffer for a first one that is empty (found by

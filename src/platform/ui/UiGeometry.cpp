@@ -102,7 +102,7 @@ void SortUnique(std::vector<std::uint64_t>& ids) {
 
 class Walk {
 public:
-    Walk(Engine& engine, bool collect, WalkBuffers& buffers) : collect_(collect), b_(buffers) {
+    Walk(Engine& engine, WalkBuffers& buffers) : b_(buffers) {
         b_.viewports.clear();
         b_.uiPaths.clear();
         b_.groupCount = 0;
@@ -175,7 +175,7 @@ private:
             NewGroup(canvas->sortingOrder, worldSpace);
             group = static_cast<int>(b_.groupCount) - 1;
         }
-        if (group >= 0 && collect_) {
+        if (group >= 0) {
             Group& g = b_.groups[static_cast<std::size_t>(group)];
             for (auto& c : o.components()) {
                 auto* visual = dynamic_cast<UiVisual*>(c.get());
@@ -212,7 +212,6 @@ private:
         }
     }
 
-    bool collect_;
     WalkBuffers& b_;
 };
 
@@ -234,10 +233,6 @@ template <class F> void WithBuffers(F&& run) {
 }
 
 } // namespace
-
-void LayoutAll(Engine& engine) {
-    WithBuffers([&engine](WalkBuffers& buffers) { Walk walk(engine, false, buffers); });
-}
 
 Rect LocalRect(const SceneObject& object) {
     return Resolve(object).rect;
@@ -279,7 +274,7 @@ std::vector<UiDrawItem> CollectGraphics(Engine& engine) {
 
 void CollectGraphics(Engine& engine, std::vector<UiDrawItem>& out) {
     ui::WithBuffers([&engine, &out](ui::WalkBuffers& buffers) {
-        ui::Walk walk(engine, true, buffers);
+        ui::Walk walk(engine, buffers);
         walk.BackToFront(out);
     });
 }

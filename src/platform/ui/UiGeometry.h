@@ -72,9 +72,6 @@ void CollectGraphics(Engine& engine, std::vector<UiDrawItem>& out);
 
 namespace ui {
 
-// Lays out every canvas of the scene (slider visuals, grid children, the
-// Transforms of UI objects). UiPointerEvents::Process runs it each frame.
-void LayoutAll(Engine& engine);
 // The UI rectangle of `object` in its own local space (relative to its pivot),
 // after laying out the object and its ancestors.
 Rect LocalRect(const SceneObject& object);

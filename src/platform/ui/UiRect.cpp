@@ -7,26 +7,6 @@ namespace ph {
 
 // [SECTION] Derived placement
 
-void UiRect::SetSizeBeyondAnchors(Vec2 size) {
-    Vec2 position = pivotFromAnchors();
-    lowerLeftOffset = position - size * pivot;
-    upperRightOffset = position + size * (Vec2(1, 1) - pivot);
-}
-
-void UiRect::SetPivotFromAnchors(Vec2 position) {
-    ShiftOffsets(position - pivotFromAnchors());
-}
-
-void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
-    int i = axis == Axis::Horizontal ? 0 : 1;
-    SceneObject* parent = object().parent();
-    Rect parentRect = parent ? ui::LocalRect(*parent) : Rect{};
-    float parentSize = parentRect.size()[i];
-    Vec2 delta = sizeBeyondAnchors();
-    delta[i] = size - parentSize * (upperRightAnchor[i] - lowerLeftAnchor[i]);
-    SetSizeBeyondAnchors(delta);
-}
-
 void UiRect::ShiftOffsets(Vec2 delta) {
     lowerLeftOffset += delta;
     upperRightOffset += delta;
@@ -55,14 +35,6 @@ void UiRect::GetWorldCorners(Vec3 corners[4]) const {
     ui::WorldCorners(object(), corners);
 }
 
-void UiRect::GetLocalCorners(Vec3 corners[4]) const {
-    Rect r = rect();
-    corners[0] = {r.x, r.y, 0};
-    corners[1] = {r.x, r.y + r.height, 0};
-    corners[2] = {r.x + r.width, r.y + r.height, 0};
-    corners[3] = {r.x + r.width, r.y, 0};
-}
-
 Mat4 UiRect::localToWorld() const {
     ui::LocalRect(object());
     return object().transform.LocalToWorld();
@@ -70,14 +42,6 @@ Mat4 UiRect::localToWorld() const {
 
 Vec3 UiRect::worldPivot() const {
     return Vec3(localToWorld() * Vec4(0, 0, 0, 1));
-}
-
-void UiRect::SetWorldPivot(const Vec3& world) {
-    SceneObject* parent = object().parent();
-    Rect parentRect = parent ? ui::LocalRect(*parent) : Rect{};
-    FollowLayout(parentRect, false);
-    object().transform.SetPosition(world);
-    FollowLayout(parentRect, false);
 }
 
 Canvas* UiRect::canvas() const {

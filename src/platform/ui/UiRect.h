@@ -26,8 +26,6 @@ class Canvas;
 class UiRect : public Component {
     PH_COMPONENT(UiRect)
 public:
-    enum class Axis { Horizontal, Vertical };
-
     Vec2 lowerLeftAnchor{0.5f, 0.5f};  // = (0.5, 0.5), fraction of the parent's rectangle
     Vec2 upperRightAnchor{0.5f, 0.5f}; // = (0.5, 0.5)
     Vec2 pivot{0.5f, 0.5f};            // = (0.5, 0.5), fraction of the own rectangle: local origin,
@@ -37,15 +35,8 @@ public:
 
     // [SECTION] Derived placement (the usual alternative to the offsets)
     Vec2 sizeBeyondAnchors() const { return upperRightOffset - lowerLeftOffset; }
-    // Keeps pivotFromAnchors.
-    void SetSizeBeyondAnchors(Vec2 size);
     // The pivot relative to the point the anchors give for the pivot.
     Vec2 pivotFromAnchors() const { return lowerLeftOffset + sizeBeyondAnchors() * pivot; }
-    // Moves both offsets.
-    void SetPivotFromAnchors(Vec2 position);
-    // Gives the rectangle this width or height under the current anchors,
-    // keeping pivotFromAnchors.
-    void SetSizeWithCurrentAnchors(Axis axis, float size);
     // Adds `delta` to both offsets.
     void ShiftOffsets(Vec2 delta);
 
@@ -59,13 +50,8 @@ public:
     // World corners: lower-left, upper-left, upper-right, lower-right (screen
     // pixels under an overlay canvas).
     void GetWorldCorners(Vec3 corners[4]) const;
-    // The same corners in the object's local space.
-    void GetLocalCorners(Vec3 corners[4]) const;
     Mat4 localToWorld() const;
     Vec3 worldPivot() const;
-    // Moves the rectangle so that its pivot lands on `world` (x and y; z goes
-    // to the Transform).
-    void SetWorldPivot(const Vec3& world);
     // The canvas the rectangle belongs to (the nearest above it or on it).
     Canvas* canvas() const;
 

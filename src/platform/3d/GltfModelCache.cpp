@@ -1,0 +1,174 @@
+#include "platform/3d/GltfModelCache.h"
+
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace ph {
+
+namespace {
+
+// [SECTION] The cache of what was read
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::mutex& CacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::shared_ptr<const GltfModel>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const GltfModel>> cache;
+    return cache;
+}
+
+// `assets` is the assets directory (a parameter, so that reads on worker
+// threads never look at the process-wide setting).
+std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::string& assets,
+                                      GltfModelCache::Parser parse) {
+    namespace fs = std::filesystem;
+    std::string relative = assetPath;
+    while (!relative.empty() && relative.front() == '/') {
+        relative.erase(relative.begin());
+    }
+    std::string full = assets + "/" + relative;
+    std::string root = fs::path(assets + "/").lexically_normal().string();
+    if (!GltfModelCache::InsideAssets(full, root)) {
+        throw std::runtime_error(assetPath + ": outside the assets directory");
+    }
+    std::string extension = Lower(fs::path(relative).extension().string());
+    if (extension != ".glb" && extension != ".gltf") {
+        throw std::runtime_error(assetPath + ": not a glTF model (expected a .glb or .gltf file)");
+    }
+
+    std::error_code error;
+    auto size = fs::file_size(full, error);
+    auto time = error ? fs::file_time_type() : fs::last_write_time(full, error);
+    if (error) {
+        throw std::runtime_error(assetPath + ": cannot read the model file (" + error.message() +
+                                 ")");
+    }
+    std::string key = full + "|" + std::to_string(size) + "|" +
+                      std::to_string(static_cast<long long>(time.time_since_epoch().count()));
+    {
+        std::lock_guard<std::mutex> lock(CacheMutex());
+        auto it = Cache().find(key);
+        if (it != Cache().end()) {
+            return it->second;
+        }
+    }
+
+    // Read into memory of our own: a file cut short while it is read only
+    // reads short (a mapping of it would fault).
+    std::string bytes;
+    try {
+        bytes = Files::ReadAllText(full);
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error(assetPath + ": cannot read the model file");
+    }
+    std::shared_ptr<const GltfModel> data =
+        parse(GltfModelCache::File{assetPath, full, root, extension == ".glb", bytes});
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    Cache()[key] = data;
+    return data;
+}
+
+// [SECTION] Reads ahead of the import
+
+// Reads started by Prefetch, by assets directory and asset path. Their
+// results land in the cache; a load waits for its file's read, then looks
+// in the cache as usual (so a file changed meanwhile is read again, and a
+// failed read is repeated there to raise its error).
+struct PendingReads {
+    std::mutex mutex;
+    std::map<std::string, std::shared_future<void>> reads;
+};
+PendingReads& Pending() {
+    static PendingReads pending;
+    return pending;
+}
+
+std::string PendingKey(const std::string& assets, const std::string& assetPath) {
+    return assets + '\n' + assetPath;
+}
+
+// Waits for the prefetch of this file, if one is running or done.
+void AwaitPrefetch(const std::string& assets, const std::string& assetPath) {
+    std::shared_future<void> read;
+    {
+        std::lock_guard<std::mutex> lock(Pending().mutex);
+        auto it = Pending().reads.find(PendingKey(assets, assetPath));
+        if (it == Pending().reads.end()) {
+            return;
+        }
+        read = std::move(it->second);
+        Pending().reads.erase(it);
+    }
+    read.wait();
+}
+
+} // namespace
+
+// [SECTION] GltfModelCache
+
+std::shared_ptr<const GltfModel> GltfModelCache::Load(const std::string& assetPath, Parser parse) {
+    std::string assets = Paths::AssetsPath();
+    AwaitPrefetch(assets, assetPath);
+    return Read(assetPath, assets, parse);
+}
+
+void GltfModelCache::Prefetch(const std::string& assetPath, Parser parse) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the assets are in memory already, and a thread is a web
+    // worker from a fixed pool: one for each model would exhaust it, and the
+    // import that then waits for its read would wait for ever.
+    (void)assetPath;
+    (void)parse;
+    return;
+#else
+    std::string assets = Paths::AssetsPath();
+    std::lock_guard<std::mutex> lock(Pending().mutex);
+    std::string key = PendingKey(assets, assetPath);
+    if (Pending().reads.count(key) > 0) {
+        return;
+    }
+    Pending().reads.emplace(key, std::async(std::launch::async, [assetPath, assets, parse] {
+                                     try {
+                                         Read(assetPath, assets, parse);
+                                     } catch (const std::exception&) {
+                                         // Raised again by the load that reads it.
+                                     }
+                                 }).share());
+#endif
+}
+
+void GltfModelCache::Clear() {
+    std::map<std::string, std::shared_future<void>> reads;
+    {
+        std::lock_guard<std::mutex> lock(Pending().mutex);
+        reads.swap(Pending().reads);
+    }
+    for (auto& [key, read] : reads) {
+        read.wait();
+    }
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    Cache().clear();
+}
+
+bool GltfModelCache::InsideAssets(const std::string& path, const std::string& root) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    return normal.compare(0, root.size(), root) == 0;
+}
+
+} // namespace ph

@@ -1,0 +1,51 @@
+#pragma once
+// The model files of the glTF importer (GltfImporter): read from the assets
+// directory, turned into a model by the importer's parser, and kept by path,
+// size and modification time, so that a file imported again is neither read
+// nor converted again until it changes. A prefetch reads a file on a worker
+// thread ahead of its import.
+//
+// A model path that leads outside the assets directory, a file that is not a
+// .glb or .gltf, and a file that cannot be read throw std::runtime_error whose
+// message starts with the asset path; so do the parser's errors.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ph {
+
+// What the importer makes of one file (defined by GltfImporter.cpp).
+struct GltfModel;
+
+class GltfModelCache {
+public:
+    // A model file's bytes, and where they come from, for the parser.
+    struct File {
+        const std::string& assetPath;  // as asked for (the errors start with it)
+        const std::string& path;       // the file on disk
+        const std::string& assetsRoot; // the assets directory, lexically normal, ending in '/'
+        bool binary;                   // .glb; else .gltf
+        std::string_view bytes;
+    };
+    // The model in a file; throws std::runtime_error starting with its asset path.
+    using Parser = std::shared_ptr<const GltfModel> (*)(const File& file);
+
+    // The model at `assetPath` (relative to Paths::AssetsPath()): after a
+    // prefetch of it has finished, from the cache, else read by `parse` and
+    // kept.
+    static std::shared_ptr<const GltfModel> Load(const std::string& assetPath, Parser parse);
+    // Starts reading the model on a worker thread; its Load then waits for
+    // that read instead of starting its own, and raises its errors. Does
+    // nothing for a model being read already.
+    static void Prefetch(const std::string& assetPath, Parser parse);
+    // Forgets every model kept (after waiting for reads still running).
+    static void Clear();
+
+    // Whether `path`, made lexically normal, lies below `root` (lexically
+    // normal, ending in '/'); the path is taken as written (no "~" or "$VAR"
+    // expansion).
+    static bool InsideAssets(const std::string& path, const std::string& root);
+};
+
+} // namespace ph
