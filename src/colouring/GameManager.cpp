@@ -18,6 +18,7 @@
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/BuiltInResources.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -36,8 +37,7 @@ namespace ph {
 namespace {
 
 constexpr const char* kPaintSound = "Sounds/DM-CGS-32";
-constexpr float kButtonPitch = 140.0f;  // canvas units per palette button
-constexpr float kScreenWidth = 1080.0f; // canvas units of one screen width
+constexpr float kButtonPitch = 140.0f; // canvas units per palette button
 constexpr int kCelebrationParticles = 5;
 constexpr float kTurnDegreesPerSecond = 5.0f;
 constexpr std::int32_t kFirstCompletionCoins = 300;
@@ -165,8 +165,8 @@ void GameManager::CreateColorButtons() {
         engine().Clone(*buttonTemplate, &container);
     }
     auto& rect = container.Require<UiRect>();
-    rect.upperRightOffset =
-        Vec2(kButtonPitch * static_cast<float>(n) - kScreenWidth, rect.upperRightOffset.y);
+    rect.upperRightOffset = Vec2(kButtonPitch * static_cast<float>(n) - Canvas::kReferenceWidth,
+                                 rect.upperRightOffset.y);
 }
 
 void GameManager::ButtonGetColor() {
@@ -552,12 +552,10 @@ void GameManager::Celebrate(bool firstCompletion) {
     celeParticlesOrNot = true;
     if (firstCompletion) {
         auto& panel = e.GetByTag(ColouringNames::kCompleteFirst).Require<UiRect>();
-        panel.lowerLeftOffset += Vec2(kScreenWidth, 0);
-        panel.upperRightOffset += Vec2(kScreenWidth, 0);
+        panel.Slide(Canvas::kReferenceWidth);
     } else {
         auto& panel = e.GetByTag(ColouringNames::kCompleteNotFirst).Require<UiRect>();
-        panel.lowerLeftOffset -= Vec2(kScreenWidth, 0);
-        panel.upperRightOffset -= Vec2(kScreenWidth, 0);
+        panel.Slide(-Canvas::kReferenceWidth);
     }
 }
 

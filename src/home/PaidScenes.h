@@ -18,6 +18,5 @@ inline const std::vector<std::string>& PaidSceneList() {
 }
 
 inline constexpr std::int32_t kScenePrice = 1000;
-inline constexpr float kScreenWidthUnits = 1080; // canvas units of one screen width
 
 } // namespace ph

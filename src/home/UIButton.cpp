@@ -3,6 +3,7 @@
 #include "home/HomeNames.h"
 #include "home/PaidScenes.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 
 namespace ph {
@@ -20,7 +21,7 @@ void UIButton::OnStart() {
     myCreationUI = &e.GetByTag(HomeNames::kMyCreation);
     inCompletedUI = &e.GetByTag(HomeNames::kIncompleted);
     completedUI = &e.GetByTag(HomeNames::kCompleted);
-    offSetScreem = kScreenWidthUnits;
+    offSetScreem = Canvas::kReferenceWidth;
 }
 
 float UIButton::X(const ObjectRef& panel) {
@@ -28,9 +29,7 @@ float UIButton::X(const ObjectRef& panel) {
 }
 
 void UIButton::Slide(const ObjectRef& panel, float d) {
-    auto& rect = panel->Require<UiRect>();
-    rect.upperRightOffset += Vec2(d, 0);
-    rect.lowerLeftOffset += Vec2(d, 0);
+    panel->Require<UiRect>().Slide(d);
 }
 
 void UIButton::MyCreationButton() {

@@ -12,6 +12,7 @@
 #include "platform/storage/BuiltInResources.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
@@ -86,9 +87,7 @@ DbUse UIManager::CreateDataBase() {
 }
 
 void UIManager::SlidePanel(SceneObject& panel, float dx) {
-    auto& rect = panel.Require<UiRect>();
-    rect.upperRightOffset += Vec2(dx, 0);
-    rect.lowerLeftOffset += Vec2(dx, 0);
+    panel.Require<UiRect>().Slide(dx);
 }
 
 // [SECTION] Start-up
@@ -231,11 +230,11 @@ void UIManager::LoadGuildeSence() {
 // [SECTION] Settings
 
 void UIManager::SettingButton() {
-    SlidePanel(engine().GetByTag(HomeNames::kSettingPanel), kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kSettingPanel), Canvas::kReferenceWidth);
 }
 
 void UIManager::CloseSetting() {
-    SlidePanel(engine().GetByTag(HomeNames::kSettingPanel), -kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kSettingPanel), -Canvas::kReferenceWidth);
 }
 
 void UIManager::DeleteAllDataButton() {
@@ -283,11 +282,11 @@ void UIManager::TimeReward() {
 }
 
 void UIManager::TimeRewardButton() {
-    SlidePanel(engine().GetByTag(HomeNames::kTimeRewardPanel), kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kTimeRewardPanel), Canvas::kReferenceWidth);
 }
 
 void UIManager::CloseTimeReward() {
-    SlidePanel(engine().GetByTag(HomeNames::kTimeRewardPanel), -kScreenWidthUnits);
+    SlidePanel(engine().GetByTag(HomeNames::kTimeRewardPanel), -Canvas::kReferenceWidth);
 }
 
 void UIManager::GetTimeReward() {

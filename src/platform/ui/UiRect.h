@@ -6,7 +6,7 @@
 // of this rectangle is lowerLeftOffset away from the point lowerLeftAnchor, the upper-right
 // corner upperRightOffset away from upperRightAnchor, both in the parent's units (canvas
 // units under an unscaled parent). Sliding a panel one screen width to the
-// right is adding (1080, 0) to both offsets.
+// right is adding (1080, 0) to both offsets: Slide(Canvas::kReferenceWidth).
 //
 // The object's Transform follows the rectangle (see UiGeometry.h): localPosition
 // x, y = the pivot in the parent's local space, localScale and localRotation
@@ -32,6 +32,12 @@ public:
                                        //   centre of scale and rotation
     Vec2 lowerLeftOffset{0, 0};        // = (0, 0), lower-left corner relative to lowerLeftAnchor
     Vec2 upperRightOffset{0, 0};       // = (0, 0), upper-right corner relative to upperRightAnchor
+
+    // Moves both offsets by (dx, 0), wherever the rectangle is.
+    void Slide(float dx) {
+        lowerLeftOffset.x += dx;
+        upperRightOffset.x += dx;
+    }
 
     // [SECTION] Derived placement (the usual alternative to the offsets)
     Vec2 sizeBeyondAnchors() const { return upperRightOffset - lowerLeftOffset; }
