@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = [] {
         Paths::SetDataPath(fuzz::ScratchDir() + "/data");
         Paths::SetAssetsPath(fuzz::ScratchDir() + "/assets");
-        fuzz::WriteFile(fuzz::ScratchDir() + "/assets/prefabs/thing.json",
+        fuzz::WriteFile(fuzz::ScratchDir() + "/assets/shared/thing.json",
                         reinterpret_cast<const std::uint8_t*>(R"({"object": {"name": "T"}})"), 25);
         RegisterGameTypes();
         return true;

@@ -87,7 +87,7 @@ DbUse GameManager::CreateDataBase() {
 
 void GameManager::OnLoad() {
     aud = object().Add<AudioSource>();
-    aud->playOnAwake = false;
+    aud->playOnLoad = false;
     aud->clip = BuiltInResources::Load<AudioClip>(kPaintSound);
     if (!aud->clip) {
         Log::Warning(std::string("the paint sound ") + kPaintSound + " is missing");
@@ -103,7 +103,7 @@ void GameManager::OnStart() {
     animalsNoColor = e.FindByTag(ColouringNames::kAnimalsNoColor);
     animalsAnimation = e.FindByTag(ColouringNames::kAnimalsAnimation);
     if (animalsAnimation) {
-        animalsAnimation->SetActive(false);
+        animalsAnimation->Deactivate();
     }
     allObject = &e.GetByTag(ColouringNames::kScene);
     std::vector<MeshRenderer*> parts = allObject->GetInChildren<MeshRenderer>();
@@ -399,7 +399,7 @@ void GameManager::RemoveHintMarkers(const MeshRenderer& part) {
     std::vector<SceneObject*> markers;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
         for (SceneObject* child : o.children()) {
-            if (child->activeInHierarchy()) {
+            if (child->activeWithParents()) {
                 markers.push_back(child);
                 collect(*child);
             }
@@ -531,10 +531,10 @@ void GameManager::Celebrate(bool firstCompletion) {
         }
     }
     if (animalsNoColor) {
-        animalsNoColor->SetActive(false);
+        animalsNoColor->Deactivate();
     }
     if (animalsAnimation) {
-        animalsAnimation->SetActive(true);
+        animalsAnimation->Activate();
     }
     if (SceneObject* point = e.FindByName(ColouringNames::kPoint)) {
         if (auto* image = point->Get<Image>()) {
@@ -546,7 +546,7 @@ void GameManager::Celebrate(bool firstCompletion) {
     }
     for (const char* name : {ColouringNames::kHomeButton, ColouringNames::kScrollview}) {
         if (SceneObject* o = e.FindByName(name)) {
-            o->SetActive(false);
+            o->Deactivate();
         }
     }
     celeParticlesOrNot = true;

@@ -17,8 +17,8 @@ public:
         }
         return needs;
     }
-    void Show() { target->SetActive(true); }
-    void Hide() { target->SetActive(false); }
+    void Show() { target->Activate(); }
+    void Hide() { target->Deactivate(); }
 
     ObjectRef target; // setting: the object shown and hidden
 };

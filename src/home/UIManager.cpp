@@ -47,7 +47,7 @@ Image& ImageOf(SceneObject& o) {
 // The first active descendant, depth-first, the object itself not counted.
 SceneObject* FirstActiveDescendant(SceneObject& o) {
     for (SceneObject* child : o.children()) {
-        if (child->activeSelf()) {
+        if (child->activated()) {
             return child;
         }
     }
@@ -266,7 +266,7 @@ void UIManager::TimeReward() {
             std::int64_t storedLocal = *utc + now.utcOffsetSeconds * Clock::kTicksPerSecond;
             std::int64_t elapsed = std::llabs(now.LocalTicks() - storedLocal);
             if (elapsed / kTicksPerHour >= kTimeRewardHours) {
-                textLessTime->SetActive(false);
+                textLessTime->Deactivate();
                 badge.CrossFadeAlpha(1, 0, true);
                 return;
             }
@@ -278,7 +278,7 @@ void UIManager::TimeReward() {
     } else {
         StoreStartTime();
     }
-    getCoinButtons->SetActive(false);
+    getCoinButtons->Deactivate();
 }
 
 void UIManager::TimeRewardButton() {
@@ -333,8 +333,8 @@ void UIManager::Collect(std::int32_t coins, int coinsFlown) {
     }
     e.GetByTag(HomeNames::kScoreText).Require<Text>().text = std::to_string(gold);
     StoreStartTime();
-    getCoinButtons->SetActive(false);
-    textLessTime->SetActive(true);
+    getCoinButtons->Deactivate();
+    textLessTime->Activate();
     e.GetByTag(HomeNames::kTimeRewardTag).Require<Image>().CrossFadeAlpha(0, 0, true);
     CloseTimeReward();
 }

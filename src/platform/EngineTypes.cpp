@@ -160,7 +160,7 @@ void RegisterEngineTypes() {
     // [SECTION] Audio and effects
     TypeRegistry::Register<AudioSource>("AudioSource")
         .Field("clip", &AudioSource::clip)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("playOnLoad", &AudioSource::playOnLoad)
         .Field("volume", &AudioSource::volume)
         .Field("loop", &AudioSource::loop)
         .Action("Play", &AudioSource::Play)
@@ -175,7 +175,7 @@ void RegisterEngineTypes() {
         .Field("startColor2", &ParticleEffect::startColor2)
         .Field("gravity", &ParticleEffect::gravity)
         .Field("coneAngle", &ParticleEffect::coneAngle)
-        .Field("playOnAwake", &ParticleEffect::playOnAwake)
+        .Field("playOnLoad", &ParticleEffect::playOnLoad)
         .Field("loop", &ParticleEffect::loop)
         .Field("seed", &ParticleEffect::seed)
         .Action("Play", &ParticleEffect::Play)

@@ -32,7 +32,7 @@ ScreenNeeds GetItemObject::Needs(const std::string&) const {
 
 GetItemObject* GetItemObject::Instance(const Engine& engine) {
     GetItemObject* cached = _instance.get();
-    if (cached && &cached->engine() == &engine && cached->object().activeInHierarchy()) {
+    if (cached && &cached->engine() == &engine && cached->object().activeWithParents()) {
         return cached;
     }
     std::vector<GetItemObject*> found = engine.FindComponents<GetItemObject>();

@@ -19,7 +19,7 @@ protected:
     SceneObject* tmpl = e.CreateObject("Template");
     SceneObject* inner = e.CreateObject("Inner", tmpl);
 
-    void SetUp() override { tmpl->SetActive(false); } // clones are not loaded
+    void SetUp() override { tmpl->Deactivate(); } // clones are not loaded
     SceneObject* ClonedInner(SceneObject* clone) { return clone->children().at(0); }
 };
 

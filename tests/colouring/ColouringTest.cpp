@@ -456,7 +456,7 @@ TEST_F(ColouringTest, AScreenLackingWhatTheControllerUsesIsRejectedAtLoad) {
          "GameManager': needs an object tagged 'Scene' in screen 'Scene1'"},
         {"no guide", "screens/Scene1.json", [&](json& s) { controller(s)["components"].erase(0); },
          "GameManager': needs a NewUserGuilde component on the same object in screen 'Scene1'"},
-        {"renamed panel tag", "prefabs/colouring_layout.json",
+        {"renamed panel tag", "shared/colouring_layout.json",
          [&](json& l) { named(l, "CompleteFirst")["tag"] = "CompletedFirst"; },
          "GameManager': needs an object tagged 'CompleteFirst' in screen 'Scene1'"},
     };

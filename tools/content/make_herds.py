@@ -788,7 +788,7 @@ SCENES = {
     48: ("Grand ocean", cluster(["Whale", "Dolphin", "Turtle", "Walrus", "Crab", "BlueFish"], 4.6), 36),
 }
 
-# [SECTION] Framing: the colouring camera (prefabs/colouring_layout.json's
+# [SECTION] Framing: the colouring camera (shared/colouring_layout.json's
 # MainCamera) looks at the herd from (9, 8, 13) with a 50 degree vertical field
 # of view; on a 9:16 screen the herd must fit within FIT_RADIUS of (0, FIT_Y, 0).
 FIT_RADIUS = 4.3
@@ -910,9 +910,9 @@ def screen_json(number, title):
         "// title": title,
         # As the shipped screens name the script (their bytes stay the same).
         "// made by": "tools/make_herds.py; regenerate rather than edit",
-        "include": ["prefabs/colouring_layout.json"],
+        "include": ["shared/colouring_layout.json"],
         "objects": [
-            {"prefab": "prefabs/colouring_controller.json"},
+            {"template": "shared/colouring_controller.json"},
             {"name": "Herd", "tag": "Scene", "children": [
                 {"name": "Still", "tag": "AnimalsNoColor", "model": model + ".glb"},
                 {"name": "Animated", "tag": "AnimalsAnimation", "model": model + "_animated.glb"},

@@ -9,7 +9,7 @@ namespace ph {
 
 // [SECTION] Casts
 
-const Mesh* Collider::sharedMesh() const {
+const Mesh* Collider::testedMesh() const {
     if (mesh) {
         return mesh.get();
     }
@@ -67,7 +67,7 @@ Vec3 NormalToWorld(const SceneObject& object, Vec3 normal) {
 
 bool Collider::CastRayLocal(const Ray& ray, const Vec3& origin, const Vec3& direction,
                             float maxDistance, RayHit& hit, bool bruteForce) const {
-    const Mesh* tested = sharedMesh();
+    const Mesh* tested = testedMesh();
     if (!tested || tested->vertices.empty()) {
         return false;
     }

@@ -21,7 +21,7 @@ public:
     MeshRef mesh;
 
     // The mesh tested: `mesh`, else the renderer's.
-    const Mesh* sharedMesh() const;
+    const Mesh* testedMesh() const;
 
     // Nearest hit of the world-space ray within maxDistance (world units),
     // ignoring `enabled`. Fills every field of `hit`, with `collider` = this.

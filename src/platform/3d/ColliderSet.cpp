@@ -207,7 +207,7 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
         Collider& collider = *parts_[c.part].collider;
         const SceneObject& object = collider.object();
         if (!collider.enabled || !LayerInMask(object.layer, layerMask) ||
-            !object.activeInHierarchy()) {
+            !object.activeWithParents()) {
             continue;
         }
         const Part& part = parts_[c.part];

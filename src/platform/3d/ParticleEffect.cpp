@@ -105,7 +105,7 @@ void ParticleEffect::Simulate(float seconds) {
 }
 
 void ParticleEffect::OnLoad() {
-    if (playOnAwake) {
+    if (playOnLoad) {
         Play();
     }
 }

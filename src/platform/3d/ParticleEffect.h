@@ -46,7 +46,7 @@ public:
     Color startColor2 = Color::White(); // = white; …and this
     float gravity = 9.8f * 0.5f;        // = 4.9 units per second², downwards in world space
     float coneAngle = 35;               // = 35 degrees from the object's up direction
-    bool playOnAwake = false;           // = false; plays when the object is loaded
+    bool playOnLoad = false;            // = false; plays when the object is loaded
     bool loop = false;                  // = false
     std::uint32_t seed = 1;             // = 1
 

@@ -44,7 +44,7 @@ void AudioSource::Play() {
     ++run_.playCount;
     const char* refusal = !clip                           ? "has no clip"
                           : !enabled                      ? "is disabled"
-                          : !object().activeInHierarchy() ? "is on an inactive object"
+                          : !object().activeWithParents() ? "is on an inactive object"
                                                           : nullptr;
     if (refusal) {
         Log::Warning("AudioSource on '" + object().Path() + "' " + refusal + "; nothing plays");
@@ -64,7 +64,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::OnLoad() {
-    if (playOnAwake && clip) {
+    if (playOnLoad && clip) {
         Play();
     }
 }

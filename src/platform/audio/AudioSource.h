@@ -33,7 +33,7 @@ public:
     ~AudioSource() override;
 
     std::shared_ptr<const AudioClip> clip; // = none
-    bool playOnAwake = true;               // = true; plays `clip` when the object is loaded
+    bool playOnLoad = true;                // = true; plays `clip` when the object is loaded
     float volume = 1;                      // = 1; 0..1
     bool loop = false;                     // = false
 

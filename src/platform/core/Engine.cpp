@@ -119,7 +119,7 @@ void ForEachInTree(SceneObject& root, const std::function<void(SceneObject&)>& v
 } // namespace
 
 SceneObject* Engine::Clone(const SceneObject& original, SceneObject* parent,
-                           bool worldPositionStays) {
+                           bool keepWorldPlacement) {
     Vec3 worldPosition = original.transform.position();
     Quat worldRotation = original.transform.rotation();
     Vec3 worldScale = original.transform.worldScale();
@@ -129,7 +129,7 @@ SceneObject* Engine::Clone(const SceneObject& original, SceneObject* parent,
         clone->transform.SetLocalPosition(worldPosition);
         clone->transform.SetLocalRotation(worldRotation);
         clone->transform.SetLocalScale(worldScale);
-    } else if (worldPositionStays) {
+    } else if (keepWorldPlacement) {
         clone->transform.SetPosition(worldPosition);
         clone->transform.SetRotation(worldRotation);
     }
@@ -207,7 +207,7 @@ bool Engine::IsSceneObject(const SceneObject& object) const {
 
 SceneObject* Engine::FindByTag(std::string_view tag) const {
     for (auto& o : objects_) {
-        if (o->tag == tag && IsSceneObject(*o) && o->activeInHierarchy()) {
+        if (o->tag == tag && IsSceneObject(*o) && o->activeWithParents()) {
             return o.get();
         }
     }
@@ -223,7 +223,7 @@ std::vector<SceneObject*> Engine::FindAllByTag(std::string_view tag) const {
 void Engine::FindAllByTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     out.clear();
     for (auto& o : objects_) {
-        if (o->tag == tag && IsSceneObject(*o) && o->activeInHierarchy()) {
+        if (o->tag == tag && IsSceneObject(*o) && o->activeWithParents()) {
             out.push_back(o.get());
         }
     }
@@ -248,14 +248,14 @@ SceneObject& Engine::GetByName(std::string_view name) const {
 SceneObject* Engine::FindByName(std::string_view name) const {
     if (name.find('/') != std::string_view::npos) {
         for (auto& o : objects_) {
-            if (IsSceneObject(*o) && o->activeInHierarchy() && o->Path() == name) {
+            if (IsSceneObject(*o) && o->activeWithParents() && o->Path() == name) {
                 return o.get();
             }
         }
         return nullptr;
     }
     for (auto& o : objects_) {
-        if (o->name == name && IsSceneObject(*o) && o->activeInHierarchy()) {
+        if (o->name == name && IsSceneObject(*o) && o->activeWithParents()) {
             return o.get();
         }
     }
@@ -266,7 +266,7 @@ std::vector<SceneObject*> Engine::AllObjects(bool includeInactive) const {
     std::vector<SceneObject*> all;
     all.reserve(objects_.size());
     for (auto& o : objects_) {
-        if (IsSceneObject(*o) && (includeInactive || o->activeInHierarchy())) {
+        if (IsSceneObject(*o) && (includeInactive || o->activeWithParents())) {
             all.push_back(o.get());
         }
     }
@@ -288,12 +288,12 @@ void Engine::RunGuarded(Behaviour& behaviour, const char* step, const std::funct
 }
 
 void Engine::LoadBehaviours(SceneObject& root) {
-    if (!IsSceneObject(root) || !root.activeInHierarchy()) {
+    if (!IsSceneObject(root) || !root.activeWithParents()) {
         return;
     }
     std::vector<Behaviour*> toLoad;
     ForEachInTree(root, [&toLoad](SceneObject& o) {
-        if (!o.activeInHierarchy()) {
+        if (!o.activeWithParents()) {
             return;
         }
         for (auto& c : o.components()) {
@@ -318,7 +318,7 @@ void Engine::OnComponentAdded(Component& component) {
     Changed();
     auto* behaviour = dynamic_cast<Behaviour*>(&component);
     SceneObject& o = component.object();
-    if (behaviour && IsSceneObject(o) && o.activeInHierarchy()) {
+    if (behaviour && IsSceneObject(o) && o.activeWithParents()) {
         behaviour->loaded_ = true;
         RunGuarded(*behaviour, "OnLoad", [behaviour] { behaviour->OnLoad(); });
     }
@@ -327,7 +327,7 @@ void Engine::OnComponentAdded(Component& component) {
 void Engine::RunStarts() {
     FindComponents(stepped_);
     for (Behaviour* b : stepped_) {
-        if (b->loaded_ && !b->started_ && b->enabled && b->object().activeInHierarchy()) {
+        if (b->loaded_ && !b->started_ && b->enabled && b->object().activeWithParents()) {
             b->started_ = true;
             RunGuarded(*b, "OnStart", [b] { b->OnStart(); });
         }
@@ -368,7 +368,7 @@ void Engine::Step(float realSeconds) {
     RunStarts();
     FindComponents(stepped_);
     for (Behaviour* b : stepped_) {
-        if (b->started_ && b->enabled && b->object().activeInHierarchy()) {
+        if (b->started_ && b->enabled && b->object().activeWithParents()) {
             RunGuarded(*b, "OnUpdate", [b] { b->OnUpdate(); });
         }
     }
@@ -377,7 +377,7 @@ void Engine::Step(float realSeconds) {
     gui_->BeginPass();
     FindComponents(stepped_);
     for (Behaviour* b : stepped_) {
-        if (b->started_ && b->enabled && b->object().activeInHierarchy()) {
+        if (b->started_ && b->enabled && b->object().activeWithParents()) {
             RunGuarded(*b, "OnGui", [b] { b->OnGui(); });
         }
     }

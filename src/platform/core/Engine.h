@@ -51,7 +51,7 @@ public:
     SceneObject* Clone(const SceneObject& original);
     //  - under `parent`, keeping the original's local placement (or its world one);
     SceneObject* Clone(const SceneObject& original, SceneObject* parent,
-                       bool worldPositionStays = false);
+                       bool keepWorldPlacement = false);
     //  - at a world position and rotation, optionally under a parent.
     SceneObject* Clone(const SceneObject& original, const Vec3& position, const Quat& rotation,
                        SceneObject* parent = nullptr);
@@ -79,7 +79,7 @@ public:
     // The first component of kind T on the scene objects in creation order.
     template <class T> T* FindComponent(bool includeInactive = false) const {
         for (const auto& o : objects_) {
-            if (IsSceneObject(*o) && (includeInactive || o->activeInHierarchy())) {
+            if (IsSceneObject(*o) && (includeInactive || o->activeWithParents())) {
                 if (T* t = o->Get<T>()) {
                     return t;
                 }
@@ -98,7 +98,7 @@ public:
         out.clear();
         for (Component* c : KindList<T>()) {
             auto* t = static_cast<T*>(c);
-            if (includeInactive || t->object().activeInHierarchy()) {
+            if (includeInactive || t->object().activeWithParents()) {
                 out.push_back(t);
             }
         }
@@ -124,7 +124,7 @@ public:
         const std::vector<Component*>& all =
             CachedKind(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
         for (Component* c : all) {
-            if (includeInactive || c->object().activeInHierarchy()) {
+            if (includeInactive || c->object().activeWithParents()) {
                 visit(static_cast<T*>(c));
             }
         }

@@ -31,7 +31,7 @@ public:
 
 // Where a value is being read, for error messages and deferred references.
 struct LoadContext {
-    std::string file;       // screen or prefab file, relative to the assets directory
+    std::string file;       // screen or template file, relative to the assets directory
     std::string objectPath; // "Canvas/Panel"
     std::string field;      // "Image.color"
     SceneObject* holder = nullptr;

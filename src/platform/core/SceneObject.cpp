@@ -39,7 +39,7 @@ SceneObject::~SceneObject() {
 
 // [SECTION] Activity
 
-bool SceneObject::activeInHierarchy() const {
+bool SceneObject::activeWithParents() const {
     for (const SceneObject* o = this; o; o = o->parent_) {
         if (!o->active_) {
             return false;
@@ -48,10 +48,18 @@ bool SceneObject::activeInHierarchy() const {
     return true;
 }
 
-void SceneObject::SetActive(bool active) {
-    bool was = activeInHierarchy();
+void SceneObject::Activate() {
+    SetActivated(true);
+}
+
+void SceneObject::Deactivate() {
+    SetActivated(false);
+}
+
+void SceneObject::SetActivated(bool active) {
+    bool was = activeWithParents();
     active_ = active;
-    if (!was && activeInHierarchy()) {
+    if (!was && activeWithParents()) {
         engine_->OnActivated(*this);
     }
 }
@@ -66,7 +74,7 @@ void SceneObject::DetachFromParent() {
     }
 }
 
-void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
+void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {
     if (newParent == parent_) {
         return;
     }
@@ -90,7 +98,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         newParent->children_.push_back(this);
     }
     engine_->OnParentChanged(*this, oldParent);
-    if (worldPositionStays) {
+    if (keepWorldPlacement) {
         transform.SetPosition(worldPosition);
         transform.SetRotation(worldRotation);
         Vec3 parentScale = newParent ? newParent->transform.worldScale() : Vec3(1);

@@ -43,15 +43,18 @@ public:
     Engine& engine() const { return *engine_; }
 
     // [SECTION] Activity
-    bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
-    void SetActive(bool active);
+    // Its own flag: true unless deactivated (screen data's "active": false).
+    bool activated() const { return active_; }
+    // Activated, and so is every parent: only such an object is found, run and drawn.
+    bool activeWithParents() const;
+    void Activate();
+    void Deactivate();
 
     // [SECTION] Hierarchy
     SceneObject* parent() const { return parent_; }
     const std::vector<SceneObject*>& children() const { return children_; }
-    // worldPositionStays keeps the world placement; otherwise the local values stay.
-    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    // keepWorldPlacement keeps the world placement; otherwise the local values stay.
+    void SetParent(SceneObject* parent, bool keepWorldPlacement = true);
     void SetAsLastSibling();
     bool IsDescendantOf(const SceneObject& ancestor) const; // true for the object itself
     // Path of names from the top level, "Canvas/Panel/Button".
@@ -132,6 +135,7 @@ private:
             child->CollectInChildren(includeInactive, visit);
         }
     }
+    void SetActivated(bool active);
     void DetachFromParent();
     [[noreturn]] void ThrowMissing(const char* kind) const;
 

@@ -41,8 +41,8 @@ bool IsComment(const std::string& key) {
 }
 
 const std::set<std::string> kObjectKeys = {
-    "name",     "tag",   "layer", "active", "keptAcrossScreens", "position",
-    "rotation", "scale", "model", "prefab", "components",        "children"};
+    "name",     "tag",   "layer", "active",   "keptAcrossScreens", "position",
+    "rotation", "scale", "model", "template", "components",        "children"};
 const std::set<std::string> kLayoutKeys = {"include", "templates", "objects"};
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -127,13 +127,13 @@ void ScreenLoader::Defer(const LoadContext& ctx, const json& value, ObjectRef& t
 }
 
 json ScreenLoader::ReadJson(const std::string& file) {
-    // Layouts and prefabs come from inside the assets directory only.
+    // Layouts and template files come from inside the assets directory only.
     std::string normal = std::filesystem::path(file).lexically_normal().string();
     if (file.empty() || file.front() == '/' || normal == ".." || normal.rfind("../", 0) == 0) {
         throw ScreenDataError(file + ": outside the assets directory");
     }
     if (includeStack_.size() >= kMaxIncludeDepth) {
-        throw ScreenDataError(file + ": layouts and prefabs nested deeper than " +
+        throw ScreenDataError(file + ": layouts and template files nested deeper than " +
                               std::to_string(kMaxIncludeDepth) + " files");
     }
     std::string path = Paths::AssetsPath() + "/" + file;
@@ -282,66 +282,66 @@ void ScreenLoader::BuildObject(const std::string& file, const json& entry, Scene
                 file, parentPath.empty() ? name : parentPath + "/" + name, key,
                 "unknown key; an object has name, tag, layer, active, keptAcrossScreens, position, "
                 "rotation, "
-                "scale, model, prefab, components, children");
+                "scale, model, template, components, children");
         }
     }
 
-    const json* prefabEntry = nullptr;
-    json prefabDoc;
-    std::string prefabFile;
-    if (entry.contains("prefab")) {
-        if (!entry["prefab"].is_string()) {
-            Fail(file, parentPath, "prefab", "expected a prefab file name");
+    const json* templateEntry = nullptr;
+    json templateDoc;
+    std::string templateFile;
+    if (entry.contains("template")) {
+        if (!entry["template"].is_string()) {
+            Fail(file, parentPath, "template", "expected a template file name");
         }
-        prefabFile = entry["prefab"].get<std::string>();
-        if (std::find(includeStack_.begin(), includeStack_.end(), prefabFile) !=
+        templateFile = entry["template"].get<std::string>();
+        if (std::find(includeStack_.begin(), includeStack_.end(), templateFile) !=
             includeStack_.end()) {
-            Fail(file, parentPath, "prefab", prefabFile + " contains itself");
+            Fail(file, parentPath, "template", templateFile + " contains itself");
         }
-        prefabDoc = ReadJson(prefabFile);
-        if (!prefabDoc.is_object() || !prefabDoc.contains("object") ||
-            !prefabDoc["object"].is_object()) {
-            Fail(prefabFile, "", "object", "a prefab file holds {\"object\": {...}}");
+        templateDoc = ReadJson(templateFile);
+        if (!templateDoc.is_object() || !templateDoc.contains("object") ||
+            !templateDoc["object"].is_object()) {
+            Fail(templateFile, "", "object", "a template file holds {\"object\": {...}}");
         }
-        prefabEntry = &prefabDoc["object"];
+        templateEntry = &templateDoc["object"];
     } else if (!entry.contains("name") || !entry["name"].is_string() ||
                entry["name"].get<std::string>().empty()) {
         Fail(file, parentPath, "name", "every object needs a non-empty name");
     }
 
-    std::string name =
-        entry.contains("name") && entry["name"].is_string()
-            ? entry["name"].get<std::string>()
-            : (prefabEntry && prefabEntry->contains("name") && (*prefabEntry)["name"].is_string()
-                   ? (*prefabEntry)["name"].get<std::string>()
-                   : std::string());
+    std::string name = entry.contains("name") && entry["name"].is_string()
+                           ? entry["name"].get<std::string>()
+                           : (templateEntry && templateEntry->contains("name") &&
+                                      (*templateEntry)["name"].is_string()
+                                  ? (*templateEntry)["name"].get<std::string>()
+                                  : std::string());
     if (name.empty()) {
-        Fail(prefabFile, parentPath, "name", "every object needs a non-empty name");
+        Fail(templateFile, parentPath, "name", "every object needs a non-empty name");
     }
     SceneObject* object = engine_.CreateStagedObject(name, parent, asTemplate);
     built_.emplace_back(file, object);
     if (!parent) {
         (asTemplate ? templates_ : roots_).push_back(object);
     }
-    if (prefabEntry) {
-        includeStack_.push_back(prefabFile);
-        ApplyObjectKeys(prefabFile, *prefabEntry, *object, true);
+    if (templateEntry) {
+        includeStack_.push_back(templateFile);
+        ApplyObjectKeys(templateFile, *templateEntry, *object, true);
         includeStack_.pop_back();
     }
     ApplyObjectKeys(file, entry, *object, false);
 }
 
 void ScreenLoader::ApplyObjectKeys(const std::string& file, const json& entry, SceneObject& object,
-                                   bool isPrefabRoot) {
+                                   bool isTemplateRoot) {
     std::string path = object.Path();
     auto vec3 = [&](const char* key, Vec3& out) {
         LoadContext ctx{file, path, key, &object, this};
         FieldCodec<Vec3>::Parse(entry[key], out, ctx);
     };
-    if (isPrefabRoot) {
+    if (isTemplateRoot) {
         for (auto& [key, value] : entry.items()) {
-            if (!IsComment(key) && (!kObjectKeys.count(key) || key == "prefab")) {
-                Fail(file, path, key, "unknown key in a prefab object");
+            if (!IsComment(key) && (!kObjectKeys.count(key) || key == "template")) {
+                Fail(file, path, key, "unknown key in a template object");
             }
         }
     }

@@ -20,8 +20,8 @@ class SceneObject;
 class ScreenLoader {
 public:
     // Limits on hostile or broken data: JSON nesting within one file, and
-    // layouts and prefabs within one another. Files named by "include" and
-    // "prefab" must lie inside the assets directory.
+    // layouts and template files within one another. Files named by "include" and
+    // "template" must lie inside the assets directory.
     static constexpr int kMaxJsonDepth = 100;
     static constexpr std::size_t kMaxIncludeDepth = 16;
 
@@ -46,7 +46,7 @@ private:
     void BuildObject(const std::string& file, const nlohmann::json& entry, SceneObject* parent,
                      bool asTemplate);
     void ApplyObjectKeys(const std::string& file, const nlohmann::json& entry, SceneObject& object,
-                         bool isPrefabRoot);
+                         bool isTemplateRoot);
     void AddComponents(const std::string& file, const nlohmann::json& list, SceneObject& object);
     nlohmann::json ReadJson(const std::string& file);
     void ResolveReferences();

@@ -54,7 +54,7 @@ int GridLayout::ColumnCount(const Rect& own) const {
 int GridLayout::PlacedChildCount() const {
     int n = 0;
     for (SceneObject* child : object().children()) {
-        if (child->activeSelf() && child->Get<UiRect>()) {
+        if (child->activated() && child->Get<UiRect>()) {
             ++n;
         }
     }
@@ -83,7 +83,7 @@ Rect GridLayout::CellRect(int index, const Rect& own) const {
 int GridLayout::IndexOf(const SceneObject& child) const {
     int index = 0;
     for (SceneObject* c : object().children()) {
-        bool placed = c->activeSelf() && c->Get<UiRect>();
+        bool placed = c->activated() && c->Get<UiRect>();
         if (c == &child) {
             return placed ? index : -1;
         }

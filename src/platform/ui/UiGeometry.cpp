@@ -162,7 +162,7 @@ private:
 
     void Visit(SceneObject& o, const Placed& parent, const Mat4& parentWorld, int group,
                bool clipped, Rect clip) {
-        if (!o.activeSelf() || o.pendingDestroy() || (group < 0 && !Holds(b_.uiPaths, o.id()))) {
+        if (!o.activated() || o.pendingDestroy() || (group < 0 && !Holds(b_.uiPaths, o.id()))) {
             return;
         }
         Placed self = LayoutNode(o, parent);

@@ -11,7 +11,7 @@
 // The object's Transform follows the rectangle (see UiGeometry.h): localPosition
 // x, y = the pivot in the parent's local space, localScale and localRotation
 // scale and turn the rectangle about its pivot. Moving the Transform instead
-// (Transform::SetPosition, Translate, reparenting with worldPositionStays)
+// (Transform::SetPosition, Translate, reparenting with keepWorldPlacement)
 // moves the rectangle: both offsets shift by the movement at the next layout.
 // A rectangle whose parent carries a GridLayout is placed by the grid.
 

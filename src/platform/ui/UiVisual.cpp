@@ -13,7 +13,7 @@ namespace ph {
 // [SECTION] Cross-fade
 
 void UiVisual::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
-    if (duration <= 0 || !object().activeInHierarchy()) {
+    if (duration <= 0 || !object().activeWithParents()) {
         fadeAlpha_ = alpha;
         fade_ = Fade{};
         return;
@@ -58,7 +58,7 @@ bool UiVisual::FiltersAccept(Vec2 screenPoint) const {
 
 bool UiVisual::HitTest(Vec2 screenPoint) const {
     const SceneObject& o = object();
-    if (!enabled || !catchesPointer || o.pendingDestroy() || !o.activeInHierarchy()) {
+    if (!enabled || !catchesPointer || o.pendingDestroy() || !o.activeWithParents()) {
         return false;
     }
     Vec2 local;

@@ -233,7 +233,7 @@ TEST_F(WorldTest, ParticlesShowAsRoundDotsOfTheirColour) {
       {"name": "Burst", "position": [0, 0, 5], "components": [
          {"type": "ParticleEffect", "startSpeed": 0, "gravity": 0, "startSize": 0.3,
           "count": 5, "startColor": [1, 1, 0, 1], "startColor2": [1, 1, 0, 1],
-          "playOnAwake": true}]}
+          "playOnLoad": true}]}
     ]})");
     harness.Step();
     ASSERT_GT(harness.engine.FindByName("Burst")->Get<ParticleEffect>()->particles().size(), 0u);

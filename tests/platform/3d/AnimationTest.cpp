@@ -123,7 +123,7 @@ TEST(AnimationTest, ClonesAnimateTheirOwnNodes) {
 TEST(AnimationTest, ImportedClipsDriveTheAnimalsOfEachCopy) {
     Harness h;
     SceneObject* model = h.engine.CreateObject("Animated");
-    model->SetActive(false);
+    model->Deactivate();
     GltfImporter::Import(h.engine, *model, "models/medium_animated.glb");
     auto* animation = model->Get<Animation>();
     ASSERT_NE(animation, nullptr);
@@ -136,7 +136,7 @@ TEST(AnimationTest, ImportedClipsDriveTheAnimalsOfEachCopy) {
     EXPECT_EQ(idle.channels[0].target.get(), pig);
 
     SceneObject* copy = h.engine.Clone(*model);
-    copy->SetActive(true);
+    copy->Activate();
     SceneObject* copiedPig = copy->FindChild("Pig");
     EXPECT_EQ(copy->Get<Animation>()->clips[0].channels[0].target.get(), copiedPig);
 
@@ -168,7 +168,7 @@ TEST(AnimationTest, AnimatedModelInScreenDataPlaysOnceShown) {
     Vec3 rest = pig->transform.localPosition();
     h.Step(2, 0.25f);
     EXPECT_EQ(pig->transform.localPosition(), rest);
-    animals->SetActive(true);
+    animals->Activate();
     h.Step(1, 0.5f);
     EXPECT_GT(pig->transform.localPosition().y, rest.y + 0.2f);
 }

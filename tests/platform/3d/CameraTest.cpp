@@ -114,7 +114,7 @@ TEST(CameraTest, MainPrefersTheTaggedEnabledCamera) {
     tagged->enabled = false;
     EXPECT_EQ(Camera::Main(h.engine), untagged);
     tagged->enabled = true;
-    tagged->object().SetActive(false);
+    tagged->object().Deactivate();
     EXPECT_EQ(Camera::Main(h.engine), untagged);
     untagged->enabled = false;
     EXPECT_EQ(Camera::Main(h.engine), nullptr);

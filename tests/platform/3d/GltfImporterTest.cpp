@@ -86,7 +86,7 @@ TEST(GltfImportTest, SmallModelPartsSlotsAndColours) {
         Collider* collider = part->object().Get<Collider>();
         ASSERT_NE(collider, nullptr) << want.name;
         EXPECT_TRUE(collider->enabled);
-        EXPECT_EQ(collider->sharedMesh(), part->mesh.get());
+        EXPECT_EQ(collider->testedMesh(), part->mesh.get());
     }
     EXPECT_EQ(root->Get<Animation>(), nullptr) << "the still model has no clips";
 }

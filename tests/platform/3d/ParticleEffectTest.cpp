@@ -115,7 +115,7 @@ TEST_F(ParticlesTest, RunsAreRepeatableAndSeedsDiffer) {
 TEST_F(ParticlesTest, ScreenDataSettingsAndPlayOnLoad) {
     h.OpenFixture("Fx", R"({"objects": [
         {"name": "Party", "tag": "CelebrationParticle", "components": [{"type": "ParticleEffect",
-            "count": 5, "playOnAwake": true, "startColor": "#ff000080", "gravity": 0}]},
+            "count": 5, "playOnLoad": true, "startColor": "#ff000080", "gravity": 0}]},
         {"name": "Later", "tag": "CelebrationParticle", "components": [{"type": "ParticleEffect"}]}]})");
     auto* party = e.FindByName("Party")->Get<ParticleEffect>();
     EXPECT_TRUE(party->isPlaying());

@@ -226,7 +226,7 @@ TEST(RayCastTest, NearestEnabledColliderOnARayCastLayer) {
     EXPECT_EQ(&hit.collider->object(), far);
 
     far->layer = 5;
-    far->SetActive(false);
+    far->Deactivate();
     EXPECT_FALSE(CastRay(h.engine, ray, hit)) << "inactive objects are skipped";
 }
 

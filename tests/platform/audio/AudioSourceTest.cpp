@@ -29,7 +29,7 @@ TEST_F(AudioSourceTest, PlayStartsFromTheBeginningEachTime) {
     // As the colouring scene sets it up: added by code, then told not to play on load.
     SceneObject* ctl = e.CreateObject("GameManager");
     auto* aud = ctl->Add<AudioSource>();
-    aud->playOnAwake = false;
+    aud->playOnLoad = false;
     aud->clip = paint;
     h.Step(3);
     EXPECT_FALSE(aud->isPlaying());
@@ -69,7 +69,7 @@ TEST_F(AudioSourceTest, ScreenDataClipsPlayOnLoadUnlessToldNot) {
         {"name": "Loud", "components": [{"type": "AudioSource", "clip": "Sounds/DM-CGS-32",
                                          "volume": 0.5}]},
         {"name": "Quiet", "components": [{"type": "AudioSource", "clip": "Sounds/DM-CGS-32",
-                                          "playOnAwake": false}]},
+                                          "playOnLoad": false}]},
         {"name": "Empty", "components": [{"type": "AudioSource", "clip": null}]}]})");
     EXPECT_TRUE(e.FindByName("Loud")->Get<AudioSource>()->isPlaying());
     EXPECT_FALSE(e.FindByName("Quiet")->Get<AudioSource>()->isPlaying());

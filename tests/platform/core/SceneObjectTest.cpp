@@ -35,9 +35,9 @@ TEST_F(ObjectsTest, TagSearchSkipsInactiveAndKeepsCreationOrder) {
     c->SetAsLastSibling();
     a->SetAsLastSibling(); // sibling order does not change the search order
     EXPECT_EQ(e.FindAllByTag("T"), (std::vector<SceneObject*>{a, b, c}));
-    parent->SetActive(false);
-    EXPECT_FALSE(b->activeInHierarchy());
-    EXPECT_TRUE(b->activeSelf());
+    parent->Deactivate();
+    EXPECT_FALSE(b->activeWithParents());
+    EXPECT_TRUE(b->activated());
     EXPECT_EQ(e.FindAllByTag("T"), (std::vector<SceneObject*>{a, c}));
     EXPECT_EQ(e.FindByTag("T"), a);
     EXPECT_EQ(e.FindByName("B"), nullptr);
@@ -62,7 +62,7 @@ TEST_F(ObjectsTest, ComponentsInChildrenAreDepthFirstAndSkipInactiveSubtrees) {
     };
     EXPECT_EQ(labels(root->GetInChildren<Recorder>()),
               (std::vector<std::string>{"root", "a", "a1", "b"}));
-    a->SetActive(false);
+    a->Deactivate();
     EXPECT_EQ(labels(root->GetInChildren<Recorder>()), (std::vector<std::string>{"root", "b"}));
     EXPECT_EQ(labels(root->GetInChildren<Recorder>(true)),
               (std::vector<std::string>{"root", "a", "a1", "b"}));
@@ -177,11 +177,11 @@ TEST_F(ObjectsTest, AThrowingStepIsLoggedAndEndsOnlyItself) {
 
 TEST_F(ObjectsTest, ActivatingAnObjectLoadsItsBehaviours) {
     SceneObject* o = e.CreateObject("o");
-    o->SetActive(false);
+    o->Deactivate();
     o->Add<Recorder>();
     h.Step();
     EXPECT_TRUE(Recorder::Journal().empty());
-    o->SetActive(true);
+    o->Activate();
     h.Step();
     EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"o:load", "o:start", "o:update"}));
 }

@@ -16,21 +16,21 @@ protected:
         RegisterCoreTestTypes();
         Recorder::Journal().clear();
         h.UseFixtureAssets();
-        h.assets.Write("prefabs/layout.json", R"({
+        h.assets.Write("shared/layout.json", R"({
             "templates": [{"name": "Tmpl", "components": [{"type": "Recorder", "other": {"ref": "./Kid"}}],
                            "children": [{"name": "Kid"}]}],
             "objects": [{"name": "Shared", "tag": "Shared"}]
         })");
-        h.assets.Write("prefabs/thing.json", R"({"object": {"name": "Thing", "tag": "Thing",
+        h.assets.Write("shared/thing.json", R"({"object": {"name": "Thing", "tag": "Thing",
             "children": [{"name": "Inner"}]}})");
         h.assets.Write("screens/A.json", R"({
-            "include": ["prefabs/layout.json"],
+            "include": ["shared/layout.json"],
             "objects": [
                 {"name": "Keeper", "keptAcrossScreens": true, "components": [{"type": "Recorder"}]},
                 {"name": "Ctl", "components": [{"type": "Recorder", "other": {"template": "Tmpl"}}]},
                 {"name": "Btn", "components": [{"type": "Button",
                     "onClick": [{"target": {"ref": "Ctl"}, "action": "Click"}]}]},
-                {"prefab": "prefabs/thing.json", "name": "Renamed", "position": [1, 2, 3]}
+                {"template": "shared/thing.json", "name": "Renamed", "position": [1, 2, 3]}
             ]})");
         h.assets.Write("screens/B.json",
                        R"({"objects": [{"name": "OnB", "components": [{"type": "Recorder"}]}]})");
@@ -39,7 +39,7 @@ protected:
     Engine& e = h.engine;
 };
 
-TEST_F(ScreensTest, LoadsObjectsPrefabsTemplatesAndBindings) {
+TEST_F(ScreensTest, LoadsObjectsTemplateFilesTemplatesAndBindings) {
     h.Open("A");
     EXPECT_EQ(e.activeScreenName(), "A");
     ASSERT_NE(e.FindByTag("Shared"), nullptr);
@@ -123,7 +123,7 @@ TEST_F(ScreensTest, MalformedScreenDataNamesFileObjectAndField) {
          "screens/Bad.json: object 'P': field 'positon': unknown key"},
         {R"({"objects": [{"name": "P", "position": [0, 0]}]})",
          "screens/Bad.json: object 'P': field 'position': expected an array of 3 numbers"},
-        {R"({"objects": [{"prefab": "prefabs/none.json"}]})", "prefabs/none.json: no such file"},
+        {R"({"objects": [{"template": "shared/none.json"}]})", "shared/none.json: no such file"},
         {R"({"include": ["screens/Bad.json"]})",
          "screens/Bad.json: field 'include': includes itself"},
         // Numbers are range-checked, never truncated, and the file is named.
@@ -140,17 +140,17 @@ TEST_F(ScreensTest, MalformedScreenDataNamesFileObjectAndField) {
          "screens/Bad.json: malformed JSON"},
         // Files only from inside the assets directory.
         {R"({"include": ["../outside.json"]})", "../outside.json: outside the assets directory"},
-        {R"({"include": ["prefabs/../../outside.json"]})",
-         "prefabs/../../outside.json: outside the assets directory"},
-        {R"({"objects": [{"prefab": "/etc/passwd"}]})",
+        {R"({"include": ["shared/../../outside.json"]})",
+         "shared/../../outside.json: outside the assets directory"},
+        {R"({"objects": [{"template": "/etc/passwd"}]})",
          "/etc/passwd: outside the assets directory"},
-        {R"({"include": ["prefabs/chain1.json"]})", "nested deeper than 16 files"},
+        {R"({"include": ["shared/chain1.json"]})", "nested deeper than 16 files"},
     };
     for (int i = 1; i <= 20; ++i) {
-        h.assets.Write("prefabs/chain" + std::to_string(i) + ".json",
-                       R"({"include": ["prefabs/chain)" + std::to_string(i + 1) + R"(.json"]})");
+        h.assets.Write("shared/chain" + std::to_string(i) + ".json",
+                       R"({"include": ["shared/chain)" + std::to_string(i + 1) + R"(.json"]})");
     }
-    h.assets.Write("prefabs/chain21.json", "{}");
+    h.assets.Write("shared/chain21.json", "{}");
     for (const BadScreen& c : cases) {
         h.assets.Write("screens/Bad.json", c.json);
         try {

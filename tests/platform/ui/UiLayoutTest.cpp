@@ -190,7 +190,7 @@ TEST(UiLayoutTest, GridPlacesActiveChildrenInSiblingOrder) {
     for (const char* name : {"A", "Hidden", "B", "C"}) {
         kids.push_back(MakeRect(h.engine, name, &container->object(), {0, 0}, {10, 10}));
     }
-    kids[1]->object().SetActive(false); // takes no cell
+    kids[1]->object().Deactivate(); // takes no cell
     Vec2 topLeft(540 - 200 + 5, 960 + 200 - 7);
     struct Cell {
         int kid;

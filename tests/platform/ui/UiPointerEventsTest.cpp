@@ -50,7 +50,7 @@ TEST(UiEventsTest, TopmostGraphicFollowsCanvasOrderAndHierarchy) {
 
     later->Get<Image>()->enabled = false;
     EXPECT_EQ(TopName(h, {350, 350}), "Back");
-    back->SetActive(false);
+    back->Deactivate();
     EXPECT_EQ(TopName(h, {150, 150}), "");
     front->Get<Canvas>()->enabled = false;
     EXPECT_EQ(TopName(h, {420, 420}), "");
@@ -232,7 +232,7 @@ TEST(UiEventsTest, CrossFadeRunsInRealOrGameTime) {
     EXPECT_EQ(image->fadeAlpha(), 1);
     h.Step(30, 1.0f / 60);
     EXPECT_EQ(image->fadeAlpha(), 1);
-    image->object().SetActive(false);
+    image->object().Deactivate();
     image->CrossFadeAlpha(0.25f, 2, true); // an inactive object jumps to the end
     EXPECT_EQ(image->fadeAlpha(), 0.25f);
 }

@@ -43,7 +43,7 @@ constexpr float kPictureFieldOfView = 36.0f;
 
 void HideInterface(Engine& engine) {
     for (Canvas* canvas : engine.FindComponents<Canvas>()) {
-        canvas->object().SetActive(false);
+        canvas->object().Deactivate();
     }
 }
 
@@ -92,10 +92,10 @@ bool Pictures(const std::string& scene, const RunOptions& options, const char* e
     Write(renderer, engine, target, resources / "CaptureSprite" / (scene + ".png"));
 
     if (SceneObject* still = gm->animalsNoColor.get()) {
-        still->SetActive(false);
+        still->Deactivate();
     }
     if (SceneObject* moving = gm->animalsAnimation.get()) {
-        moving->SetActive(true);
+        moving->Activate();
     }
     for (int i = 0; i < 60; ++i) {
         engine.Step(kFrame);
