@@ -1,5 +1,10 @@
 #include "database/DbUse.h"
 
+#include "platform/base/Log.h"
+
+#include <exception>
+#include <string>
+
 namespace ph {
 
 DbUse::DbUse(std::string& dbPath, std::unique_ptr<DbAccess>& db, std::string_view fileName)
@@ -24,8 +29,14 @@ void DbUse::Open(std::string& dbPath, std::string_view fileName) {
 }
 
 DbUse::~DbUse() {
-    if (db_) {
+    if (!db_) {
+        return;
+    }
+    // The close may run while a statement's error unwinds: it must not throw.
+    try {
         db_->CloseSqlConnection();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("closing the database after its use: ") + e.what());
     }
 }
 
