@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include "platform/3d/GltfImporter.h"
+#include "platform/3d/Mesh.h"
 #include "platform/ads/AdProvider.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/base/Log.h"
@@ -8,6 +9,7 @@
 #include "platform/core/ModelImport.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/storage/BuiltInResources.h"
+#include "platform/storage/DataWrites.h"
 #include "platform/storage/Paths.h"
 
 #include <optional>
@@ -18,8 +20,10 @@ void ResetServices() {
     Log::Reset();
     Clock::SetFixed(std::nullopt);
     Paths::Reset(); // the key-value store follows: it reads the next directory set
+    DataWrites::SetListener(nullptr);
     BuiltInResources::ClearCache();
     GltfImporter::ClearCache();
+    Mesh::CancelBackgroundBuilds();
     TypeRegistry::Clear();
     SetModelImporter(nullptr);
     SetModelPrefetcher(nullptr);

@@ -19,6 +19,10 @@ void GetItemObject::SeedRandom(std::uint32_t seed) {
     Random().seed(seed);
 }
 
+void GetItemObject::ResetRandom() {
+    SeedRandom(std::random_device{}());
+}
+
 ScreenNeeds GetItemObject::Needs(const std::string&) const {
     ScreenNeeds needs;
     if (!lastPostionTrans) {

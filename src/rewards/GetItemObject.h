@@ -43,6 +43,8 @@ public:
 
     // The random source of the delays and scatter points (tests fix it).
     static void SeedRandom(std::uint32_t seed);
+    // Seeds it from the system again, as at the start of a run.
+    static void ResetRandom();
 
 private:
     static ComponentRef<GetItemObject> _instance;

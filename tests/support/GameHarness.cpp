@@ -1,10 +1,11 @@
 #include "support/GameHarness.h"
 
+#include "app/GameServices.h"
 #include "app/GameTypes.h"
 
 namespace ph::test {
 
-GameHarness::GameHarness() {
+GameHarness::GameHarness() : Harness(&ResetGameServices) {
     RegisterGameTypes();
 }
 

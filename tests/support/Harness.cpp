@@ -6,8 +6,10 @@
 
 namespace ph::test {
 
-Harness::Harness() {
-    ResetServices();
+Harness::Harness() : Harness(&ResetServices) {}
+
+Harness::Harness(void (*resetServices)()) {
+    resetServices();
     Log::SetEcho(false);
     capture_ = Log::AddCapture([this](Log::Level level, const std::string& line) {
         logs_.push_back(line);

@@ -43,6 +43,11 @@ public:
 
     static constexpr float kFrame = 1.0f / 60.0f;
 
+protected:
+    // Resets with `resetServices` instead of ResetServices: a harness of the
+    // game resets the game's services too.
+    explicit Harness(void (*resetServices)());
+
 private:
     int capture_ = 0;
     std::vector<std::string> logs_;

@@ -13,40 +13,71 @@ namespace ph {
 
 namespace {
 
+// [SECTION] The background builder
+
 // One thread for every background build, started with the first: it runs the
-// builds in the order queued, and at exit drops the rest and is joined.
+// builds in the order queued. A cancel, and the exit, drop the builds not
+// started and join the thread once the build under way is done; after a
+// cancel the next build queued starts another.
 struct Builder {
+    // A queued build, and what undoes the queueing when it is dropped.
+    struct Task {
+        std::function<void()> build;
+        std::function<void()> drop;
+    };
+
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> queue;
+    std::deque<Task> queue;
     bool stopping = false;
     std::thread thread;
 
-    ~Builder() {
-        std::deque<std::function<void()>> dropped;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-            dropped.swap(queue);
-        }
-        wake.notify_all();
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
+    ~Builder() { Stop(); }
 
-    void Add(std::function<void()> task) {
+    void Add(Task task) {
         std::lock_guard<std::mutex> lock(mutex);
         queue.push_back(std::move(task));
-        if (!thread.joinable()) {
-            thread = std::thread([this] { Run(); });
+        if (!thread.joinable() && !stopping) {
+            Start();
         }
         wake.notify_one();
     }
 
+    void Cancel() {
+        Stop();
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = false;
+        if (!queue.empty()) {
+            Start(); // builds queued while it stopped
+        }
+    }
+
+private:
+    void Start() {
+        thread = std::thread([this] { Run(); });
+    }
+
+    void Stop() {
+        std::deque<Task> dropped;
+        std::thread worker;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            dropped.swap(queue);
+            worker = std::move(thread);
+        }
+        wake.notify_all();
+        if (worker.joinable()) {
+            worker.join();
+        }
+        for (Task& task : dropped) {
+            task.drop();
+        }
+    }
+
     void Run() {
         for (;;) {
-            std::function<void()> task;
+            Task task;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 wake.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -56,7 +87,7 @@ struct Builder {
                 task = std::move(queue.front());
                 queue.pop_front();
             }
-            task(); // (which lets go of its mesh before the next one)
+            task.build(); // (which lets go of its mesh before the next one)
         }
     }
 };
@@ -67,6 +98,8 @@ Builder& BackgroundBuilder() {
 }
 
 } // namespace
+
+// [SECTION] The mesh: its hierarchy slot, moves, bounds and normals
 
 struct Mesh::BvhSlot {
     std::once_flag built;
@@ -159,6 +192,8 @@ std::size_t Mesh::triangleCount() const {
     return count;
 }
 
+// [SECTION] The hierarchy, the casts and the background builds
+
 const Bvh& Mesh::bvh() const {
     bvh_->Build(*this);
     return bvh_->bvh;
@@ -176,6 +211,10 @@ bool Mesh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance,
     return bvh().CastRay(origin, direction, maxDistance, hit);
 }
 
+void Mesh::CancelBackgroundBuilds() {
+    BackgroundBuilder().Cancel();
+}
+
 void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes) {
     for (std::shared_ptr<const Mesh>& mesh : meshes) {
         if (mesh && !mesh->bvh_->queued.exchange(true)) {
@@ -184,20 +223,23 @@ void Mesh::BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes
             // but not the mesh: one let go of by everyone before its turn (a
             // screen closed at once) is not built for nothing.
             std::shared_ptr<BvhSlot> slot = mesh->bvh_;
-            BackgroundBuilder().Add(
-                [weak = std::weak_ptr<const Mesh>(mesh), slot = std::move(slot)] {
-                    std::shared_ptr<const Mesh> alive = weak.lock();
-                    if (!alive) {
-                        return;
-                    }
-                    try {
-                        slot->Build(*alive);
-                    } catch (const std::exception&) {
-                        // Left unbuilt and no longer queued: the next cast
-                        // builds it, and sees the error.
-                        slot->queued.store(false);
-                    }
-                });
+            auto build = [weak = std::weak_ptr<const Mesh>(mesh), slot] {
+                std::shared_ptr<const Mesh> alive = weak.lock();
+                if (!alive) {
+                    return;
+                }
+                try {
+                    slot->Build(*alive);
+                } catch (const std::exception&) {
+                    // Left unbuilt and no longer queued: the next cast
+                    // builds it, and sees the error.
+                    slot->queued.store(false);
+                }
+            };
+            // Dropped by a cancel: no longer queued, so that the next cast
+            // builds it (instead of testing its triangles one by one for ever).
+            auto drop = [slot = std::move(slot)] { slot->queued.store(false); };
+            BackgroundBuilder().Add({std::move(build), std::move(drop)});
         }
     }
 }

@@ -60,6 +60,11 @@ public:
     // not; a mesh whose hierarchy is built or queued already is skipped, and
     // so is one that nobody holds any more when its turn comes. Returns at once.
     static void BuildBvhsInBackground(std::vector<std::shared_ptr<const Mesh>> meshes);
+    // Drops the queued builds not started (those meshes build their
+    // hierarchies at first use, as if never queued), waits for the build under
+    // way and stops the builder's thread; the next queueing starts another.
+    // ResetServices calls it.
+    static void CancelBackgroundBuilds();
 
     // [SECTION] Built-in shapes (one submesh each)
     // A flat square of `size` in x and z facing +y, centred on the origin.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -92,6 +94,33 @@ TEST(MeshBvhBuildTest, CastsDuringTheBackgroundBuildAgreeWithBruteForce) {
 
     // Meshes let go while the worker has them are freed by it afterwards.
     Mesh::BuildBvhsInBackground({Soup(5, 3000), Soup(6, 3000)});
+}
+
+// A cancel drops the builds not started and waits for the one under way; the
+// meshes it dropped are no longer queued, so queued again (by a builder that
+// starts anew) they are built.
+TEST(MeshBvhBuildTest, MeshesOfCancelledBuildsAreBuiltWhenQueuedAgain) {
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        meshes.push_back(Soup(seed, 20000));
+    }
+    Mesh::BuildBvhsInBackground({meshes.begin(), meshes.end()});
+    Mesh::CancelBackgroundBuilds();
+    std::vector<std::shared_ptr<const Mesh>> dropped;
+    for (const auto& mesh : meshes) {
+        if (!mesh->hasBvh()) {
+            dropped.push_back(mesh);
+        }
+    }
+    Mesh::BuildBvhsInBackground(dropped);
+    auto allBuilt = [&] {
+        return std::all_of(meshes.begin(), meshes.end(), [](auto& m) { return m->hasBvh(); });
+    };
+    for (int i = 0; i < 4000 && !allBuilt(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(allBuilt()) << dropped.size() << " dropped";
+    EXPECT_EQ(Disagreements(*meshes.back(), 40, 20), 0);
 }
 
 TEST(MeshBvhBuildTest, ImportedModelIsHitAtOnce) {
