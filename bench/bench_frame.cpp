@@ -4,10 +4,10 @@
 // large colouring scene and the home screen, each against a baseline frame of
 // an engine with no screen open, measured in the same run.
 
+#include "app/GameServices.h"
 #include "app/GameTypes.h"
 #include "database/GameDatabase.h"
 #include "platform/EngineTypes.h"
-#include "platform/Services.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/KeyValueStore.h"
@@ -33,7 +33,7 @@ struct FrameBenchData {
     FrameBenchData() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ph-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
-        ResetServices();
+        ResetGameServices();
         Log::SetEcho(false);
         Paths::SetDataPath(dir);
         Paths::SetAssetsPath(PH_SOURCE_ASSETS);

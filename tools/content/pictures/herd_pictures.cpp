@@ -8,6 +8,7 @@
 //   herd_pictures --assets DIR [--size SIZE] [Scene ...]   (default: every Scene<N>)
 // tools/content/make_pictures.sh builds and runs it over the shipped assets.
 
+#include "app/GameServices.h"
 #include "app/Launcher.h"
 #include "backend/gl/GlRenderer.h"
 #include "backend/gl/RenderTarget.h"
@@ -17,7 +18,6 @@
 #include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/EngineTypes.h"
-#include "platform/Services.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/Paths.h"
@@ -58,7 +58,7 @@ void Write(GlRenderer& renderer, Engine& engine, RenderTarget& target, const fs:
 // shows the animated twin a second into its clip and draws that.
 bool Pictures(const std::string& scene, const RunOptions& options, const char* executable, int size,
               GlRenderer& renderer, RenderTarget& target) {
-    ResetServices(); // a fresh game database and store for every scene
+    ResetGameServices(); // a fresh game database and store for every scene
     Launcher::Prepare(options, executable);
     const fs::path resources = fs::path(options.assetsDir) / "resources";
     Engine engine;
