@@ -1,6 +1,7 @@
 #include "app/GameServices.h"
 
 #include "database/GameDatabase.h"
+#include "database/SaveFailures.h"
 #include "platform/Services.h"
 #include "rewards/GetItemObject.h"
 
@@ -10,6 +11,7 @@ void ResetGameServices() {
     ResetServices();
     GameDatabase::ForgetCheckedFiles();
     GetItemObject::ResetRandom();
+    SaveFailures::Clear();
 }
 
 } // namespace ph

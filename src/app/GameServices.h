@@ -9,6 +9,7 @@
 // |---------------------------|-----------------------------------------|-------------------------------------------------|
 // | checked database files    | GameDatabase (database/GameDatabase.h)  | each file at its first use, once found sound    |
 // | coin-fly random generator | GetItemObject (rewards/GetItemObject.h) | seeded by the system; tests fix it (SeedRandom) |
+// | saves that failed         | SaveFailures (database/SaveFailures.h)  | each failed save of the run; read for the exit  |
 // clang-format on
 //
 // Not a service: the coin layer that GetItemObject::Instance keeps, a weak
@@ -18,7 +19,7 @@ namespace ph {
 
 // ResetServices, then forgets which database files were checked (the next use
 // of each checks it again) and seeds the coin-fly generator from the system
-// again. The game's test harness calls it first.
+// again, and forgets the saves that failed. The game's test harness calls it first.
 void ResetGameServices();
 
 } // namespace ph
