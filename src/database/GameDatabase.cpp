@@ -224,4 +224,14 @@ std::int32_t GameDatabase::AddGold(DbAccess& db, std::int32_t amount) {
     return value;
 }
 
+std::int64_t GameDatabase::ReadChangeCount(DbAccess& db) {
+    DbReader& reader = db.ExecuteQuery("PRAGMA user_version");
+    reader.Read();
+    return reader.GetInt64(0);
+}
+
+void GameDatabase::WriteChangeCount(DbAccess& db, std::int64_t count) {
+    db.ExecuteQuery("PRAGMA user_version = " + std::to_string(count));
+}
+
 } // namespace ph

@@ -54,6 +54,9 @@ public:
     static constexpr std::string_view kStartTimeKey = "StartTime";
     static constexpr std::string_view kYMaxKey = "yMax";
     static constexpr std::string_view kYMinKey = "yMin";
+    // A change that spans the database and the key-value store, written to
+    // the store before its database part (home/TwoStoreChange.h).
+    static constexpr std::string_view kPendingChangeKey = "PendingChange";
 
     // Data directory + fileName.
     static std::string DataFilePath(std::string_view fileName = kFileName);
@@ -111,6 +114,12 @@ public:
     // ReadGold + amount, written back and returned. A sum beyond 32 bits raises
     // DbError and writes nothing.
     static std::int32_t AddGold(DbAccess& db, std::int32_t amount);
+
+    // The number of changes spanning both stores whose database part was
+    // committed: the file header's user version (PRAGMA user_version), 0 in a
+    // new file. Written in the change's own transaction.
+    static std::int64_t ReadChangeCount(DbAccess& db);
+    static void WriteChangeCount(DbAccess& db, std::int64_t count);
 };
 
 } // namespace ph

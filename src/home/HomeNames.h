@@ -9,6 +9,7 @@ struct HomeNames {
     static constexpr const char* kHomeScene = "HomeScene";               // the gallery's content
     static constexpr const char* kHomeSceneButton = "HomeSceneButton";   // each gallery entry
     static constexpr const char* kNoGoldText = "NoGoldText";             // "not enough coins"
+    static constexpr const char* kSaveFailedText = "SaveFailedText";     // "could not save"
     static constexpr const char* kScoreText = "ScoreText";               // the wallet's label
     static constexpr const char* kCompletedImage = "CompletedImage";     // completed list
     static constexpr const char* kIncompletedImage = "IncompletedImage"; // in-progress list

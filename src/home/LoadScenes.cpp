@@ -1,8 +1,10 @@
 #include "home/LoadScenes.h"
 
+#include "database/DbTransaction.h"
 #include "database/GameDatabase.h"
 #include "home/HomeNames.h"
 #include "home/PaidScenes.h"
+#include "home/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/ui/Text.h"
@@ -53,14 +55,28 @@ void LoadScenes::ClickImageLoadScenes() {
     bool isCost = has(costCoinScenes);
     bool hasTable = has(listTableName);
     if (isCost && !hasTable) {
+        if (UIManager* home = e.FindComponent<UIManager>(); home && home->PayingRefused()) {
+            return;
+        }
         bool refused = false;
-        {
+        try {
+            // The debit and the unlock together, or neither.
             DbUse use = CreateDataBase();
+            DbTransaction transaction(*use, "the purchase of " + gameObjectName);
             std::int32_t gold = GameDatabase::ReadGold(*use);
             refused = gold - kScenePrice < 0;
             if (!refused) {
                 GameDatabase::WriteGold(*use, gold - kScenePrice);
+                GameDatabase::CreateSceneTable(*use, gameObjectName);
+                transaction.Commit();
             }
+        } catch (const std::exception& error) {
+            UIManager::ShowSaveFailed(e, "cannot buy " + gameObjectName + ": " + error.what() +
+                                             "; no coins were taken");
+            if (UIManager* home = e.FindComponent<UIManager>()) {
+                home->ShowStoredWallet();
+            }
+            return;
         }
         if (refused) {
             Text& refusal = e.GetByTag(HomeNames::kNoGoldText).Require<Text>();
@@ -68,7 +84,6 @@ void LoadScenes::ClickImageLoadScenes() {
             refusal.CrossFadeAlpha(0, kRefusalFadeSeconds, true);
             return;
         }
-        CreateTable();
         e.LoadScreen(gameObjectName);
         return;
     }

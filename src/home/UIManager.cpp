@@ -1,9 +1,11 @@
 #include "home/UIManager.h"
 
 #include "database/GameDatabase.h"
+#include "database/SaveFailures.h"
 #include "database/StartTime.h"
 #include "home/HomeNames.h"
 #include "home/PaidScenes.h"
+#include "home/TwoStoreChange.h"
 #include "platform/ads/AdsObject.h"
 #include "platform/ads/Advert.h"
 #include "platform/base/Log.h"
@@ -27,6 +29,8 @@ namespace {
 
 constexpr const char* kFinishSprite = "FinishSprite/Finish";
 constexpr const char* kCaptureSprite = "CaptureSprite/";
+constexpr float kSaveFailedFadeSeconds = 3.0f;
+constexpr float kRewardRetrySeconds = 1.0f; // between tries of a failed advert reward
 constexpr std::int64_t kTicksPerHour = Clock::kTicksPerSecond * 3600;
 
 // The image's sprite from the built-in resources; none when missing.
@@ -54,11 +58,13 @@ SceneObject* FirstActiveDescendant(SceneObject& o) {
     return nullptr;
 }
 
-void StoreStartTime() {
+std::string NowAsStartTime() {
     ClockReading now = Clock::Now();
-    KeyValueStore::SetString(
-        std::string(GameDatabase::kStartTimeKey),
-        StartTime::ToText(StartTime::Encode(now.LocalTicks(), now.utcOffsetSeconds)));
+    return StartTime::ToText(StartTime::Encode(now.LocalTicks(), now.utcOffsetSeconds));
+}
+
+void StoreStartTime() {
+    KeyValueStore::SetString(std::string(GameDatabase::kStartTimeKey), NowAsStartTime());
 }
 
 } // namespace
@@ -69,7 +75,8 @@ ScreenNeeds UIManager::Needs(const std::string&) const {
         HomeNames::kNoGoldText,     HomeNames::kScoreText,        HomeNames::kHomeSceneButton,
         HomeNames::kCompletedImage, HomeNames::kIncompletedImage, HomeNames::kHomeScene,
         HomeNames::kSettingPanel,   HomeNames::kGetCoinButtons,   HomeNames::kTextLessTime,
-        HomeNames::kTimeRewardTag,  HomeNames::kTimeRewardPanel,  HomeNames::kCanvas};
+        HomeNames::kTimeRewardTag,  HomeNames::kTimeRewardPanel,  HomeNames::kCanvas,
+        HomeNames::kSaveFailedText};
     if (!imageOfTemplate) {
         needs.missingSettings.push_back("imageOfTemplate");
     }
@@ -98,22 +105,61 @@ void UIManager::OnLoad() {
 
 void UIManager::OnStart() {
     Engine& e = engine();
+    setUpDone = false;
     InitializeAds([] {});
     adsManager = &e.GetByTag(AdsObject::kTag).Require<AdsManager>();
     costCoinScenes = PaidSceneList();
     e.GetByTag(HomeNames::kNoGoldText).Require<Text>().CrossFadeAlpha(0, 0, true);
+    e.GetByTag(HomeNames::kSaveFailedText).Require<Text>().CrossFadeAlpha(0, 0, true);
     InitialScore();
     InitialCoinTag();
     listTabelName.clear();
     LoadDataOfScene();
     TimeReward();
     SetContentPos();
+    setUpDone = true;
+}
+
+bool UIManager::PayingRefused() {
+    if (setUpDone) {
+        return false;
+    }
+    if (!refusalLogged) {
+        refusalLogged = true;
+        Log::Error("UIManager: the home screen's start did not finish, so the wallet and the "
+                   "timed reward are unknown: buying and the reward are refused for this visit");
+    }
+    return true;
+}
+
+void UIManager::ShowSaveFailed(Engine& engine, const std::string& why) {
+    Log::Error(why);
+    SaveFailures::Record(why);
+    if (SceneObject* notice = engine.FindByTag(HomeNames::kSaveFailedText)) {
+        if (Text* text = notice->Get<Text>()) {
+            text->CrossFadeAlpha(1, 0, true);
+            text->CrossFadeAlpha(0, kSaveFailedFadeSeconds, true);
+        }
+    }
+}
+
+void UIManager::ShowStoredWallet() {
+    try {
+        DbUse use = CreateDataBase();
+        std::int32_t gold = GameDatabase::ReadGold(*use);
+        engine().GetByTag(HomeNames::kScoreText).Require<Text>().text = std::to_string(gold);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("UIManager: cannot read the wallet back: ") + e.what());
+    }
 }
 
 void UIManager::InitialScore() {
     std::int32_t gold = 0;
     {
         DbUse use = CreateDataBase();
+        // A change a stopped run left half-way is finished or dropped first,
+        // so the wallet and the timed reward below are what is stored.
+        TwoStoreChange::Resolve(*use);
         GameDatabase::EnsureWalletRow(*use);
         gold = GameDatabase::ReadGold(*use);
     }
@@ -238,13 +284,14 @@ void UIManager::CloseSetting() {
 }
 
 void UIManager::DeleteAllDataButton() {
-    {
+    try {
         DbUse use = CreateDataBase();
-        for (const std::string& t : listTabelName) {
-            use->DeleteTable(t);
-        }
+        TwoStoreChange::EraseAll(*use, listTabelName);
+    } catch (const std::exception& e) {
+        ShowSaveFailed(engine(), std::string("cannot erase the saved game: ") + e.what() +
+                                     "; nothing was erased");
+        return;
     }
-    KeyValueStore::DeleteAll();
     engine().LoadScreen(AdsManager::kHomeScreen);
 }
 
@@ -282,6 +329,9 @@ void UIManager::TimeReward() {
 }
 
 void UIManager::TimeRewardButton() {
+    if (PayingRefused()) {
+        return;
+    }
     SlidePanel(engine().GetByTag(HomeNames::kTimeRewardPanel), Canvas::kReferenceWidth);
 }
 
@@ -290,17 +340,18 @@ void UIManager::CloseTimeReward() {
 }
 
 void UIManager::GetTimeReward() {
+    if (PayingRefused()) {
+        return;
+    }
     fPosition = Vec3(engine().input.pointerPosition(), 0);
     Collect(kTimeRewardCoins, kTimeRewardCoinsFlown);
 }
 
 void UIManager::WatchAdsToGetTimeReward() {
     AdsManager* ads = adsManager.get();
-    if (!ads || !ads->rewardedVideoAd || !ads->rewardedVideoAd->IsLoaded()) {
+    if (PayingRefused() || !ads || !ads->ShowRewardedFor(object(), "the triple timed reward")) {
         return;
     }
-    ads->rewardedVideoAd->Show();
-    ads->isRewardAdLoaded = false;
     fPosition = Vec3(engine().input.pointerPosition(), 0);
 }
 
@@ -309,22 +360,41 @@ void UIManager::OnUpdate() {
 }
 
 void UIManager::GetTimeRewardAdsGift() {
+    // Only the reward this screen asked for, consumed once its coins are
+    // stored: a failed write keeps it for another try a second later.
     AdsManager* ads = adsManager.get();
-    if (ads && ads->getReward.exchange(false)) {
-        TimeRewardThreeTime();
+    if (!ads || !ads->RewardDueTo(object()) || PayingRefused()) {
+        return;
+    }
+    adsRewardRetrySeconds -= engine().time.realSeconds;
+    if (adsRewardRetrySeconds > 0) {
+        return;
+    }
+    if (Collect(kTimeRewardTripleCoins, kTimeRewardTripleCoinsFlown)) {
+        ads->RewardPaid();
+    } else {
+        adsRewardRetrySeconds = kRewardRetrySeconds;
     }
 }
 
 void UIManager::TimeRewardThreeTime() {
+    if (PayingRefused()) {
+        return;
+    }
     Collect(kTimeRewardTripleCoins, kTimeRewardTripleCoinsFlown);
 }
 
-void UIManager::Collect(std::int32_t coins, int coinsFlown) {
+bool UIManager::Collect(std::int32_t coins, int coinsFlown) {
     Engine& e = engine();
     std::int32_t gold = 0;
-    {
+    try {
         DbUse use = CreateDataBase();
-        gold = GameDatabase::AddGold(*use, coins);
+        gold = TwoStoreChange::ClaimReward(*use, coins, NowAsStartTime());
+    } catch (const std::exception& error) {
+        ShowSaveFailed(e, "cannot pay the timed reward of " + std::to_string(coins) +
+                              " coins: " + error.what() + "; nothing was paid");
+        ShowStoredWallet();
+        return false;
     }
     if (GetItemObject* fly = GetItemObject::Instance(e)) {
         fly->GetItem(coinsFlown, Vec2(fPosition));
@@ -332,11 +402,11 @@ void UIManager::Collect(std::int32_t coins, int coinsFlown) {
         Log::Error("UIManager: the home screen has no coin layer (GetItemObject)");
     }
     e.GetByTag(HomeNames::kScoreText).Require<Text>().text = std::to_string(gold);
-    StoreStartTime();
     getCoinButtons->Deactivate();
     textLessTime->Activate();
     e.GetByTag(HomeNames::kTimeRewardTag).Require<Image>().CrossFadeAlpha(0, 0, true);
     CloseTimeReward();
+    return true;
 }
 
 } // namespace ph

@@ -75,6 +75,20 @@ public:
     ObjectRef enterGuildeTemplate; // setting: template of the guide's entry overlay
 
     const std::vector<std::string>& tableNames() const { return listTabelName; }
+    // The start-up ran to its end. Until it has, the paying controls (the
+    // reward panel, its collections, buying a scene) are refused for the visit.
+    bool startedFully() const { return setUpDone; }
+    // True (logged once a visit) when a paying control is refused: the
+    // start-up did not finish, so what the wallet and the reward hold is unknown.
+    bool PayingRefused();
+
+    // Says on the home screen that a change could not be saved (the text
+    // tagged "SaveFailedText" shown, then faded) and records it for the exit
+    // status; why is logged as an error.
+    static void ShowSaveFailed(Engine& engine, const std::string& why);
+    // The wallet as stored, on the label tagged "ScoreText"; logged when it
+    // cannot be read.
+    void ShowStoredWallet();
 
 private:
     // The bootstrap into chapterDBPath and chapterDB, as a scoped use: closed
@@ -90,8 +104,14 @@ private:
     void LoadGuildeSence();
     void TimeReward();
     void GetTimeRewardAdsGift();
-    void Collect(std::int32_t coins, int coinsFlown);
+    // Pays a collection once (TwoStoreChange); false when it could not be
+    // saved (said on screen, nothing changed).
+    bool Collect(std::int32_t coins, int coinsFlown);
     static void SlidePanel(SceneObject& panel, float dx);
+
+    bool setUpDone = false;          // OnStart ran to its end
+    bool refusalLogged = false;      // the refusal of the paying controls has been logged
+    float adsRewardRetrySeconds = 0; // real seconds until the next try of a failed advert reward
 };
 
 } // namespace ph

@@ -1,5 +1,6 @@
 #include "rewards/AdsManager.h"
 
+#include "platform/base/Log.h"
 #include "platform/core/ComponentRef.h"
 #include "platform/core/Engine.h"
 
@@ -47,6 +48,38 @@ void AdsManager::OnStart() {
     adUnitIdInterstitialAuto = InterstitialUnitSetting();
     CreateAndLoadRewardedAds(adUnitIdRewardAuto);
     CreateAndLoadInterstitialAds(adUnitIdInterstitialAuto);
+}
+
+void AdsManager::OnUpdate() {
+    if (!getReward || SceneObject::FindById(rewardRequester)) {
+        return;
+    }
+    getReward = false;
+    Log::Warning(rewardRequester == 0
+                     ? std::string("a rewarded advert's reward nobody asked for pays nothing")
+                     : "the reward of " + rewardRequest +
+                           " arrived after its screen closed; nothing is paid");
+    rewardRequester = 0;
+}
+
+bool AdsManager::ShowRewardedFor(const SceneObject& requester, const std::string& what) {
+    if (!rewardedVideoAd || !rewardedVideoAd->IsLoaded()) {
+        return false;
+    }
+    rewardRequester = requester.id();
+    rewardRequest = what + " on " + engine().activeScreenName();
+    rewardedVideoAd->Show();
+    isRewardAdLoaded = false;
+    return true;
+}
+
+bool AdsManager::RewardDueTo(const SceneObject& requester) const {
+    return getReward && rewardRequester != 0 && rewardRequester == requester.id();
+}
+
+void AdsManager::RewardPaid() {
+    getReward = false;
+    rewardRequester = 0;
 }
 
 void AdsManager::CreateAndLoadRewardedAds(const std::string& adUnitId) {

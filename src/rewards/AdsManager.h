@@ -22,6 +22,7 @@
 #include "platform/core/Behaviour.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,21 @@ public:
     ~AdsManager() override;
 
     void OnStart() override;
+    // Each frame: an earned reward whose requester is gone (its screen
+    // closed) pays nothing; it is dropped, and logged.
+    void OnUpdate() override;
+
+    // [SECTION] Whose reward it is
+    // The showing step of the protocol on behalf of requester, an object of
+    // the active screen: when the rewarded advert is loaded, records the
+    // request, shows the advert and sets isRewardAdLoaded false. what names
+    // the reward in the log. False, and nothing shown, when none is loaded.
+    bool ShowRewardedFor(const SceneObject& requester, const std::string& what);
+    // True while an earned reward waits for requester: getReward is set and
+    // the advert that earned it was shown for requester.
+    bool RewardDueTo(const SceneObject& requester) const;
+    // What the reward pays is stored: the reward is consumed.
+    void RewardPaid();
 
     // The way home from a scene: shows the loaded interstitial of ads (whose
     // closed handler then switches to kHomeScreen), else switches home at
@@ -62,6 +78,8 @@ public:
     std::atomic<bool> getReward{false};        // earned, not claimed yet
 
 private:
+    std::uint64_t rewardRequester = 0; // id of the object the last rewarded advert was shown for
+    std::string rewardRequest;         // what it was for and where (for the log)
     std::string adUnitIdRewardAuto;
 
 public:

@@ -4,6 +4,7 @@
 #include "colouring/HintMarker.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
+#include "database/SaveFailures.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/ads/AdsObject.h"
 #include "platform/base/Log.h"
@@ -46,37 +47,44 @@ void ButtonOfPoint::OnUpdate() {
         image.color = NotReadyGrey();
         button.enabled = false;
     }
-    // One exchange claims the reward, so it is granted once.
-    if (Adtype == 1 && ads->getReward.exchange(false)) {
-        GivePoint();
+    // Only the reward this button asked for, consumed once it is granted: a
+    // failed write of the coins keeps it for another try a second later.
+    if (!ads->RewardDueTo(object())) {
+        return;
     }
-    if (Adtype == 2 && ads->getReward.exchange(false)) {
-        GetThreeGold();
+    if (Adtype == 1) {
+        GivePoint();
+        ads->RewardPaid();
+    }
+    if (Adtype == 2) {
+        retrySeconds -= engine().time.realSeconds;
+        if (retrySeconds > 0) {
+            return;
+        }
+        if (GetThreeGold()) {
+            ads->RewardPaid();
+        } else {
+            retrySeconds = kRetrySeconds;
+        }
     }
 }
 
 // [SECTION] Asking for a rewarded advert
 
 void ButtonOfPoint::WatchAdToGetTip() {
-    AdsManager* service = adsManager.get();
-    if (!service || !service->rewardedVideoAd || !service->rewardedVideoAd->IsLoaded()) {
+    AdsManager* ads = adsManager.get();
+    if (!ads || !ads->ShowRewardedFor(object(), "a hint")) {
         return; // no advert ready: the tap is dropped
     }
-    AdsManager& ads = *service;
     Adtype = 1;
-    ads.rewardedVideoAd->Show();
-    ads.isRewardAdLoaded = false;
 }
 
 void ButtonOfPoint::WatchAdToGetThreeTimeCoins() {
-    AdsManager* service = adsManager.get();
-    if (!service || !service->rewardedVideoAd || !service->rewardedVideoAd->IsLoaded()) {
+    AdsManager* ads = adsManager.get();
+    if (!ads || !ads->ShowRewardedFor(object(), "the triple coins")) {
         return; // no advert ready: the tap is dropped
     }
-    AdsManager& ads = *service;
     Adtype = 2;
-    ads.rewardedVideoAd->Show();
-    ads.isRewardAdLoaded = false;
     Vec2 pointer = engine().input.pointerPosition();
     fPosition = Vec3(pointer, 0);
 }
@@ -123,12 +131,22 @@ void ButtonOfPoint::GetOneGold() {
     StartRoutine(CoinAnimation(kSingleCoinsFlown));
 }
 
-void ButtonOfPoint::GetThreeGold() {
-    {
+bool ButtonOfPoint::GetThreeGold() {
+    try {
         DbUse use = CreateDataBase();
         GameDatabase::AddGold(*use, kTripleCoins);
+    } catch (const std::exception& e) {
+        std::string why = "cannot pay the triple coins of " + engine().activeScreenName() + ": " +
+                          e.what() + "; trying again in a second";
+        if (!failureRecorded) {
+            failureRecorded = true;
+            SaveFailures::Record(why);
+        }
+        Log::Error(why);
+        return false;
     }
     StartRoutine(CoinAnimation(kTripleCoinsFlown));
+    return true;
 }
 
 DbUse ButtonOfPoint::CreateDataBase() {

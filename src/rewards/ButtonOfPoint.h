@@ -33,6 +33,7 @@ public:
     static constexpr int kSingleCoinsFlown = 6;
     static constexpr int kTripleCoinsFlown = 10;
     static constexpr float kHomeAfterSeconds = 1.2f;
+    static constexpr float kRetrySeconds = 1.0f; // between tries of failed triple coins
     static Color ReadyYellow() { return {1, 235.0f / 255.0f, 4.0f / 255.0f, 1}; }
     static Color NotReadyGrey() { return Color::Grey(); }
 
@@ -46,7 +47,8 @@ public:
     void GetOneGold();
     // The rewards, run by the claim.
     void GivePoint();
-    void GetThreeGold();
+    // False (logged) when the coins could not be stored: nothing was paid.
+    bool GetThreeGold();
 
     ComponentRef<AdsManager> adsManager; // the ad service, found on start
     ObjectRef pointUIImage;              // setting: template of one hint marker
@@ -54,8 +56,10 @@ public:
 private:
     std::string chapterDBPath;
     NotCloned<std::unique_ptr<DbAccess>> chapterDB;
-    std::int32_t Adtype = 0; // 0 none yet, 1 hint, 2 triple coins
-    Vec3 fPosition{0, 0, 0}; // pointer position (pixels) when coins were asked for
+    std::int32_t Adtype = 0;      // 0 none yet, 1 hint, 2 triple coins
+    Vec3 fPosition{0, 0, 0};      // pointer position (pixels) when coins were asked for
+    float retrySeconds = 0;       // real seconds until the next try of failed triple coins
+    bool failureRecorded = false; // a failed payment of this visit is recorded once
 
 public:
     std::int32_t adType() const { return Adtype; }

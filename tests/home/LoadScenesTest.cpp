@@ -1,6 +1,7 @@
 // Opening and buying scenes from the gallery; the page and tab buttons.
 
 #include "home/LoadScenes.h"
+#include "database/SaveFailures.h"
 #include "home/HomeFixture.h"
 #include "home/UIButton.h"
 
@@ -53,6 +54,29 @@ TEST_F(LoadScenesTest, APaidSceneCostsExactly1000) {
             EXPECT_EQ(refusal.fadeAlpha(), 0);
         }
     }
+}
+
+TEST_F(LoadScenesTest, ABuyThatCannotBeSavedTakesNoCoinsAndSaysSo) {
+    Wallet(1200);
+    Sql("CREATE INDEX Scene2 ON Score(id)"); // the name taken: the unlock fails after the debit
+    Open(true);
+    Tap("Scene2");
+    h.Step();
+    EXPECT_EQ(Gold(), 1200);
+    EXPECT_EQ(Score(), "1200") << "the wallet shown is the wallet stored";
+    EXPECT_FALSE(HasTable("Scene2"));
+    EXPECT_EQ(h.engine.activeScreenName(), "Start");
+    EXPECT_GT(h.engine.GetByTag("SaveFailedText").Get<Text>()->fadeAlpha(), 0.9f)
+        << "said on screen";
+    ASSERT_EQ(SaveFailures::All().size(), 1u);
+    EXPECT_EQ(SaveFailures::All()[0].rfind("cannot buy Scene2: ", 0), 0u) << SaveFailures::All()[0];
+    EXPECT_TRUE(h.Logged("; no coins were taken"));
+
+    Sql("DROP INDEX Scene2");
+    Tap("Scene2");
+    h.Step();
+    EXPECT_EQ(Gold(), 200);
+    EXPECT_TRUE(HasTable("Scene2"));
 }
 
 TEST_F(LoadScenesTest, BoughtAndFreeScenesOpenWithoutCharge) {

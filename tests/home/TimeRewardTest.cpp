@@ -1,11 +1,14 @@
 // The timed reward: three hours from "StartTime" (an absolute difference),
 // 300 coins, or 900 after a rewarded advert.
 
+#include "database/SaveFailures.h"
 #include "database/StartTime.h"
 #include "home/HomeFixture.h"
 #include "rewards/AdsManager.h"
 #include "rewards/GetItemObject.h"
 
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace ph::test {
@@ -80,19 +83,19 @@ TEST_F(TimeRewardTest, TheSingleCollectionPays300FliesSixCoinsAndRestartsTheCloc
     EXPECT_FALSE(Available()) << "three hours from the collection";
 }
 
-TEST_F(TimeRewardTest, APendingAdvertRewardIsPaidAsTheTripleTimedReward) {
+TEST_F(TimeRewardTest, AnAdvertRewardTheHomeScreenDidNotAskForPaysNothingHere) {
+    StartedAgo(5 * 3600);
     Open();
     AdsManager& ads = *h.engine.FindComponent<AdsManager>();
-    ads.getReward = true; // earned elsewhere, never claimed
+    ads.getReward = true; // earned by an advert shown elsewhere, never claimed
     float x = PanelX("TimeRewardPanel");
-    h.Step();
-    EXPECT_FALSE(ads.getReward);
-    EXPECT_EQ(Gold(), 2100);
-    EXPECT_EQ(PanelX("TimeRewardPanel"), x - 1080) << "slid left even though it was closed";
-    h.Step(10);
-    EXPECT_EQ(CoinsFlying(), 10u);
-    h.Step(5);
-    EXPECT_EQ(Gold(), 2100) << "paid once";
+    std::int32_t gold = Gold();
+    h.Step(3);
+    EXPECT_FALSE(ads.getReward) << "dropped";
+    EXPECT_EQ(Gold(), gold);
+    EXPECT_EQ(PanelX("TimeRewardPanel"), x);
+    EXPECT_TRUE(Available()) << "the timed reward is still due";
+    EXPECT_TRUE(h.Logged("a rewarded advert's reward nobody asked for pays nothing"));
 }
 
 TEST_F(TimeRewardTest, TheAdvertButtonShowsALoadedAdvertAndTheRewardComesFromTheThread) {
@@ -112,6 +115,106 @@ TEST_F(TimeRewardTest, TheAdvertButtonShowsALoadedAdvertAndTheRewardComesFromThe
     }).join();
     h.Step();
     EXPECT_EQ(Gold(), 2100);
+}
+
+// [SECTION] Exactly once, across the database and the key-value store
+
+TEST_F(TimeRewardTest, ACollectionThatCannotBeSavedPaysNothingAndStaysDue) {
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt, mendIt;
+    };
+    const std::string temp = KeyValueStore::FilePath() + ".tmp";
+    const Case cases[] = {
+        {"the preferences cannot be written", [&] { std::filesystem::create_directory(temp); },
+         [&] { std::filesystem::remove(temp); }},
+        {"the coins cannot be written",
+         [this] {
+             Sql("CREATE TRIGGER full BEFORE UPDATE ON Score BEGIN SELECT "
+                 "RAISE(ABORT, 'database or disk is full'); END");
+         },
+         [this] { Sql("DROP TRIGGER full"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveFailures::Clear();
+        StartedAgo(5 * 3600);
+        Open();
+        std::int32_t gold = Gold();
+        std::string due = KeyValueStore::GetString("StartTime");
+        c.breakIt();
+        ui->GetTimeReward();
+        EXPECT_EQ(Gold(), gold);
+        EXPECT_EQ(Score(), std::to_string(gold));
+        EXPECT_EQ(KeyValueStore::GetString("StartTime"), due) << "still due";
+        EXPECT_FALSE(KeyValueStore::HasKey("PendingChange"));
+        EXPECT_TRUE(Available());
+        EXPECT_GT(h.engine.GetByTag("SaveFailedText").Get<Text>()->fadeAlpha(), 0.9f)
+            << "said on screen";
+        EXPECT_EQ(SaveFailures::All().size(), 1u);
+        EXPECT_TRUE(h.Logged("cannot pay the timed reward of 300 coins: "));
+
+        c.mendIt();
+        ui->GetTimeReward();
+        EXPECT_EQ(Gold(), gold + 300);
+        EXPECT_FALSE(KeyValueStore::HasKey("PendingChange"));
+        h.engine.LoadScreen("Start");
+        h.Step(2);
+        EXPECT_FALSE(Available()) << "paid once";
+    }
+    SaveFailures::Clear();
+}
+
+TEST_F(TimeRewardTest, ACollectionAStoppedRunLeftIsFinishedOrDroppedAtTheNextStart) {
+    struct Case {
+        const char* what;
+        int committed; // the database's change count the stopped run left
+        std::int32_t gold;
+        bool dueAfter;
+    };
+    const Case cases[] = {{"stopped before its coins committed", 0, 1200, true},
+                          {"stopped after its coins committed", 1, 1500, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Paths::DataPath() + "/Scene.db");
+        Sql("CREATE TABLE Score (id int, gold int, diamond int, tips int, state int)");
+        Sql("INSERT INTO Score VALUES (0, " + std::to_string(c.gold) + ", 0, 0, 0)");
+        Sql("PRAGMA user_version = " + std::to_string(c.committed));
+        StartedAgo(5 * 3600);
+        std::string before = KeyValueStore::GetString("StartTime");
+        StartedAgo(0);
+        KeyValueStore::SetString("PendingChange", "1 reward 300 " + before);
+        Open();
+        EXPECT_FALSE(KeyValueStore::HasKey("PendingChange"));
+        EXPECT_EQ(Gold(), c.gold) << "never paid twice";
+        EXPECT_EQ(Available(), c.dueAfter);
+        EXPECT_EQ(KeyValueStore::GetString("StartTime") == before, c.dueAfter);
+    }
+}
+
+TEST_F(TimeRewardTest, AnAdvertRewardWhoseCoinsCannotBeSavedIsKeptAndPaidOnTheNextTry) {
+    StartedAgo(5 * 3600);
+    Open();
+    AdsManager& ads = *h.engine.FindComponent<AdsManager>();
+    std::shared_ptr<Advert> advert = network.Latest(AdKind::Rewarded);
+    std::thread([advert] { advert->NotifyLoaded(); }).join();
+    ui->WatchAdsToGetTimeReward();
+    Sql("CREATE TRIGGER full BEFORE UPDATE ON Score BEGIN SELECT "
+        "RAISE(ABORT, 'database or disk is full'); END");
+    std::thread([advert] {
+        advert->NotifyEarnedReward({"coins", 1});
+        advert->NotifyClosed();
+    }).join();
+    h.Step(30);
+    EXPECT_EQ(Gold(), 1200);
+    EXPECT_TRUE(ads.RewardDueTo(ui->object())) << "kept for another try";
+    Sql("DROP TRIGGER full");
+    h.Step(70); // a second and more
+    EXPECT_EQ(Gold(), 2100);
+    EXPECT_FALSE(ads.getReward);
+    h.Step(70);
+    EXPECT_EQ(Gold(), 2100) << "paid once";
+    SaveFailures::Clear();
 }
 
 } // namespace

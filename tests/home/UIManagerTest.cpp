@@ -2,10 +2,13 @@
 // settings and erase all, and the guide's entry.
 
 #include "app/Autoplay.h"
+#include "database/SaveFailures.h"
 #include "home/HomeFixture.h"
 #include "home/LoadScenes.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/ui/Button.h"
+
+#include <filesystem>
 
 namespace ph::test {
 namespace {
@@ -95,6 +98,81 @@ TEST_F(UIManagerTest, EraseAllAsksFirstThenDropsEveryTableAndTheKeys) {
     EXPECT_EQ(Score(), "1200");
     EXPECT_TRUE(GuideShown());
     EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey), -1), 0);
+}
+
+TEST_F(UIManagerTest, AnEraseThatCannotBeSavedErasesNothing) {
+    Scene("Scene1", {1, 2});
+    Scene("Scene3", {1});
+    Open();
+    KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
+    const std::string temp = KeyValueStore::FilePath() + ".tmp";
+    std::filesystem::create_directory(temp);
+    ui->DeleteAllDataButton();
+    h.Step(2);
+    std::filesystem::remove(temp);
+    EXPECT_EQ(Tables().size(), 3u);
+    EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey), -1), 3);
+    EXPECT_FALSE(KeyValueStore::HasKey("PendingChange"));
+    EXPECT_GT(h.engine.GetByTag("SaveFailedText").Get<Text>()->fadeAlpha(), 0.9f)
+        << "said on screen";
+    EXPECT_EQ(SaveFailures::All().size(), 1u);
+    SaveFailures::Clear();
+}
+
+TEST_F(UIManagerTest, AnEraseAStoppedRunLeftIsFinishedOrDroppedAtTheNextStart) {
+    struct Case {
+        const char* what;
+        bool tablesDropped;
+    };
+    const Case cases[] = {{"stopped before the tables' drop committed", false},
+                          {"stopped after it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Paths::DataPath() + "/Scene.db");
+        KeyValueStore::DeleteAll();
+        if (c.tablesDropped) {
+            Sql("PRAGMA user_version = 1");
+        } else {
+            Scene("Scene1", {1, 2});
+        }
+        KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
+        KeyValueStore::SetString("PendingChange", "1 erase");
+        h.engine.LoadScreen("Start");
+        h.Step(2);
+        Open();
+        EXPECT_FALSE(KeyValueStore::HasKey("PendingChange"));
+        EXPECT_EQ(KeyValueStore::GetInt(std::string(GameDatabase::kGuideKey), -1),
+                  c.tablesDropped ? 0 : 3)
+            << "the store emptied only with the tables";
+    }
+}
+
+TEST_F(UIManagerTest, AStartThatFailedPartWayRefusesTheRewardAndBuying) {
+    Scene("Scene1", {1});
+    Sql("CREATE TABLE Extra (x int)"); // no state column: sorting the scenes fails
+    Open();
+    EXPECT_FALSE(ui->startedFully());
+    std::int32_t gold = Gold();
+    for (int i = 0; i < 3; ++i) {
+        ui->GetTimeReward();
+        ui->TimeRewardThreeTime();
+        ui->TimeRewardButton();
+    }
+    h.assets.Write("screens/Scene2.json", R"({"objects": []})");
+    Entry("Scene2")->Get<LoadScenes>()->ClickImageLoadScenes();
+    h.Step();
+    EXPECT_EQ(Gold(), gold);
+    EXPECT_EQ(h.engine.activeScreenName(), "Start");
+    int refusals = 0;
+    for (const std::string& line : h.logs()) {
+        refusals += line.find("buying and the reward are refused") != std::string::npos;
+    }
+    EXPECT_EQ(refusals, 1) << "logged once";
+
+    h.assets.Write("screens/Scene1.json", R"({"objects": []})");
+    Entry("Scene1")->Get<LoadScenes>()->ClickImageLoadScenes();
+    h.Step();
+    EXPECT_EQ(h.engine.activeScreenName(), "Scene1") << "the gallery still opens scenes";
 }
 
 TEST_F(UIManagerTest, TheGuideFromAFreshInstallToItsEnd) {

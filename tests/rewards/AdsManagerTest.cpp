@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kAdsScreen = R"({"objects": [
   {"name": "Ads", "tag": "AdsObject", "keptAcrossScreens": true,
-   "components": [{"type": "AdsManager"}]}]})";
+   "components": [{"type": "AdsManager"}]},
+  {"name": "Asker"}, {"name": "Other"}]})";
 constexpr const char* kStartScreen = R"({"objects": [{"name": "Home", "tag": "Home"}]})";
 
 class AdsManagerTest : public ::testing::Test {
@@ -71,20 +72,57 @@ TEST_F(AdsManagerTest, ShownAndClosedWithoutRewardReloadsAndGrantsNothing) {
     EXPECT_EQ(Flags(), std::make_pair(true, false));
 }
 
-TEST_F(AdsManagerTest, AnEarnedRewardIsClaimedOnceWhicheverEventComesFirst) {
+TEST_F(AdsManagerTest, AnEarnedRewardIsDueToItsRequesterOnlyUntilPaid) {
     auto advert = ads->rewardedVideoAd;
+    EXPECT_FALSE(ads->ShowRewardedFor(ads->object(), "the test reward")) << "not loaded yet";
     OnNetworkThread([advert] { advert->NotifyLoaded(); });
-    advert->Show();
-    ads->isRewardAdLoaded = false;
+    SceneObject* asker = h.engine.FindByName("Asker");
+    SceneObject* other = h.engine.FindByName("Other");
+    ASSERT_TRUE(asker && other);
+    ASSERT_TRUE(ads->ShowRewardedFor(*asker, "the test reward"));
+    EXPECT_FALSE(ads->isRewardAdLoaded);
     OnNetworkThread([advert] {
         advert->NotifyClosed(); // closed before earned: the consumers do not mind
         advert->NotifyEarnedReward({"coins", 1});
     });
-    h.Step();
-    EXPECT_TRUE(ads->getReward.exchange(false));
-    EXPECT_FALSE(ads->getReward.exchange(false));
+    h.Step(3);
+    EXPECT_TRUE(ads->RewardDueTo(*asker)) << "kept until its requester has paid it";
+    EXPECT_FALSE(ads->RewardDueTo(*other));
+    ads->RewardPaid();
+    EXPECT_FALSE(ads->RewardDueTo(*asker));
     h.Step(5);
     EXPECT_FALSE(ads->getReward) << "the service never sets it again by itself";
+}
+
+TEST_F(AdsManagerTest, ARewardWhoseRequesterIsGonePaysNothingAndIsLogged) {
+    struct Case {
+        const char* what;
+        bool requested;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"its screen closed", true,
+         "the reward of the test reward on Scene1 arrived after its screen closed; nothing is "
+         "paid"},
+        {"nobody asked", false, "a rewarded advert's reward nobody asked for pays nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto advert = ads->rewardedVideoAd;
+        OnNetworkThread([advert] { advert->NotifyLoaded(); });
+        SceneObject* asker = h.engine.Clone(*h.engine.FindByName("Asker"));
+        if (c.requested) {
+            ASSERT_TRUE(ads->ShowRewardedFor(*asker, "the test reward"));
+        }
+        h.engine.Destroy(asker);
+        h.Step();
+        OnNetworkThread([advert] { advert->NotifyEarnedReward({"coins", 1}); });
+        h.Step();
+        EXPECT_FALSE(ads->getReward);
+        EXPECT_TRUE(h.Logged(c.logged));
+        OnNetworkThread([advert] { advert->NotifyClosed(); });
+        h.Step(2); // the reload
+    }
 }
 
 TEST_F(AdsManagerTest, ClosingAnInterstitialGoesHomeAndLoadsTheNext) {

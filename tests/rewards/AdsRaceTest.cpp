@@ -27,12 +27,12 @@ public:
         // The claim comes first, as in ButtonOfPoint: a reward earned before
         // the next advert shows is claimed before that one can earn another
         // (the flag holds one reward).
-        if (ads.getReward.exchange(false)) {
+        if (ads.RewardDueTo(object())) {
+            ads.RewardPaid();
             ++paid;
         }
-        if (ads.isRewardAdLoaded && ads.rewardedVideoAd->IsLoaded()) {
-            ads.rewardedVideoAd->Show();
-            ads.isRewardAdLoaded = false;
+        if (ads.isRewardAdLoaded) {
+            ads.ShowRewardedFor(object(), "the race");
         }
         looks += ads.didRewardAdClose ? 1 : 0; // read as the advert button does
     }

@@ -184,6 +184,37 @@ TEST_F(ButtonOfPointTest, TheButtonTurnsGreyAndDeafAfterACloseUntilTheNextLoad) 
     EXPECT_TRUE(hint->object().Get<Button>()->enabled);
 }
 
+TEST_F(ButtonOfPointTest, TheTripleCoinButtonsShowTheAdvertsLookAndOnlyTheOneAskedIsPaid) {
+    std::vector<ButtonOfPoint*> triples;
+    for (ButtonOfPoint* b : h.engine.FindComponents<ButtonOfPoint>()) {
+        if (b->object().name == "TripleCoinsButton") {
+            triples.push_back(b);
+        }
+    }
+    ASSERT_EQ(triples.size(), 2u) << "one on each completion panel";
+    auto look = [](ButtonOfPoint* b) {
+        return std::make_pair(b->object().Get<Image>()->color, b->object().Get<Button>()->enabled);
+    };
+    Raise([](Advert& a) { a.NotifyLoaded(); });
+    h.Step();
+    for (ButtonOfPoint* b : triples) {
+        EXPECT_TRUE(ColorMatch(look(b).first, ButtonOfPoint::ReadyYellow()));
+        EXPECT_TRUE(look(b).second);
+    }
+    triples[1]->WatchAdToGetThreeTimeCoins();
+    Raise([](Advert& a) {
+        a.NotifyEarnedReward({"coins", 1});
+        a.NotifyClosed();
+    });
+    h.Step(2);
+    EXPECT_EQ(Gold(), 1600) << "paid once";
+    EXPECT_EQ(triples[0]->adType(), 0);
+    for (ButtonOfPoint* b : triples) {
+        EXPECT_TRUE(ColorMatch(look(b).first, ButtonOfPoint::NotReadyGrey()));
+        EXPECT_FALSE(look(b).second);
+    }
+}
+
 TEST_F(ButtonOfPointTest, ATapWithNoAdvertLoadedDoesNothing) {
     hint->WatchAdToGetTip();
     hint->WatchAdToGetThreeTimeCoins();

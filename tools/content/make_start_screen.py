@@ -223,6 +223,9 @@ def main():
         {"name": "NoGoldText", "tag": "NoGoldText", "components": [
             rect([0, 0.5], [1, 0.5], [60, -60], [-60, 60]),
             text("Not enough coins: a new herd costs 1000", 52, "#e0463c")]},
+        {"name": "SaveFailedText", "tag": "SaveFailedText", "components": [
+            rect([0, 0.5], [1, 0.5], [60, -200], [-60, -80]),
+            text("Could not save: nothing was changed", 52, "#e0463c")]},
         {"name": "CoinLayer", "components": [
             stretch(),
             {"type": "GetItemObject", "lastPostionTrans": {"ref": "Canvas/TopBar/Wallet/WalletCoin"},

@@ -154,9 +154,10 @@ void Load(StoreState& s, std::vector<std::string>& errors) {
 // A write that cannot reach the disk is reported in `errors` (logged once the
 // lock is released) and never thrown: the change stays in memory for the run
 // and the next successful write carries it.
-void Save(const StoreState& s, std::vector<std::string>& errors) {
+// True when the file holds the values (or there is no file to hold them).
+bool Save(const StoreState& s, std::vector<std::string>& errors) {
     if (!s.persist) {
-        return;
+        return s.directory.empty();
     }
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : s.values) {
@@ -165,9 +166,11 @@ void Save(const StoreState& s, std::vector<std::string>& errors) {
     try {
         Files::WriteAllText(PathIn(s.directory), doc.dump(2) + "\n");
         DataWrites::Notify();
+        return true;
     } catch (const std::exception& e) {
         errors.push_back(std::string("cannot save the preferences (") + e.what() +
                          "); the change is kept in memory for this run");
+        return false;
     }
 }
 
@@ -255,6 +258,35 @@ void KeyValueStore::DeleteAll() {
     WithStore([](StoreState& s, std::vector<std::string>& errors) {
         s.values.clear();
         Save(s, errors);
+    });
+}
+
+bool KeyValueStore::Commit(const std::vector<Change>& changes, bool clearFirst) {
+    return WithStore([&](StoreState& s, std::vector<std::string>& errors) {
+        std::map<std::string, Value> before = s.values;
+        if (clearFirst) {
+            s.values.clear();
+        }
+        for (const auto& [key, text] : changes) {
+            if (text) {
+                s.values[key] = *text;
+            } else {
+                s.values.erase(key);
+            }
+        }
+        std::vector<std::string> saveErrors;
+        if (Save(s, saveErrors)) {
+            return true;
+        }
+        s.values = std::move(before);
+        if (saveErrors.empty()) {
+            errors.push_back("cannot save the preferences: " + PathIn(s.directory) +
+                             " could not be read and must not be overwritten; nothing changed");
+        }
+        for (std::string& e : saveErrors) {
+            errors.push_back(e.substr(0, e.find("; the change is kept")) + "; nothing changed");
+        }
+        return false;
     });
 }
 

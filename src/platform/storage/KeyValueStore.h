@@ -21,7 +21,10 @@
 // All functions are safe to call from any thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ph {
 
@@ -42,6 +45,15 @@ public:
     static void DeleteKey(const std::string& key);
     // Removes every key; the file is rewritten empty.
     static void DeleteAll();
+
+    // Several changes in one write of the file, all or none: each key with a
+    // text is set to it, each key without one is removed, and with clearFirst
+    // every other key goes too. Unlike the operations above, a write that
+    // fails changes nothing, in memory either, and returns false (logged); so
+    // does a store that must not write its file (one it could not move aside).
+    // With no data directory the store lives in memory and the change is made.
+    using Change = std::pair<std::string, std::optional<std::string>>;
+    static bool Commit(const std::vector<Change>& changes, bool clearFirst = false);
 
     // The file the store reads and writes for the current data directory ("" when none).
     static std::string FilePath();

@@ -208,5 +208,29 @@ TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedAndKeepsTheValueInMemory) {
     EXPECT_EQ(KV::GetInt("b"), 3);
 }
 
+TEST_F(KeyValueStoreTest, ACommitWritesAllItsChangesOnceOrNone) {
+    KV::SetString("keep", "k");
+    KV::SetString("gone", "g");
+    ASSERT_TRUE(KV::Commit({{"new", "n"}, {"gone", std::nullopt}}));
+    Reload();
+    EXPECT_EQ(KV::GetString("new"), "n");
+    EXPECT_FALSE(KV::HasKey("gone"));
+    EXPECT_EQ(KV::GetString("keep"), "k");
+
+    std::filesystem::create_directory(prefs() + ".tmp"); // the write cannot land
+    EXPECT_FALSE(KV::Commit({{"keep", "changed"}, {"new", std::nullopt}}));
+    EXPECT_FALSE(KV::Commit({}, true));
+    EXPECT_EQ(KV::GetString("keep"), "k") << "nothing changed, in memory either";
+    EXPECT_EQ(KV::GetString("new"), "n");
+    ASSERT_EQ(h.errors().size(), 2u);
+    EXPECT_NE(h.errors()[0].find("; nothing changed"), std::string::npos) << h.errors()[0];
+    std::filesystem::remove(prefs() + ".tmp");
+
+    ASSERT_TRUE(KV::Commit({{"only", "o"}}, true));
+    Reload();
+    EXPECT_EQ(KV::GetString("only"), "o");
+    EXPECT_FALSE(KV::HasKey("keep"));
+}
+
 } // namespace
 } // namespace ph::test
