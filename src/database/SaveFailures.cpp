@@ -10,7 +10,10 @@ std::vector<std::string>& Failures() {
 } // namespace
 
 void SaveFailures::Record(const std::string& what) {
-    Failures().push_back(what);
+    // A retried save that fails again for the same reason is one failure.
+    if (Failures().empty() || Failures().back() != what) {
+        Failures().push_back(what);
+    }
 }
 
 const std::vector<std::string>& SaveFailures::All() {

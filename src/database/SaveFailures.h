@@ -15,7 +15,8 @@ namespace ph {
 class SaveFailures {
 public:
     // what: the save that failed and why, as logged ("cannot save the painted
-    // slot ... : database is locked").
+    // slot ... : database is locked"). The same text right after itself (a
+    // retry failing again) is not recorded twice.
     static void Record(const std::string& what);
     static const std::vector<std::string>& All();
     static void Clear();
