@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build (tests and benchmarks compile),
+# Builds and runs every test: the release build (tests and benchmarks compile)
+# with the brief durability campaign of the home screen's actions,
 # the address + undefined sanitizer build, window backend and GL tests included
 # (offscreen on Mesa without a display; tools/lsan.supp lists the third-party
 # leaks the sanitizer build lets pass), the thread sanitizer build of the
@@ -22,6 +23,9 @@ echo "== release build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+
+echo "== durability of the home screen's actions (kills at their sync points; a full disk, as root)"
+bash tools/durability.sh home-brief
 
 echo "== sanitizer build (address, undefined)"
 cmake --preset asan >/dev/null
