@@ -212,23 +212,32 @@ state() {
   esac
 }
 
-# After a disturbed run of the action $1 on $2 (described by $3): the state is
-# before or after, a normal start keeps it and offers the timed reward exactly
-# when it is still due, and the action done again ends after, paying once in
-# all. Sets verified_state; false (the case reported) when something is wrong.
+# After a disturbed run of the action $1 on $2 (described by $3): nothing is
+# torn, and once the next start has finished or dropped what the run left
+# pending (the key "PendingChange": a change spanning Scene.db and
+# prefs.json), the state is before or after; that start offers the timed
+# reward exactly when it is still due, a second start keeps the state, and the
+# action done again ends after, paying once in all. Sets verified_state;
+# false (the case reported) when something is wrong.
 verify() {
   local a=$1 d=$2 what=$3 s s2 due
-  s=$(state "$a" "$d"); verified_state=$s
-  case $s in before | after) ;; *) fail "$what: $s"; return 1 ;; esac
+  s=$(state "$a" "$d")
+  case $s in *corrupt* | *torn*) verified_state=$s; fail "$what: $s"; return 1 ;; esac
   game "$d" --screen Start --frames 5 --dump "$work/next.json" \
-    || { fail "$what: the next start failed ($(last_error))"; return 1; }
-  s2=$(state "$a" "$d")
-  [ "$s2" = "$s" ] || { fail "$what: the next start turned the state $s into: $s2"; return 1; }
+    || { verified_state=broken; fail "$what: the next start failed ($(last_error))"; return 1; }
+  s=$(state "$a" "$d"); verified_state=$s
+  case $s in before | after) ;; *) fail "$what: after the next start: $s"; return 1 ;; esac
+  if jq -e 'has("PendingChange")' "$d/prefs.json" >/dev/null 2>&1; then
+    fail "$what: the next start left the pending change"; return 1
+  fi
   if [ -n "${PAY[$a]:-}" ]; then
     due=$(jq '[.objects[] | select(.path | endswith("GetCoinButtons/CollectButton"))] | length' "$work/next.json")
     [ "$s" = after ] || [ "$due" != 0 ] || { fail "$what: not collected, yet the reward is no longer offered"; return 1; }
     [ "$s" = before ] || [ "$due" = 0 ] || { fail "$what: collected, yet the reward is offered again"; return 1; }
   fi
+  game "$d" --screen Start --frames 5 || { fail "$what: a second start failed ($(last_error))"; return 1; }
+  s2=$(state "$a" "$d")
+  [ "$s2" = "$s" ] || { fail "$what: a second start turned the state $s into: $s2"; return 1; }
   # shellcheck disable=SC2086 # the presses are words
   game "$d" ${PRESSES[$a]} || { fail "$what: the action done again failed ($(last_error))"; return 1; }
   s2=$(state "$a" "$d")
