@@ -42,12 +42,17 @@ void LoadScenes::ClickImageLoadScenes() {
     StoreContentPos();
     gameObjectName = object().name;
     listTableName.clear();
-    {
+    try {
         DbUse use = CreateDataBase();
         DbReader& names = use->GetTablesName();
         while (names.Read()) {
             listTableName.push_back(names.GetString("name"));
         }
+    } catch (const std::exception& error) {
+        UIManager::ShowSaveFailed(e, "cannot open " + gameObjectName +
+                                         ": the saved scenes cannot be read (" + error.what() +
+                                         "); nothing changed");
+        return;
     }
     auto has = [this](const std::vector<std::string>& names) {
         return std::find(names.begin(), names.end(), gameObjectName) != names.end();
@@ -88,7 +93,15 @@ void LoadScenes::ClickImageLoadScenes() {
         return;
     }
     if (!isCost && !hasTable) {
-        CreateTable();
+        try {
+            CreateTable();
+        } catch (const std::exception& error) {
+            UIManager::ShowSaveFailed(e, "cannot open " + gameObjectName +
+                                             ": its table cannot be "
+                                             "created (" +
+                                             error.what() + ")");
+            return;
+        }
     }
     e.LoadScreen(gameObjectName);
 }

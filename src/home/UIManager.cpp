@@ -266,9 +266,14 @@ void UIManager::EnterGuilde() {
 }
 
 void UIManager::LoadGuildeSence() {
-    {
+    try {
         DbUse use = CreateDataBase();
         GameDatabase::CreateSceneTable(*use, GameDatabase::kGuideScene);
+    } catch (const std::exception& error) {
+        ShowSaveFailed(engine(), std::string("cannot open the guide's scene: its table cannot be "
+                                             "created (") +
+                                     error.what() + ")");
+        return;
     }
     engine().LoadScreen(GameDatabase::kGuideScene);
 }
