@@ -2,6 +2,7 @@
 
 #include "colouring/ColouringNames.h"
 #include "colouring/HintMarker.h"
+#include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
@@ -134,7 +135,9 @@ void ButtonOfPoint::GetOneGold() {
 bool ButtonOfPoint::GetThreeGold() {
     try {
         DbUse use = CreateDataBase();
+        DbTransaction transaction(*use, "the triple coins");
         GameDatabase::AddGold(*use, kTripleCoins);
+        transaction.Commit();
     } catch (const std::exception& e) {
         std::string why = "cannot pay the triple coins of " + engine().activeScreenName() + ": " +
                           e.what() + "; trying again in a second";
