@@ -98,6 +98,9 @@ private:
     void ButtonGetColor();
     void DeleteColor();
     bool IsTableEmpty();
+    // The id of the next row of the scene's table of `rows` rows: MAX(id) + 1
+    // (a duplicated id is logged). Throws when no 32-bit id is left.
+    std::int32_t NextRowId(DbAccess& db, std::int32_t rows);
     void GetDataToObject();
     void LoadColorToObject();
     void DeleteUsedButton();
@@ -137,6 +140,7 @@ private:
     bool setUpDone = false;           // OnStart ran to its end
     bool refusalLogged = false;       // the refusal to paint has been logged
     float completionRetrySeconds = 0; // real seconds until the next try of the completion
+    std::int32_t savedRowCount = 0;   // rows of the scene's table at the set-up
 };
 
 } // namespace ph

@@ -110,6 +110,44 @@ TEST_F(ColouringTest, SavedRowsRestoreSlotsProgressAndColliders) {
     EXPECT_EQ(ProgressText(), "50.00%");
 }
 
+// New rows are numbered after the largest stored id, not at the row count: a
+// table whose ids repeat (logged once) or skip never gets an id twice.
+TEST_F(ColouringTest, NewRowsTakeTheIdAfterTheLargestStoredOne) {
+    struct Case {
+        std::vector<int> ids;
+        int next;
+        bool duplicated;
+    };
+    for (const Case& c : {Case{{0, 0, 1}, 2, true}, Case{{0, 5}, 6, false}, Case{{4, 4}, 5, true},
+                          Case{{-3}, 0, false}}) {
+        SCOPED_TRACE(testing::PrintToString(c.ids));
+        {
+            std::string path;
+            std::unique_ptr<DbAccess> db;
+            GameDatabase::CreateDataBase(path, db);
+            db->ExecuteQuery("DROP TABLE IF EXISTS Scene1");
+            db->CloseSqlConnection();
+        }
+        std::vector<SceneRow> rows;
+        for (int rowId : c.ids) {
+            rows.push_back({rowId, "Head", "Snout", 1});
+        }
+        SeedDatabase("Scene1", 1000, rows);
+        h.ClearLogs();
+        Open("Scene1");
+        EXPECT_EQ(gm->id, c.next);
+        std::size_t warnings = 0;
+        for (const std::string& line : h.logs()) {
+            warnings += line.find("holds a duplicated id") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(warnings, c.duplicated ? 1u : 0u);
+        Select("Hoof");
+        TapPart("FrontLegs");
+        ASSERT_EQ(Rows("Scene1").size(), c.ids.size() + 1);
+        EXPECT_EQ(Rows("Scene1").back().id, c.next);
+    }
+}
+
 // A colour whose every slot was saved loses its button at the restore; a row
 // naming a slot the part does not have colours nothing.
 TEST_F(ColouringTest, ARestoredColourWithNoWhiteSlotLeftLosesItsButton) {
