@@ -7,6 +7,7 @@
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
+#include "database/SaveFailures.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
@@ -467,6 +468,7 @@ bool GameManager::PaintingRefused() {
         lastSaveError = "painting is refused for this visit: the set-up of '" + sceneName +
                         "' did not finish, so its saved progress and next row id are unknown";
         Log::Error(lastSaveError);
+        SaveFailures::Record(lastSaveError);
     }
     return true;
 }
@@ -498,6 +500,7 @@ bool GameManager::SaveColouredSlots(const std::string& partName,
                         std::string(materials.size() > 1 ? "s " : " ") + names + " of '" +
                         partName + "' in table " + sceneName + ": " + e.what();
         Log::Error(lastSaveError);
+        SaveFailures::Record(lastSaveError);
         return false;
     }
     id = next;
@@ -524,6 +527,10 @@ std::optional<bool> GameManager::RecordCompletion() {
     } catch (const std::exception& e) {
         lastSaveError = "cannot record the completion of " + sceneName + ": " + e.what();
         Log::Error(lastSaveError + "; trying again in a second");
+        if (!completionFailureRecorded) {
+            completionFailureRecorded = true; // the retries are the same save
+            SaveFailures::Record(lastSaveError);
+        }
         return std::nullopt;
     }
 }

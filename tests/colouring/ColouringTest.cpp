@@ -7,6 +7,8 @@
 
 #include "ColouringFixture.h"
 
+#include "database/SaveFailures.h"
+
 #include "platform/3d/ParticleEffect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiRect.h"
@@ -346,6 +348,11 @@ TEST_F(ColouringTest, ACompletionThatCannotBeStoredIsNotCelebratedAndIsRetried) 
     EXPECT_NE(gm->lastSaveError.find("cannot record the completion of Scene1: no current row"),
               std::string::npos)
         << gm->lastSaveError;
+    std::size_t firstTry = h.errors().size();
+    h.Step(61); // a second try fails too
+    ASSERT_GT(h.errors().size(), firstTry);
+    // For the exit status: one failed save, however often it was tried.
+    EXPECT_EQ(SaveFailures::All(), std::vector<std::string>{gm->lastSaveError});
     std::size_t tries = h.errors().size();
 
     wallet("INSERT INTO Score VALUES (0, 1000, 0, 0, 0)");
@@ -390,6 +397,7 @@ TEST_F(ColouringTest, ASlotThatCannotBeSavedStaysGreyAndATapCanTryAgain) {
                   h.data / "Scene.db" +
                   ", statement: INSERT INTO Scene1 VALUES (1, 'FrontLegs', "
                   "'Hoof', 1))");
+    EXPECT_EQ(SaveFailures::All(), h.errors());
 
     scene("ALTER TABLE Kept RENAME TO Scene1");
     TapPart("FrontLegs");
@@ -437,6 +445,7 @@ TEST_F(ColouringTest, ASetUpThatFailsHalfWayPaintsAndCelebratesNothing) {
     EXPECT_FALSE(gm->celeParticlesOrNot);
     EXPECT_TRUE(h.Logged("painting is refused for this visit: the set-up of 'Scene1' did not "
                          "finish"));
+    EXPECT_EQ(SaveFailures::All(), std::vector<std::string>{gm->lastSaveError});
 }
 
 // The guide's first step writes the key-value store during the set-up; a store
