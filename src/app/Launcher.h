@@ -17,7 +17,9 @@ class Launcher {
 public:
     // Exit status: 0 done, 1 bad options (or a data directory that cannot be
     // written or is in use by another instance, an unreadable --replay, an
-    // unwritable --record), 2 the first screen could not be loaded.
+    // unwritable --record), 2 the first screen could not be loaded, 3 the run
+    // did not do its work: autoplay or the playthrough could not finish, the
+    // first screen's start-up failed or a save failed (RunScript::Finish).
     static int Main(int argc, const char* const* argv);
 
     // Sets the data directory and takes its lock (returned: hold it for the
