@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <unistd.h>
 
 #ifndef PH_SOURCE_ASSETS
@@ -51,6 +52,7 @@ std::unique_ptr<DataDirectoryLock> Launcher::Prepare(const RunOptions& options,
     // Before the log file: a second instance must not rotate the first one's log.
     std::unique_ptr<DataDirectoryLock> lock = DataDirectoryLock::Acquire(Paths::DataPath());
     Log::SetFile(Paths::DataPath() + "/paintedherd.log");
+    CheckDataFiles();
 
     std::string assets = options.assetsDir;
     if (assets.empty()) {
@@ -64,6 +66,30 @@ std::unique_ptr<DataDirectoryLock> Launcher::Prepare(const RunOptions& options,
     Paths::SetAssetsPath(assets);
     RegisterGameTypes();
     return lock;
+}
+
+void Launcher::CheckDataFiles() {
+    namespace fs = std::filesystem;
+    std::string db = GameDatabase::DataFilePath();
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(db, ec);
+    if (fs::is_symlink(status)) {
+        // SQLite would follow it: the saves would land wherever it points.
+        throw std::runtime_error("the database " + db +
+                                 " is a symbolic link, which is not written through; "
+                                 "put the database file itself there");
+    }
+    if (fs::is_directory(status)) {
+        throw std::runtime_error("the database " + db + " is a directory, not a database file");
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        throw std::runtime_error("the database " + db + " is not a regular file");
+    }
+    for (const std::string& leftover : Files::RemoveLeftoverTemporaries(db)) {
+        Log::Warning("removed " + leftover +
+                     ", left by a first copy of the database that "
+                     "did not finish");
+    }
 }
 
 std::string Launcher::CheckRecordPath(const std::string& path) {

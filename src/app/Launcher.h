@@ -17,15 +17,23 @@ class Launcher {
 public:
     // Exit status: 0 done, 1 bad options (or a data directory that cannot be
     // written or is in use by another instance, an unreadable --replay, an
-    // unwritable --record), 2 the first screen could not be loaded.
+    // unwritable --record), 2 the first screen could not be loaded, 3 the run
+    // did not do its work: autoplay or the playthrough could not finish, the
+    // first screen's start-up failed or a save failed (RunScript::Finish).
     static int Main(int argc, const char* const* argv);
 
     // Sets the data directory and takes its lock (returned: hold it for the
-    // run), then the log file, the assets directory and the type registry.
-    // Throws std::runtime_error when the data directory cannot be created or
-    // written, or another process holds it.
+    // run), then the log file, the checks of CheckDataFiles, the assets
+    // directory and the type registry. Throws std::runtime_error when the data
+    // directory cannot be created or written, another process holds it, or
+    // CheckDataFiles refuses it.
     static std::unique_ptr<DataDirectoryLock> Prepare(const RunOptions& options,
                                                       const std::string& executablePath);
+    // The data directory's files, its lock held: throws std::runtime_error
+    // naming Scene.db when it is a symbolic link, a directory or anything but
+    // a regular file; removes (logged) the temporary files that a first copy
+    // of it ended by a kill left beside it.
+    static void CheckDataFiles();
     // "" when the --record file can be written at the end of the run, else why not.
     static std::string CheckRecordPath(const std::string& path);
     static int RunHeadless(const RunOptions& options);

@@ -5,12 +5,16 @@
 #include "app/Playthrough.h"
 #include "app/SceneDump.h"
 #include "app/TouchRecording.h"
+#include "database/SaveFailures.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/ImmediateGui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace ph {
 
@@ -135,8 +139,39 @@ int RunScript::Finish() {
                      playthrough_->lines().size(), why.c_str());
         status = 3;
     }
+    if (ReportFailures()) {
+        status = 3;
+    }
     std::cout.flush();
     return status;
+}
+
+bool RunScript::ReportFailures() const {
+    std::vector<std::string> failures;
+    for (const std::string& error : engine_.firstScreenStartErrors()) {
+        failures.push_back("the first screen '" + options_.screen + "' did not start: " + error);
+    }
+    // A save tried again and again the same way is one line, with its count.
+    std::vector<std::pair<std::string, int>> saves;
+    for (const std::string& what : SaveFailures::All()) {
+        auto same = std::find_if(saves.begin(), saves.end(),
+                                 [&what](const auto& seen) { return seen.first == what; });
+        if (same == saves.end()) {
+            saves.emplace_back(what, 1);
+        } else {
+            ++same->second;
+        }
+    }
+    for (const auto& [what, times] : saves) {
+        failures.push_back("not saved: " + what +
+                           (times > 1 ? " (" + std::to_string(times) + " times)" : ""));
+    }
+    // Numbered, so that the log never folds two of them into one as repeats.
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        Log::Error("the run failed (" + std::to_string(i + 1) + " of " +
+                   std::to_string(failures.size()) + "): " + failures[i]);
+    }
+    return !failures.empty();
 }
 
 } // namespace ph

@@ -36,10 +36,15 @@ public:
     bool Finished() const;
     // Writes the recording and the --dump file, prints the GUI labels or
     // autoplay's summary; returns the exit status (3 when autoplay could not
-    // finish, 1 when a file could not be written).
+    // finish, or when the first screen did not start or a save failed: each
+    // is logged, see ReportFailures; else 1 when a file could not be written).
     int Finish();
 
 private:
+    // Logs (standard error and the log file) each error of the first screen's
+    // start-up (Engine::firstScreenStartErrors) and each save of the run that
+    // failed (SaveFailures); true when there was any.
+    bool ReportFailures() const;
     // Whether the next press may go now (its --wait has passed).
     bool PressDue();
 

@@ -3,7 +3,6 @@
 #include "platform/core/Engine.h"
 #include "platform/storage/Files.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -91,12 +90,12 @@ bool WholeNumber(const std::string& word, long long low, long long high, long lo
     return ec == std::errc() && ptr == end && value >= low && value <= high;
 }
 
-// The whole word as a finite float.
+// The whole word as a finite float. strtof's ERANGE also flags a subnormal
+// result, which is finite; an overflow gives infinity and is refused by isfinite.
 bool FiniteFloat(const std::string& word, float& value) {
     char* end = nullptr;
-    errno = 0;
     float v = std::strtof(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+    if (word.empty() || *end != '\0' || !std::isfinite(v)) {
         return false;
     }
     value = v;

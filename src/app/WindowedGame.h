@@ -36,7 +36,8 @@ public:
     // then call Finish. `paced`: hold 60 frames a second when the display does
     // not (the browser paces the frames itself).
     bool Frame(bool paced = true);
-    // Writes the screenshot and the frame statistics; the exit status.
+    // Writes the screenshot and the frame statistics; the exit status (1 the
+    // screenshot could not be written, else the run script's: RunScript::Finish).
     int Finish();
 
     // The engine of the run (for the browser page's queries); null before Start.

@@ -9,7 +9,8 @@
 namespace ph {
 
 // Exit status as Launcher::Main's: 0 done, 1 no window could be opened (or the
-// screenshot could not be written), 2 the first screen could not be loaded.
+// screenshot could not be written), 2 the first screen could not be loaded, 3
+// the run did not do its work (RunScript::Finish).
 int RunInWindow(const RunOptions& options);
 
 } // namespace ph

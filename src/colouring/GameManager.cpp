@@ -7,6 +7,7 @@
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
+#include "database/SaveFailures.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
@@ -24,9 +25,12 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -196,16 +200,38 @@ bool GameManager::IsTableEmpty() {
     reader.Read();
     std::int32_t count = reader.GetInt32(0);
     bool empty = count == 0;
-    id = empty ? 0 : count;
+    savedRowCount = count;
+    id = empty ? 0 : NextRowId(*use, count);
     return empty;
+}
+
+std::int32_t GameManager::NextRowId(DbAccess& db, std::int32_t rows) {
+    // After the largest id, not at the row count: a table whose ids repeat (or
+    // skip) must never get a new row with an id it holds already.
+    std::string column(GameDatabase::kIdColumn);
+    DbReader& reader = db.ExecuteQuery("SELECT COALESCE(MAX(" + column + "), -1), COUNT(DISTINCT " +
+                                       column + ") FROM " + sceneName);
+    reader.Read();
+    std::int64_t next = reader.GetInt64(0) + 1;
+    std::int64_t distinct = reader.GetInt64(1);
+    if (next > INT32_MAX) {
+        throw std::runtime_error("table " + sceneName + " has no row id left after " +
+                                 std::to_string(next - 1));
+    }
+    if (distinct < rows) {
+        Log::Warning("table " + sceneName + " holds a duplicated id (" + std::to_string(rows) +
+                     " rows, " + std::to_string(distinct) +
+                     " distinct ids); new rows take ids from " + std::to_string(next));
+    }
+    return static_cast<std::int32_t>(std::max<std::int64_t>(next, 0));
 }
 
 void GameManager::GetDataToObject() {
     DbUse use = CreateDataBase();
     DbReader& reader = use->Select(sceneName, GameDatabase::kStateColumn, "=",
                                    std::to_string(GameDatabase::kStateColoured));
-    objectMeshNameOfDB.reserve(static_cast<std::size_t>(id)); // id: the table's row count
-    materialsNameOfDB.reserve(static_cast<std::size_t>(id));
+    objectMeshNameOfDB.reserve(static_cast<std::size_t>(savedRowCount));
+    materialsNameOfDB.reserve(static_cast<std::size_t>(savedRowCount));
     while (reader.Read()) {
         objectMeshNameOfDB.push_back(reader.GetString(GameDatabase::kObjectColumn));
         materialsNameOfDB.push_back(reader.GetString(GameDatabase::kMaterialColumn));
@@ -442,6 +468,7 @@ bool GameManager::PaintingRefused() {
         lastSaveError = "painting is refused for this visit: the set-up of '" + sceneName +
                         "' did not finish, so its saved progress and next row id are unknown";
         Log::Error(lastSaveError);
+        SaveFailures::Record(lastSaveError);
     }
     return true;
 }
@@ -473,6 +500,7 @@ bool GameManager::SaveColouredSlots(const std::string& partName,
                         std::string(materials.size() > 1 ? "s " : " ") + names + " of '" +
                         partName + "' in table " + sceneName + ": " + e.what();
         Log::Error(lastSaveError);
+        SaveFailures::Record(lastSaveError);
         return false;
     }
     id = next;
@@ -499,6 +527,10 @@ std::optional<bool> GameManager::RecordCompletion() {
     } catch (const std::exception& e) {
         lastSaveError = "cannot record the completion of " + sceneName + ": " + e.what();
         Log::Error(lastSaveError + "; trying again in a second");
+        if (!completionFailureRecorded) {
+            completionFailureRecorded = true; // the retries are the same save
+            SaveFailures::Record(lastSaveError);
+        }
         return std::nullopt;
     }
 }

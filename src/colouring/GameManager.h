@@ -98,6 +98,9 @@ private:
     void ButtonGetColor();
     void DeleteColor();
     bool IsTableEmpty();
+    // The id of the next row of the scene's table of `rows` rows: MAX(id) + 1
+    // (a duplicated id is logged). Throws when no 32-bit id is left.
+    std::int32_t NextRowId(DbAccess& db, std::int32_t rows);
     void GetDataToObject();
     void LoadColorToObject();
     void DeleteUsedButton();
@@ -122,21 +125,25 @@ private:
     // The celebration itself, once the completion is stored.
     void Celebrate(bool firstCompletion);
     // Appends the rows of the slots one tap paints on a part, in one
-    // transaction, and advances id past them; false (logged, nothing written,
-    // id unchanged) when they cannot be written.
+    // transaction, and advances id past them; false (logged and recorded in
+    // SaveFailures, nothing written, id unchanged) when they cannot be written.
     bool SaveColouredSlots(const std::string& partName, const std::vector<std::string>& materials);
     // Counts the completion rows and, on the first completion, stores the row
     // and the coins in one transaction. True for a first completion, false for
-    // a later one, none (logged) when the database could not be used.
+    // a later one, none (logged; the first failure of the visit recorded in
+    // SaveFailures) when the database could not be used.
     std::optional<bool> RecordCompletion();
-    // True (logged once) while the set-up of this visit has not run to its end.
+    // True (logged and recorded in SaveFailures once) while the set-up of this
+    // visit has not run to its end: the visit's taps cannot be saved.
     bool PaintingRefused();
     void ShowProgress();
     bool AnySlotMatches(const Color& colour, const std::string* materialName) const;
 
-    bool setUpDone = false;           // OnStart ran to its end
-    bool refusalLogged = false;       // the refusal to paint has been logged
-    float completionRetrySeconds = 0; // real seconds until the next try of the completion
+    bool setUpDone = false;                 // OnStart ran to its end
+    bool refusalLogged = false;             // the refusal to paint has been logged (and recorded)
+    bool completionFailureRecorded = false; // a failed completion write is in SaveFailures
+    float completionRetrySeconds = 0;       // real seconds until the next try of the completion
+    std::int32_t savedRowCount = 0;         // rows of the scene's table at the set-up
 };
 
 } // namespace ph

@@ -67,13 +67,12 @@ std::string IntegrityProblem(DbAccess& db) {
 // Moves `path` (and its journal files) to an unused name beside it; never
 // deletes and never overwrites. Returns the new name.
 std::string KeepAside(const std::string& path) {
+    // The next free name; one taken between the look and the move is passed by.
     std::string target = path + ".corrupt";
-    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target)); ++n) {
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target)) ||
+                    !Files::MoveNoReplace(path, target);
+         ++n) {
         target = path + ".corrupt." + std::to_string(n);
-    }
-    if (::link(path.c_str(), target.c_str()) != 0 || ::unlink(path.c_str()) != 0) {
-        throw std::runtime_error("cannot move " + path + " to " + target + ": " +
-                                 std::strerror(errno));
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::string side = path + suffix;

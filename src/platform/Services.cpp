@@ -10,6 +10,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/storage/BuiltInResources.h"
 #include "platform/storage/DataWrites.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
 #include <optional>
@@ -21,6 +22,7 @@ void ResetServices() {
     Clock::SetFixed(std::nullopt);
     Paths::Reset(); // the key-value store follows: it reads the next directory set
     DataWrites::SetListener(nullptr);
+    Files::SetFirstMoveWay(Files::MoveWay::HardLink);
     BuiltInResources::ClearCache();
     GltfImporter::ClearCache();
     Mesh::CancelBackgroundBuilds();

@@ -12,6 +12,7 @@
 // | paths                        | Paths (storage/Paths.h)                       | the launcher, from the options                                    |
 // | key-value store              | KeyValueStore (storage/KeyValueStore.h)       | follows Paths::DataPath()                                         |
 // | data-writes listener         | DataWrites (storage/DataWrites.h)             | the browser build (app/WebMain.cpp); else none                    |
+// | first way of moving a file   | Files::SetFirstMoveWay (storage/Files.h)      | hard links first; tests force the fallbacks                       |
 // | built-in resource cache      | BuiltInResources (storage/BuiltInResources.h) | fills on use                                                      |
 // | model cache, prefetch reads  | GltfModelCache (3d/GltfModelCache.h)          | fills on import, or ahead of it (GltfImporter::Prefetch)          |
 // | background hierarchy builder | Mesh::BuildBvhsInBackground (3d/Mesh.h)       | starts with the first build queued (GltfImporter::Import)         |
@@ -36,7 +37,8 @@
 namespace ph {
 
 // Resets every service above: no log file, captures or echo changes; the
-// system clock; no data or assets directory; no data-writes listener; empty
+// system clock; no data or assets directory; no data-writes listener; files
+// moved by hard links first; empty
 // caches (after waiting for the prefetches under way); no queued hierarchy
 // builds (those not started are dropped, the one under way waited for); no
 // registered types and no model importer or prefetcher (call

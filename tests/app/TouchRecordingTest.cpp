@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace ph::test {
 namespace {
 
@@ -42,6 +44,24 @@ TEST(TouchRecordingTest, ReadsBackTheTouchesOfEachFrameExactly) {
     loaded.Feed(replay, 3);
     replay.Step(0.016f);
     EXPECT_EQ(replay.input.touchCount(), 0);
+}
+
+// Subnormal coordinates are finite: written and read back exactly.
+TEST(TouchRecordingTest, SubnormalCoordinatesReadBack) {
+    TempDir dir;
+    Engine engine;
+    TouchRecording recording;
+    const Vec2 tiny(std::numeric_limits<float>::denorm_min(), -1e-40f);
+    engine.input.PressFinger(0, tiny);
+    engine.Step(0.016f);
+    recording.Capture(engine);
+    recording.Save(dir / "touches.txt");
+
+    Engine replay;
+    TouchRecording::Load(dir / "touches.txt").Feed(replay, 1);
+    replay.Step(0.016f);
+    ASSERT_EQ(replay.input.touchCount(), 1);
+    EXPECT_EQ(replay.input.GetTouch(0).position, tiny);
 }
 
 TEST(TouchRecordingTest, ADamagedFileNamesItsLine) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The data directory and the run's files, whole-process: one player per data
-# directory, an unusable directory, --record and --replay refused at start, a
-# screen that did not load leaves the database alone, an unusable Scene.db is
-# kept aside, and a save that fails ends autoplay with its reason.
+# directory, an unusable directory, symbolic links in it never written through
+# (a linked or directory Scene.db refused), a first copy's leftovers removed,
+# --record and --replay refused at start, a screen that did not load leaves
+# the database alone, an unusable Scene.db is kept aside, and a save that
+# fails ends autoplay with its reason.
 set -uo pipefail
 exe="$1"; assets="$2"
 work=$(mktemp -d); trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
@@ -49,6 +51,29 @@ if [ "$(id -u)" -ne 0 ]; then # root writes anywhere
   expect 1 "cannot write in the data directory $work/readonly" -- \
     run --data-dir "$work/readonly" --screen DBTest --frames 1
 fi
+
+# [SECTION] Symbolic links are never written through; a first copy's leftovers go
+mkdir -p "$work/links"; echo keep >"$work/target"
+ln -s "$work/target" "$work/links/paintedherd.lock"
+expect 1 "the lock file $work/links/paintedherd.lock is a symbolic link" -- \
+  run --data-dir "$work/links" --screen DBTest --frames 1
+rm "$work/links/paintedherd.lock"
+ln -s "$work/target" "$work/links/paintedherd.log"
+expect 0 "cannot open the log file $work/links/paintedherd.log: it is a symbolic link" -- \
+  run --data-dir "$work/links" --screen DBTest --frames 1
+rm "$work/links/paintedherd.log"
+ln -s "$work/target" "$work/links/Scene.db"
+expect 1 "the database $work/links/Scene.db is a symbolic link" -- \
+  run --data-dir "$work/links" --screen Scene1 --frames 1
+rm "$work/links/Scene.db"; mkdir "$work/links/Scene.db"
+expect 1 "the database $work/links/Scene.db is a directory" -- \
+  run --data-dir "$work/links" --screen Scene1 --frames 1
+[ "$(cat "$work/target")" = keep ] || fail "a file was written through a symbolic link"
+rmdir "$work/links/Scene.db"
+echo half >"$work/links/Scene.db.new-AbC123"
+expect 0 "removed $work/links/Scene.db.new-AbC123, left by a first copy" -- \
+  run --data-dir "$work/links" --screen Scene1 --frames 2
+[ ! -e "$work/links/Scene.db.new-AbC123" ] || fail "a first copy's temporary file was left"
 
 # [SECTION] --record and --replay are checked at start
 expect 1 "--record $work: is a directory" -- \

@@ -7,6 +7,8 @@
 
 #include "ColouringFixture.h"
 
+#include "database/SaveFailures.h"
+
 #include "platform/3d/ParticleEffect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiRect.h"
@@ -108,6 +110,44 @@ TEST_F(ColouringTest, SavedRowsRestoreSlotsProgressAndColliders) {
     TapPart("BackLegs"); // the colour is finished: its button is removed with the frame
     EXPECT_FALSE(hoofRef);
     EXPECT_EQ(ProgressText(), "50.00%");
+}
+
+// New rows are numbered after the largest stored id, not at the row count: a
+// table whose ids repeat (logged once) or skip never gets an id twice.
+TEST_F(ColouringTest, NewRowsTakeTheIdAfterTheLargestStoredOne) {
+    struct Case {
+        std::vector<int> ids;
+        int next;
+        bool duplicated;
+    };
+    for (const Case& c : {Case{{0, 0, 1}, 2, true}, Case{{0, 5}, 6, false}, Case{{4, 4}, 5, true},
+                          Case{{-3}, 0, false}}) {
+        SCOPED_TRACE(testing::PrintToString(c.ids));
+        {
+            std::string path;
+            std::unique_ptr<DbAccess> db;
+            GameDatabase::CreateDataBase(path, db);
+            db->ExecuteQuery("DROP TABLE IF EXISTS Scene1");
+            db->CloseSqlConnection();
+        }
+        std::vector<SceneRow> rows;
+        for (int rowId : c.ids) {
+            rows.push_back({rowId, "Head", "Snout", 1});
+        }
+        SeedDatabase("Scene1", 1000, rows);
+        h.ClearLogs();
+        Open("Scene1");
+        EXPECT_EQ(gm->id, c.next);
+        std::size_t warnings = 0;
+        for (const std::string& line : h.logs()) {
+            warnings += line.find("holds a duplicated id") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(warnings, c.duplicated ? 1u : 0u);
+        Select("Hoof");
+        TapPart("FrontLegs");
+        ASSERT_EQ(Rows("Scene1").size(), c.ids.size() + 1);
+        EXPECT_EQ(Rows("Scene1").back().id, c.next);
+    }
 }
 
 // A colour whose every slot was saved loses its button at the restore; a row
@@ -308,6 +348,11 @@ TEST_F(ColouringTest, ACompletionThatCannotBeStoredIsNotCelebratedAndIsRetried) 
     EXPECT_NE(gm->lastSaveError.find("cannot record the completion of Scene1: no current row"),
               std::string::npos)
         << gm->lastSaveError;
+    std::size_t firstTry = h.errors().size();
+    h.Step(61); // a second try fails too
+    ASSERT_GT(h.errors().size(), firstTry);
+    // For the exit status: one failed save, however often it was tried.
+    EXPECT_EQ(SaveFailures::All(), std::vector<std::string>{gm->lastSaveError});
     std::size_t tries = h.errors().size();
 
     wallet("INSERT INTO Score VALUES (0, 1000, 0, 0, 0)");
@@ -352,6 +397,7 @@ TEST_F(ColouringTest, ASlotThatCannotBeSavedStaysGreyAndATapCanTryAgain) {
                   h.data / "Scene.db" +
                   ", statement: INSERT INTO Scene1 VALUES (1, 'FrontLegs', "
                   "'Hoof', 1))");
+    EXPECT_EQ(SaveFailures::All(), h.errors());
 
     scene("ALTER TABLE Kept RENAME TO Scene1");
     TapPart("FrontLegs");
@@ -399,6 +445,7 @@ TEST_F(ColouringTest, ASetUpThatFailsHalfWayPaintsAndCelebratesNothing) {
     EXPECT_FALSE(gm->celeParticlesOrNot);
     EXPECT_TRUE(h.Logged("painting is refused for this visit: the set-up of 'Scene1' did not "
                          "finish"));
+    EXPECT_EQ(SaveFailures::All(), std::vector<std::string>{gm->lastSaveError});
 }
 
 // The guide's first step writes the key-value store during the set-up; a store

@@ -4,6 +4,7 @@
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/SqlQuote.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 #include "support/TempDir.h"
 
@@ -243,28 +244,36 @@ TEST_F(GameDatabaseTest, AnUnusableDatabaseIsKeptAsideAndReplacedByTheShippedCop
          },
          "Page 2: btreeInitPage() returns error code 11"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        root.Write("data/Scene.db.corrupt", "an earlier one, kept");
-        c.damage();
-        auto damaged = dbtest::ReadBytes(path);
-        log.lines.clear();
-        GameDatabase::ForgetCheckedFiles();
+    // Also where the file system has no hard links (the browser's): the move
+    // aside and the first copy fall back to renames that replace nothing.
+    for (Files::MoveWay way : {Files::MoveWay::HardLink, Files::MoveWay::CheckThenRename})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(way == Files::MoveWay::HardLink ? "hard links" : "renames");
+            Files::SetFirstMoveWay(way);
+            std::filesystem::remove_all(data);
+            std::filesystem::create_directories(data);
+            root.Write("data/Scene.db.corrupt", "an earlier one, kept");
+            c.damage();
+            auto damaged = dbtest::ReadBytes(path);
+            log.lines.clear();
+            GameDatabase::ForgetCheckedFiles();
 
-        GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
-        EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
-        EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt.1"), damaged);
-        EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt"),
-                  std::vector<std::uint8_t>({'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r',
-                                             ' ', 'o', 'n', 'e', ',', ' ', 'k', 'e', 'p', 't'}));
-        ASSERT_EQ(log.Errors().size(), 1u);
-        EXPECT_NE(log.Errors()[0].find(c.reported), std::string::npos) << log.Errors()[0];
-        EXPECT_NE(log.Errors()[0].find("the database " + path + " is unusable"), std::string::npos);
-        EXPECT_NE(log.Errors()[0].find("kept as " + path + ".corrupt.1"), std::string::npos);
-        chapterDB->CloseSqlConnection();
-    }
+            GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+            EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
+            EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt.1"), damaged);
+            EXPECT_EQ(
+                dbtest::ReadBytes(path + ".corrupt"),
+                std::vector<std::uint8_t>({'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r',
+                                           ' ', 'o', 'n', 'e', ',', ' ', 'k', 'e', 'p', 't'}));
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_NE(log.Errors()[0].find(c.reported), std::string::npos) << log.Errors()[0];
+            EXPECT_NE(log.Errors()[0].find("the database " + path + " is unusable"),
+                      std::string::npos);
+            EXPECT_NE(log.Errors()[0].find("kept as " + path + ".corrupt.1"), std::string::npos);
+            chapterDB->CloseSqlConnection();
+        }
+    Files::SetFirstMoveWay(Files::MoveWay::HardLink);
 
     // A sound file is used as it is.
     GameDatabase::ForgetCheckedFiles();

@@ -1,9 +1,13 @@
 #include "platform/base/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 namespace ph {
 
@@ -47,16 +51,37 @@ const char* Prefix(Log::Level level) {
     }
 }
 
-void OpenFile(LogState& s) {
+// Opens s.path for appending, never through a symbolic link (a link planted
+// at the log's name would have the game write wherever it points). Returns
+// why it could not be opened, "" when it was.
+std::string OpenFile(LogState& s) {
     std::error_code ec;
-    auto size = std::filesystem::file_size(s.path, ec);
-    if (!ec && static_cast<long long>(size) >= s.maxFileBytes) {
-        // The previous log moves to ".1", replacing the one before it.
-        std::filesystem::rename(s.path, s.path + ".1", ec);
-        size = 0;
+    auto status = std::filesystem::symlink_status(s.path, ec);
+    std::uintmax_t size = 0;
+    if (!ec && std::filesystem::is_regular_file(status)) {
+        size = std::filesystem::file_size(s.path, ec);
+        if (!ec && static_cast<long long>(size) >= s.maxFileBytes) {
+            // The previous log moves to ".1", replacing the one before it.
+            std::filesystem::rename(s.path, s.path + ".1", ec);
+            size = 0;
+        }
     }
-    s.file = std::fopen(s.path.c_str(), "a");
     s.fileBytes = ec ? 0 : static_cast<long long>(size);
+    int fd = ::open(s.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        int err = errno;
+        return "cannot open the log file " + s.path + ": " +
+               (err == ELOOP ? std::string("it is a symbolic link, which is not written through")
+                             : std::string(std::strerror(err))) +
+               "; the log goes to standard error only";
+    }
+    s.file = ::fdopen(fd, "a");
+    if (!s.file) {
+        int err = errno;
+        ::close(fd);
+        return "cannot open the log file " + s.path + ": " + std::strerror(err);
+    }
+    return {};
 }
 
 void Emit(LogState& s, const std::string& line) {
@@ -69,7 +94,10 @@ void Emit(LogState& s, const std::string& line) {
         s.fileBytes += static_cast<long long>(line.size()) + 1;
         if (s.fileBytes >= s.maxFileBytes) {
             std::fclose(s.file);
-            OpenFile(s);
+            s.file = nullptr;
+            if (std::string problem = OpenFile(s); !problem.empty()) {
+                std::fprintf(stderr, "[error] %s\n", problem.c_str());
+            }
         }
     }
 }
@@ -132,15 +160,21 @@ void Log::Write(Level level, std::string_view message) {
 
 void Log::SetFile(const std::string& path) {
     LogState& s = State();
-    std::lock_guard lock(s.mutex);
-    FlushRepeats(s);
-    if (s.file) {
-        std::fclose(s.file);
-        s.file = nullptr;
+    std::string problem;
+    {
+        std::lock_guard lock(s.mutex);
+        FlushRepeats(s);
+        if (s.file) {
+            std::fclose(s.file);
+            s.file = nullptr;
+        }
+        s.path = path;
+        if (!path.empty()) {
+            problem = OpenFile(s);
+        }
     }
-    s.path = path;
-    if (!path.empty()) {
-        OpenFile(s);
+    if (!problem.empty()) {
+        Error(problem);
     }
 }
 

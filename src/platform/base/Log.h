@@ -27,7 +27,9 @@ public:
     static void Write(Level level, std::string_view message);
 
     // Opens (appending) the log file; an empty path closes it. Either way the
-    // counts of repeats not reported yet are written first.
+    // counts of repeats not reported yet are written first. A file that cannot
+    // be opened, a symbolic link included (never followed), is logged as an
+    // error and the lines go to standard error and the captures only.
     static void SetFile(const std::string& path);
     static constexpr long long kDefaultMaxFileBytes = 4 * 1024 * 1024;
     // The size at which the file is rotated. = kDefaultMaxFileBytes

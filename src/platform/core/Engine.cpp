@@ -276,14 +276,21 @@ std::vector<SceneObject*> Engine::AllObjects(bool includeInactive) const {
 // [SECTION] Behaviour steps
 
 void Engine::RunGuarded(Behaviour& behaviour, const char* step, const std::function<void()>& run) {
+    std::string error;
     try {
         run();
+        return;
     } catch (const std::exception& e) {
-        Log::Error(std::string(behaviour.TypeName()) + " on '" + behaviour.object().name +
-                   "': " + step + " failed: " + e.what());
+        error = std::string(behaviour.TypeName()) + " on '" + behaviour.object().name +
+                "': " + step + " failed: " + e.what();
     } catch (...) {
-        Log::Error(std::string(behaviour.TypeName()) + " on '" + behaviour.object().name +
-                   "': " + step + " failed with an unknown error");
+        error = std::string(behaviour.TypeName()) + " on '" + behaviour.object().name +
+                "': " + step + " failed with an unknown error";
+    }
+    Log::Error(error);
+    std::string_view kind(step);
+    if (firstScreen_ == FirstScreen::Starting && (kind == "OnLoad" || kind == "OnStart")) {
+        firstScreenStartErrors_.push_back(std::move(error));
     }
 }
 
@@ -352,9 +359,15 @@ void Engine::Step(float realSeconds) {
 
     inFrame_ = true;
     struct FrameEnd {
-        bool& inFrame;
-        ~FrameEnd() { inFrame = false; } // also when a step escapes the guards
-    } frameEnd{inFrame_};
+        Engine& engine;
+        // Also when a step escapes the guards.
+        ~FrameEnd() {
+            engine.inFrame_ = false;
+            if (engine.firstScreen_ == FirstScreen::Starting) {
+                engine.firstScreen_ = FirstScreen::Started; // its first frame is over
+            }
+        }
+    } frameEnd{*this};
     input.BeginFrame();
     handOff.RunPosted();
     for (const auto& pass : passes_) {
@@ -385,6 +398,9 @@ void Engine::Step(float realSeconds) {
 
     RemovePending();
     inFrame_ = false;
+    if (firstScreen_ == FirstScreen::Starting) {
+        firstScreen_ = FirstScreen::Started; // before a switch opens the next screen
+    }
     if (pendingScreen_) {
         std::string name = *pendingScreen_;
         pendingScreen_.reset();
@@ -567,6 +583,9 @@ void Engine::OpenScreen(const std::string& name) {
         }
     }
     activeScreen_ = name;
+    if (firstScreen_ == FirstScreen::NotOpened) {
+        firstScreen_ = FirstScreen::Starting; // until the end of its first frame
+    }
     for (SceneObject* root : newRoots) {
         LoadBehaviours(*root);
     }

@@ -186,6 +186,16 @@ public:
     // Runs a step of a behaviour, logging what it throws (the behaviour and object named).
     void RunGuarded(Behaviour& behaviour, const char* step, const std::function<void()>& run);
 
+    // [SECTION] The first screen's start-up
+    // What the load and start steps of the first screen this engine opened
+    // threw, as logged ("GameManager on 'GameController': OnStart failed:
+    // ..."): its behaviours' OnLoad while it opened, and the OnLoad and
+    // OnStart steps of the frame after. The frame loop logs them and carries
+    // on; a runner reads them to tell that the screen did not start.
+    const std::vector<std::string>& firstScreenStartErrors() const {
+        return firstScreenStartErrors_;
+    }
+
     // Screen loading builds here; used by ScreenLoader.
     SceneObject* CreateStagedObject(const std::string& name, SceneObject* parent, bool asTemplate);
 
@@ -234,6 +244,11 @@ private:
     bool anyPendingDestroy_ = false;
     bool inFrame_ = false; // Step is walking the objects (OpenScreen is refused)
     bool opening_ = false; // OpenScreen is building and loading a screen (likewise)
+    // The first screen is loading or in its first frame: the errors of its load
+    // and start steps are kept.
+    enum class FirstScreen { NotOpened, Starting, Started };
+    FirstScreen firstScreen_ = FirstScreen::NotOpened;
+    std::vector<std::string> firstScreenStartErrors_;
     std::vector<std::unique_ptr<FramePass>> passes_;
     std::vector<Behaviour*> stepped_; // the behaviours a step of the frame walks
     std::unique_ptr<ImmediateGui> headlessGui_;

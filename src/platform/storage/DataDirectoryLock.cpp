@@ -49,9 +49,16 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::Acquire(const std::string&
     }
 
     std::string path = directory + "/" + kFileName;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a symbolic link: the pid would be written wherever it points.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Fail("cannot open the lock file " + path, errno);
+        int err = errno;
+        if (err == ELOOP) {
+            throw std::runtime_error("the lock file " + path +
+                                     " is a symbolic link, which is not written through; "
+                                     "remove it");
+        }
+        Fail("cannot open the lock file " + path, err);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;

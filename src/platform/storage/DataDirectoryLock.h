@@ -18,7 +18,8 @@ public:
     // Creates the directory when missing, checks that a file can be written in
     // it and takes the lock. Throws std::runtime_error saying why not: the
     // directory cannot be created or written (with the system's reason), or
-    // "the data directory D is in use by another paintedherd (process N)".
+    // "the data directory D is in use by another paintedherd (process N)", or
+    // the lock file is a symbolic link (never followed).
     static std::unique_ptr<DataDirectoryLock> Acquire(const std::string& directory);
     ~DataDirectoryLock();
     DataDirectoryLock(const DataDirectoryLock&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/storage/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,9 @@ void SyncDirectoryOf(const std::string& path) {
     }
 }
 
+// CreateNew's temporary files: "<path>.new-" and mkstemp's six characters.
+constexpr const char* kNewSuffix = ".new-";
+
 void WriteAtomic(const std::string& path, const char* data, std::size_t size) {
     std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -83,7 +87,7 @@ bool Files::CreateNew(const std::string& path, const std::vector<std::uint8_t>& 
     if (std::filesystem::exists(std::filesystem::symlink_status(path))) {
         return false;
     }
-    std::string temp = path + ".new-XXXXXX";
+    std::string temp = path + kNewSuffix + "XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         throw std::runtime_error("cannot create a temporary file beside " + path + ": " +
@@ -98,17 +102,102 @@ bool Files::CreateNew(const std::string& path, const std::vector<std::uint8_t>& 
         throw std::runtime_error("cannot write " + temp + ": " + std::strerror(err));
     }
     ::close(fd);
-    // link() refuses an existing target, so a file that appeared meanwhile stays.
-    int rc = ::link(temp.c_str(), path.c_str());
-    int err = errno;
-    ::unlink(temp.c_str());
-    if (rc != 0) {
-        if (err == EEXIST) {
-            return false;
-        }
-        throw std::runtime_error("cannot link " + temp + " to " + path + ": " + std::strerror(err));
+    bool moved = false;
+    try {
+        moved = MoveNoReplace(temp, path); // a file that appeared meanwhile stays
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (!moved) {
+        ::unlink(temp.c_str());
+        return false;
     }
     SyncDirectoryOf(path);
+    return true;
+}
+
+std::vector<std::string> Files::RemoveLeftoverTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path file(path);
+    std::string prefix = file.filename().string() + kNewSuffix;
+    std::vector<std::string> removed;
+    std::error_code ec;
+    fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        // mkstemp's six characters after the prefix, and a plain file.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            entry.is_symlink(ec) || !entry.is_regular_file(ec)) {
+            continue;
+        }
+        if (::unlink(entry.path().c_str()) == 0) {
+            removed.push_back(entry.path().string());
+        }
+    }
+    return removed;
+}
+
+// [SECTION] Moving without replacing
+
+namespace {
+std::atomic<Files::MoveWay> gFirstMoveWay{Files::MoveWay::HardLink};
+
+// The errors by which a file system says it cannot move this way at all.
+bool WayUnsupported(int err) {
+    return err == EINVAL || err == EPERM || err == EMLINK || err == ENOSYS || err == EXDEV ||
+           err == ENOTSUP;
+}
+
+[[noreturn]] void MoveFailed(const char* how, const std::string& from, const std::string& to,
+                             int err) {
+    throw std::runtime_error(std::string("cannot ") + how + " " + from + " to " + to + ": " +
+                             std::strerror(err));
+}
+} // namespace
+
+void Files::SetFirstMoveWay(MoveWay way) {
+    gFirstMoveWay = way;
+}
+
+bool Files::MoveNoReplace(const std::string& from, const std::string& to) {
+    MoveWay way = gFirstMoveWay;
+    if (way == MoveWay::HardLink) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) != 0) {
+                int err = errno;
+                throw std::runtime_error("cannot remove " + from + " once linked to " + to + ": " +
+                                         std::strerror(err));
+            }
+            return true;
+        }
+        if (errno == EEXIST) {
+            return false;
+        }
+        if (!WayUnsupported(errno)) {
+            MoveFailed("link", from, to, errno);
+        }
+        way = MoveWay::RenameNoReplace;
+    }
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+    if (way == MoveWay::RenameNoReplace) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            return false;
+        }
+        if (!WayUnsupported(errno)) {
+            MoveFailed("rename", from, to, errno);
+        }
+    }
+#endif
+    if (std::filesystem::exists(std::filesystem::symlink_status(to))) {
+        return false;
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        MoveFailed("rename", from, to, errno);
+    }
     return true;
 }
 

@@ -1,10 +1,13 @@
-// The debug log file: every line of every level reaches it, appended.
+// The debug log file: every line of every level reaches it, appended, and
+// never through a symbolic link.
 
 #include "platform/base/Log.h"
 #include "platform/storage/Files.h"
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace ph::test {
 namespace {
@@ -53,6 +56,20 @@ TEST(DebugLogTest, RepeatedLinesAreCollapsedWithTheirCount) {
     EXPECT_EQ(count("[warning] sprite a is broken\n"), 1u);
     EXPECT_EQ(count("frame\n"), 12u);
     EXPECT_EQ(h.errors().size(), 24u);
+}
+
+// A symbolic link at the log's name is refused, not written through.
+TEST(DebugLogTest, ALinkAtTheLogsNameIsNeverWrittenThrough) {
+    Harness h;
+    std::string path = h.data / "paintedherd.log";
+    h.data.Write("elsewhere", "kept\n");
+    std::filesystem::create_symlink(h.data / "elsewhere", path);
+    Log::SetFile(path);
+    Log::Info("a line");
+    Log::SetFile("");
+    EXPECT_EQ(Files::ReadAllText(h.data / "elsewhere"), "kept\n");
+    EXPECT_TRUE(h.Logged("cannot open the log file " + path + ": it is a symbolic link"));
+    EXPECT_TRUE(h.Logged("a line"));
 }
 
 TEST(DebugLogTest, TheFileIsRotatedAtItsSizeLimit) {

@@ -5,6 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,21 @@ public:
     }
 };
 
-// Throws from OnUpdate.
+// Throws "boom" from the step named by `in`: OnUpdate (by default), OnLoad or OnStart.
 class Thrower : public Behaviour {
     PH_COMPONENT(Thrower)
 public:
-    void OnUpdate() override { throw std::runtime_error("boom"); }
+    std::string in = "OnUpdate";
+    void OnLoad() override { ThrowIn("OnLoad"); }
+    void OnStart() override { ThrowIn("OnStart"); }
+    void OnUpdate() override { ThrowIn("OnUpdate"); }
+
+private:
+    void ThrowIn(const char* step) const {
+        if (in == step) {
+            throw std::runtime_error("boom");
+        }
+    }
 };
 
 inline void RegisterCoreTestTypes() {
@@ -45,7 +56,7 @@ inline void RegisterCoreTestTypes() {
         .Field("clicks", &Recorder::clicks)
         .Field("limited", &Recorder::clicks, 0, 100)
         .Action("Click", &Recorder::Click);
-    TypeRegistry::Register<Thrower>("Thrower");
+    TypeRegistry::Register<Thrower>("Thrower").Field("in", &Thrower::in);
 }
 
 } // namespace ph::test

@@ -50,6 +50,14 @@ public:
     }
 };
 
+// Asks for a switch to `screen` from its start.
+class Switcher : public Behaviour {
+    PH_COMPONENT(Switcher)
+public:
+    std::string screen;
+    void OnStart() override { engine().LoadScreen(screen); }
+};
+
 class LifetimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +66,7 @@ protected:
             .Field("screen", &Opener::screen)
             .Field("fromLoad", &Opener::fromLoad);
         TypeRegistry::Register<Needy>("Needy").Field("target", &Needy::target);
+        TypeRegistry::Register<Switcher>("Switcher").Field("screen", &Switcher::screen);
         h.UseFixtureAssets();
         h.assets.Write("screens/Other.json", R"({"objects": [{"name": "OtherThing"}]})");
     }
@@ -80,6 +89,31 @@ TEST_F(LifetimeTest, OpeningAScreenInsideAFrameIsRefusedAndTheFrameGoesOn) {
     // Between frames it is allowed.
     e.OpenScreen("Other");
     EXPECT_NE(e.FindByName("OtherThing"), nullptr);
+}
+
+// The load and start errors of the first screen are kept for the runner; the
+// loop still logs them and goes on. Errors of later steps or screens are not
+// the first screen's start-up, also when it switches in its first frame.
+TEST_F(LifetimeTest, TheFirstScreensStartUpErrorsAreKept) {
+    Recorder::Journal().clear();
+    h.assets.Write("screens/Second.json", R"({"objects": [
+        {"name": "Late", "components": [{"type": "Thrower", "in": "OnLoad"}]},
+        {"name": "Later", "components": [{"type": "Thrower", "in": "OnStart"}]}]})");
+    h.OpenFixture("First", R"({"objects": [
+        {"name": "A", "components": [{"type": "Thrower", "in": "OnLoad"}]},
+        {"name": "B", "components": [{"type": "Thrower", "in": "OnStart"}]},
+        {"name": "C", "components": [{"type": "Thrower"}, {"type": "Recorder"}]},
+        {"name": "S", "components": [{"type": "Switcher", "screen": "Second"}]}]})");
+    const std::vector<std::string> kept = {"Thrower on 'A': OnLoad failed: boom",
+                                           "Thrower on 'B': OnStart failed: boom"};
+    EXPECT_EQ(e.firstScreenStartErrors(), std::vector<std::string>{kept[0]});
+    h.Step(2);
+    EXPECT_EQ(e.activeScreenName(), "Second");
+    EXPECT_EQ(e.firstScreenStartErrors(), kept);
+    EXPECT_TRUE(h.Logged("Thrower on 'C': OnUpdate failed: boom"));
+    EXPECT_TRUE(h.Logged("Thrower on 'Late': OnLoad failed: boom"));
+    EXPECT_TRUE(h.Logged("Thrower on 'Later': OnStart failed: boom"));
+    EXPECT_EQ(std::count(Recorder::Journal().begin(), Recorder::Journal().end(), "C:update"), 1);
 }
 
 TEST_F(LifetimeTest, OpeningAScreenWhileOneIsOpeningIsRefused) {
