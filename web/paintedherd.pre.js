@@ -6,7 +6,7 @@
 //    key-value write);
 //  - the page address's parameters become the command-line options;
 //  - the game's log and status are kept for the page (Module.paintedHerd).
-/* global Module, FS, IDBFS, ENV, addRunDependency, removeRunDependency */
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency */
 if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
   var ph = (Module.paintedHerd = Module.paintedHerd || {
     started: false, ended: null, log: [], saves: 0, saveMs: [], saving: false, refused: false,
@@ -20,13 +20,14 @@ if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
     }
   };
 
-  // ?screen=Scene1&autoplay → --screen Scene1 --autoplay; ?env.NAME=VALUE sets
-  // an environment variable (env.PAINTEDHERD_FRAME_STATS=1, with frames=N).
+  // ?screen=Scene1&autoplay → --screen Scene1 --autoplay; ?env.NAME=VALUE →
+  // --env NAME=VALUE, an environment variable (env.PAINTEDHERD_FRAME_STATS=1,
+  // with frames=N). The game takes only the options and variables that touch
+  // no file, and stops naming any other (src/app/PageAddress.h).
   var args = [];
-  var env = {};
   new URLSearchParams(location.search).forEach(function (value, key) {
     if (key.indexOf('env.') === 0) {
-      env[key.slice(4)] = value;
+      args.push('--env', key.slice(4) + '=' + value);
       return;
     }
     args.push('--' + key);
@@ -69,7 +70,6 @@ if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
-    Object.keys(env).forEach(function (name) { ENV[name] = env[name]; });
     addRunDependency('paintedherd-one-tab');
     addRunDependency('paintedherd-data');
     var loadData = function () {

@@ -4,10 +4,12 @@
 // sure this is the only tab of the game, loaded the data directory from the
 // browser's lasting storage into /data, and turned the page address's
 // parameters into the command-line options ("?screen=Scene1&autoplay" is
-// --screen Scene1 --autoplay).
+// --screen Scene1 --autoplay), of which only those that touch no file are
+// taken (app/PageAddress.h).
 
 #include "app/Autoplay.h"
 #include "app/Launcher.h"
+#include "app/PageAddress.h"
 #include "app/RunOptions.h"
 #include "app/SceneDump.h"
 #include "app/WindowedGame.h"
@@ -27,12 +29,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,25 +210,29 @@ EMSCRIPTEN_KEEPALIVE const char* ph_web_scene_layout() {
 // [SECTION] The start: options, data directory, the canvas's window, the main loop
 
 int main(int argc, char** argv) {
+    // Only what touches no file: anyone can send a link to the page.
     std::string error;
-    std::optional<ph::RunOptions> options = ph::RunOptions::Parse(argc, argv, error);
+    std::optional<ph::PageAddress> page = ph::PageAddress::Parse(argc, argv, error);
+    std::optional<ph::RunOptions> options;
+    if (page) {
+        std::vector<const char*> arguments;
+        for (const std::string& argument : page->arguments) {
+            arguments.push_back(argument.c_str());
+        }
+        options =
+            ph::RunOptions::Parse(static_cast<int>(arguments.size()), arguments.data(), error);
+    }
     if (!options) {
-        std::fprintf(stderr, "%s", ph::RunOptions::Usage().c_str());
         Stop("bad page address parameters: " + error);
         return 1;
     }
-    if (options->help) {
-        std::cout << ph::RunOptions::Usage();
-        return 0;
+    for (const auto& [name, value] : page->environment) {
+        setenv(name.c_str(), value.c_str(), 1);
     }
     // The page's files: /data is the browser's lasting storage, /assets the
     // packaged assets.
-    if (options->dataDir.empty()) {
-        options->dataDir = "/data";
-    }
-    if (options->assetsDir.empty()) {
-        options->assetsDir = "/assets";
-    }
+    options->dataDir = "/data";
+    options->assetsDir = "/assets";
     // The lock lives as long as the page's game does (Web Locks keep other tabs out).
     static std::unique_ptr<ph::DataDirectoryLock> lock;
     try {

@@ -67,17 +67,33 @@ std::string IntegrityProblem(DbAccess& db) {
 // Moves `path` (and its journal files) to an unused name beside it; never
 // deletes and never overwrites. Returns the new name.
 std::string KeepAside(const std::string& path) {
-    // The next free name; one taken between the look and the move is passed by.
+    // The next name free for the file and its journals; one taken between the
+    // look and the move is passed by.
+    auto taken = [](const std::string& name) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            if (std::filesystem::exists(std::filesystem::symlink_status(name + suffix))) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::string target = path + ".corrupt";
-    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target)) ||
-                    !Files::MoveNoReplace(path, target);
-         ++n) {
+    for (int n = 1; taken(target) || !Files::MoveNoReplace(path, target); ++n) {
         target = path + ".corrupt." + std::to_string(n);
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::string side = path + suffix;
-        if (Files::Exists(side) && std::rename(side.c_str(), (target + suffix).c_str()) != 0) {
-            Log::Warning("cannot move " + side + " beside " + target);
+        if (!Files::Exists(side)) {
+            continue;
+        }
+        try {
+            if (!Files::MoveNoReplace(side, target + suffix)) {
+                Log::Warning("cannot move " + side + " beside " + target + ": " + target + suffix +
+                             " exists");
+            }
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("cannot move ") + side + " beside " + target + ": " +
+                         e.what());
         }
     }
     return target;

@@ -283,6 +283,23 @@ TEST_F(GameDatabaseTest, AnUnusableDatabaseIsKeptAsideAndReplacedByTheShippedCop
     EXPECT_FALSE(std::filesystem::exists(path + ".corrupt.2"));
 }
 
+// The files beside an unusable database go aside with it, to a name that is
+// free for all of them: nothing kept aside earlier is replaced.
+TEST_F(GameDatabaseTest, TheFilesBesideAnUnusableDatabaseGoAsideWithIt) {
+    MakeDatabase(assets + "/Scene.db", "CREATE TABLE Shipped (id int)");
+    std::string path = data + "/Scene.db";
+    root.Write("data/Scene.db", std::string(8192, 'x'));
+    root.Write("data/Scene.db-shm", "beside");
+    root.Write("data/Scene.db.corrupt-shm", "kept earlier");
+    GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
+    EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
+    EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt.1"), std::vector<std::uint8_t>(8192, 'x'));
+    EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt.1-shm"),
+              std::vector<std::uint8_t>({'b', 'e', 's', 'i', 'd', 'e'}));
+    EXPECT_EQ(dbtest::ReadBytes(path + ".corrupt-shm").size(), 12u);
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+}
+
 // Two owners may race to the first copy: the one that comes second never
 // replaces the file the first one may already have open.
 TEST_F(GameDatabaseTest, TheFirstCopyNeverReplacesAnExistingFile) {

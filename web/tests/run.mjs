@@ -350,10 +350,16 @@ await test('a mouse click picks a colour as a tap does', async () => {
 
 await test('a bad page address stops with a message that names the option', async () => {
   await page.close(); // the one tab of the game
-  const bad = await open('/paintedherd.html?screen=Scene1&no-such-option');
-  const message = await bad.locator('#message').textContent();
-  check(/cannot start: bad page address parameters: .*no-such-option/.test(message), `message: ${message}`);
-  await bad.close();
+  // An unknown option, and options that would write or read the saves.
+  for (const [query, named] of [['screen=Scene1&no-such-option', 'no-such-option'],
+    ['frames=30&dump=/data/Scene.db', 'dump'], ['replay=/data/Scene.db', 'replay'],
+    ['env.PAINTEDHERD_DATA_DIR=/assets', 'env.PAINTEDHERD_DATA_DIR']]) {
+    const bad = await open(`/paintedherd.html?${query}`);
+    const message = await bad.locator('#message').textContent();
+    check(message.includes(`cannot start: bad page address parameters: the page address cannot give '${named}'`),
+      `message for ?${query}: ${message}`);
+    await bad.close();
+  }
 });
 
 // [SECTION] The end
