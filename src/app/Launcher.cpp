@@ -86,9 +86,7 @@ void Launcher::CheckDataFiles() {
         throw std::runtime_error("the database " + db + " is not a regular file");
     }
     for (const std::string& leftover : Files::RemoveLeftoverTemporaries(db)) {
-        Log::Warning("removed " + leftover +
-                     ", left by a first copy of the database that "
-                     "did not finish");
+        Log::Warning("removed " + leftover + ", left by a first copy that did not finish");
     }
 }
 
