@@ -527,10 +527,7 @@ std::optional<bool> GameManager::RecordCompletion() {
     } catch (const std::exception& e) {
         lastSaveError = "cannot record the completion of " + sceneName + ": " + e.what();
         Log::Error(lastSaveError + "; trying again in a second");
-        if (!completionFailureRecorded) {
-            completionFailureRecorded = true; // the retries are the same save
-            SaveFailures::Record(lastSaveError);
-        }
+        SaveFailures::Record(lastSaveError); // a retry failing alike is not a second failure
         return std::nullopt;
     }
 }

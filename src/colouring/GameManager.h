@@ -139,11 +139,10 @@ private:
     void ShowProgress();
     bool AnySlotMatches(const Color& colour, const std::string* materialName) const;
 
-    bool setUpDone = false;                 // OnStart ran to its end
-    bool refusalLogged = false;             // the refusal to paint has been logged (and recorded)
-    bool completionFailureRecorded = false; // a failed completion write is in SaveFailures
-    float completionRetrySeconds = 0;       // real seconds until the next try of the completion
-    std::int32_t savedRowCount = 0;         // rows of the scene's table at the set-up
+    bool setUpDone = false;           // OnStart ran to its end
+    bool refusalLogged = false;       // the refusal to paint has been logged (and recorded)
+    float completionRetrySeconds = 0; // real seconds until the next try of the completion
+    std::int32_t savedRowCount = 0;   // rows of the scene's table at the set-up
 };
 
 } // namespace ph

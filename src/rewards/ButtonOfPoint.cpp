@@ -141,10 +141,7 @@ bool ButtonOfPoint::GetThreeGold() {
     } catch (const std::exception& e) {
         std::string why = "cannot pay the triple coins of " + engine().activeScreenName() + ": " +
                           e.what() + "; trying again in a second";
-        if (!failureRecorded) {
-            failureRecorded = true;
-            SaveFailures::Record(why);
-        }
+        SaveFailures::Record(why); // a retry failing alike is not a second failure
         Log::Error(why);
         return false;
     }

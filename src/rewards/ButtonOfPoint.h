@@ -56,10 +56,9 @@ public:
 private:
     std::string chapterDBPath;
     NotCloned<std::unique_ptr<DbAccess>> chapterDB;
-    std::int32_t Adtype = 0;      // 0 none yet, 1 hint, 2 triple coins
-    Vec3 fPosition{0, 0, 0};      // pointer position (pixels) when coins were asked for
-    float retrySeconds = 0;       // real seconds until the next try of failed triple coins
-    bool failureRecorded = false; // a failed payment of this visit is recorded once
+    std::int32_t Adtype = 0; // 0 none yet, 1 hint, 2 triple coins
+    Vec3 fPosition{0, 0, 0}; // pointer position (pixels) when coins were asked for
+    float retrySeconds = 0;  // real seconds until the next try of failed triple coins
 
 public:
     std::int32_t adType() const { return Adtype; }

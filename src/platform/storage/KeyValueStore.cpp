@@ -155,7 +155,9 @@ void Load(StoreState& s, std::vector<std::string>& errors) {
 // lock is released) and never thrown: the change stays in memory for the run
 // and the next successful write carries it.
 // True when the file holds the values (or there is no file to hold them).
-bool Save(const StoreState& s, std::vector<std::string>& errors) {
+// A failure is reported in `errors` with `consequence` after its reason.
+bool Save(const StoreState& s, std::vector<std::string>& errors,
+          const char* consequence = "the change is kept in memory for this run") {
     if (!s.persist) {
         return s.directory.empty();
     }
@@ -168,8 +170,8 @@ bool Save(const StoreState& s, std::vector<std::string>& errors) {
         DataWrites::Notify();
         return true;
     } catch (const std::exception& e) {
-        errors.push_back(std::string("cannot save the preferences (") + e.what() +
-                         "); the change is kept in memory for this run");
+        errors.push_back(std::string("cannot save the preferences (") + e.what() + "); " +
+                         consequence);
         return false;
     }
 }
@@ -274,17 +276,14 @@ bool KeyValueStore::Commit(const std::vector<Change>& changes, bool clearFirst) 
                 s.values.erase(key);
             }
         }
-        std::vector<std::string> saveErrors;
-        if (Save(s, saveErrors)) {
+        std::size_t reported = errors.size();
+        if (Save(s, errors, "nothing changed")) {
             return true;
         }
         s.values = std::move(before);
-        if (saveErrors.empty()) {
+        if (errors.size() == reported) {
             errors.push_back("cannot save the preferences: " + PathIn(s.directory) +
                              " could not be read and must not be overwritten; nothing changed");
-        }
-        for (std::string& e : saveErrors) {
-            errors.push_back(e.substr(0, e.find("; the change is kept")) + "; nothing changed");
         }
         return false;
     });
