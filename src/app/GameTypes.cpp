@@ -16,6 +16,7 @@
 #include "guide/RectGuide.h"
 #include "home/LoadScenes.h"
 #include "home/ShowHide.h"
+#include "home/SoundSwitch.h"
 #include "home/UIButton.h"
 #include "home/UIManager.h"
 #include "platform/EngineTypes.h"
@@ -70,6 +71,7 @@ void RegisterGameTypes() {
         .Field("target", &ShowHide::target)
         .Action("Show", &ShowHide::Show)
         .Action("Hide", &ShowHide::Hide);
+    TypeRegistry::Register<SoundSwitch>("SoundSwitch").Action("Toggle", &SoundSwitch::Toggle);
 
     // [SECTION] Rewards and adverts
     TypeRegistry::Register<AdsManager>("AdsManager");

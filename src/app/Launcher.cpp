@@ -4,6 +4,8 @@
 #include "app/RunScript.h"
 #include "app/TouchRecording.h"
 #include "database/GameDatabase.h"
+#include "home/SceneFacts.h"
+#include "home/SoundSwitch.h"
 #include "platform/EngineTypes.h"
 #include "platform/ads/SimulatedAdProvider.h"
 #include "platform/base/Log.h"
@@ -65,6 +67,7 @@ std::unique_ptr<DataDirectoryLock> Launcher::Prepare(const RunOptions& options,
     }
     Paths::SetAssetsPath(assets);
     RegisterGameTypes();
+    SoundSwitch::ApplyStored(); // the player's choice, before any screen makes a sound
     return lock;
 }
 
@@ -177,10 +180,11 @@ Launcher::AdNetworkScope Launcher::StartAdNetwork(const RunOptions& options, boo
          std::filesystem::directory_iterator(Paths::AssetsPath() + "/screens", ec)) {
         std::string name = entry.path().stem().string();
         if (entry.path().extension() == ".json" && name.rfind("Scene", 0) == 0) {
-            settings.houseScenes.push_back(name);
+            settings.houseScenes.push_back({name, SceneFacts::DisplayName(name)});
         }
     }
-    std::sort(settings.houseScenes.begin(), settings.houseScenes.end());
+    std::sort(settings.houseScenes.begin(), settings.houseScenes.end(),
+              [](const auto& a, const auto& b) { return a.scene < b.scene; });
     AdProvider::Set(std::make_unique<SimulatedAdProvider>(std::move(settings)));
     return {};
 }

@@ -5,6 +5,7 @@
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,9 @@ std::string SceneDump::Json(Engine& engine) {
                 slots.push_back({{"material", slot.name}, {"color", {c.r, c.g, c.b, c.a}}});
             }
             entry["slots"] = slots;
+        }
+        if (auto* label = o->Get<Text>(); label && label->enabled) {
+            entry["text"] = label->text;
         }
         if (auto* camera = o->Get<Camera>()) {
             entry["fieldOfView"] = camera->fieldOfView;

@@ -8,7 +8,8 @@
 //                 "slots": [{"material": "Pink", "color": [r, g, b, a]}]}]}
 //
 // "position" is the world position, "height" the vertical size of the mesh's
-// world-space bounds; cameras add their "fieldOfView" in degrees.
+// world-space bounds; cameras add their "fieldOfView" in degrees, and objects
+// with an enabled text label its string as "text" ("34 %", "1000").
 
 #include "platform/base/Math.h"
 

@@ -8,9 +8,9 @@
 #include "backend/gl/RenderTarget.h"
 #include "backend/gl/Screenshot.h"
 #include "backend/sdl/FrameStats.h"
+#include "backend/sdl/GameArea.h"
 #include "backend/sdl/ImGuiSetup.h"
 #include "backend/sdl/InputFeed.h"
-#include "backend/sdl/PortraitArea.h"
 #include "backend/sdl/Window.h"
 #include "backend/sdl/WindowImmediateGui.h"
 #include "platform/EngineTypes.h"
@@ -84,7 +84,7 @@ struct WindowedGame::State {
     std::unique_ptr<RunScript> driver;
     int drawableWidth = 0;
     int drawableHeight = 0;
-    PortraitArea game; // where the portrait canvas sits in the drawable
+    GameArea game; // where the game sits in the drawable
     int frames = -1;
     int frame = 0;
     bool running = true;
@@ -123,8 +123,7 @@ struct WindowedGame::State {
         window.windowSize(windowWidth, windowHeight);
         window.drawableSize(drawableWidth, drawableHeight);
         // Offscreen frames are the drawable exactly (screenshots, replays).
-        game = offscreen ? PortraitArea{0, drawableWidth, drawableHeight}
-                         : PortraitArea::Of(drawableWidth, drawableHeight);
+        game = GameArea::Of(drawableWidth, drawableHeight);
         feed->SetViewport(windowWidth, windowHeight, drawableWidth, drawableHeight, game.x);
         engine.screenSize = Vec2(game.width, game.height);
         if (offscreen) {

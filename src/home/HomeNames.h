@@ -18,7 +18,8 @@ struct HomeNames {
     static constexpr const char* kTimeRewardPanel = "TimeRewardPanel";
     static constexpr const char* kTimeRewardTag = "TimeRewardTag";   // the "ready" badge
     static constexpr const char* kGetCoinButtons = "GetCoinButtons"; // its two collect buttons
-    static constexpr const char* kTextLessTime = "TextLessTime";     // the countdown
+    static constexpr const char* kTextLessTime = "TextLessTime";     // "come back later"
+    static constexpr const char* kGiftTimeLeft = "GiftTimeLeft";     // the gift's time left
     // The panels of the page and tab buttons.
     static constexpr const char* kHomePage = "Home";
     static constexpr const char* kMyCreation = "MyCreation";

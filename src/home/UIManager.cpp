@@ -3,6 +3,7 @@
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
 #include "database/StartTime.h"
+#include "home/GalleryBadges.h"
 #include "home/HomeNames.h"
 #include "home/PaidScenes.h"
 #include "home/TwoStoreChange.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/UiRect.h"
 #include "rewards/GetItemObject.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ph {
@@ -115,6 +117,7 @@ void UIManager::OnStart() {
     InitialCoinTag();
     listTabelName.clear();
     LoadDataOfScene();
+    ShowGalleryBadges();
     TimeReward();
     SetContentPos();
     setUpDone = true;
@@ -237,6 +240,17 @@ void UIManager::SortScenes(DbAccess& db) {
     }
 }
 
+void UIManager::ShowGalleryBadges() {
+    // The badges only tell; a database that cannot be read for them leaves
+    // them as they are and the start-up goes on.
+    try {
+        DbUse use = CreateDataBase();
+        GalleryBadges::Show(engine(), *use, listTabelName);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("UIManager: the gallery's progress cannot be read: ") + e.what());
+    }
+}
+
 void UIManager::SetContentPos() {
     const std::string yMax(GameDatabase::kYMaxKey), yMin(GameDatabase::kYMinKey);
     if (!KeyValueStore::HasKey(yMax)) {
@@ -304,6 +318,8 @@ void UIManager::DeleteAllDataButton() {
 
 void UIManager::TimeReward() {
     Engine& e = engine();
+    rewardClockUtcTicks.reset();
+    shownMinutesLeft = -2;
     getCoinButtons = &e.GetByTag(HomeNames::kGetCoinButtons);
     textLessTime = &e.GetByTag(HomeNames::kTextLessTime);
     Image& badge = e.GetByTag(HomeNames::kTimeRewardTag).Require<Image>();
@@ -320,8 +336,10 @@ void UIManager::TimeReward() {
             if (elapsed / kTicksPerHour >= kTimeRewardHours) {
                 textLessTime->Deactivate();
                 badge.CrossFadeAlpha(1, 0, true);
+                ShowTimeLeft();
                 return;
             }
+            rewardClockUtcTicks = *utc;
         } else {
             Log::Warning("UIManager: the stored start time '" + KeyValueStore::GetString(key) +
                          "' is not a date; the three hours start again now");
@@ -330,7 +348,47 @@ void UIManager::TimeReward() {
     } else {
         StoreStartTime();
     }
+    if (!rewardClockUtcTicks) { // the three hours start now
+        rewardClockUtcTicks = Clock::Now().UtcTicks();
+    }
     getCoinButtons->Deactivate();
+    ShowTimeLeft();
+}
+
+std::string UIManager::TimeLeftText(std::int64_t seconds) {
+    std::int64_t minutes =
+        (std::max<std::int64_t>(seconds, 0) + 59) / 60; // a started minute counts
+    if (minutes < 60) {
+        return std::to_string(minutes) + " min";
+    }
+    return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
+void UIManager::ShowTimeLeft() {
+    std::int64_t secondsLeft = -1; // -1: due
+    if (rewardClockUtcTicks) {
+        std::int64_t elapsed = std::llabs(Clock::Now().UtcTicks() - *rewardClockUtcTicks);
+        secondsLeft = std::max<std::int64_t>(
+            (kTimeRewardHours * kTicksPerHour - elapsed) / Clock::kTicksPerSecond, 0);
+    }
+    // The texts change once a minute: nothing is made in the frames between.
+    std::int64_t minutesLeft = secondsLeft < 0 ? -1 : (secondsLeft + 59) / 60;
+    if (minutesLeft == shownMinutesLeft) {
+        return;
+    }
+    shownMinutesLeft = minutesLeft;
+    std::string left = secondsLeft < 0 ? "" : TimeLeftText(secondsLeft);
+    if (SceneObject* gift = engine().FindByTag(HomeNames::kGiftTimeLeft)) {
+        if (Text* text = gift->Get<Text>()) {
+            text->text = left;
+        }
+    }
+    if (Text* text = textLessTime ? textLessTime->Get<Text>() : nullptr) {
+        if (!lessTimeDesign) {
+            lessTimeDesign = text->text;
+        }
+        text->text = left.empty() ? *lessTimeDesign : "Free coins again in " + left;
+    }
 }
 
 void UIManager::TimeRewardButton() {
@@ -362,6 +420,7 @@ void UIManager::WatchAdsToGetTimeReward() {
 
 void UIManager::OnUpdate() {
     GetTimeRewardAdsGift();
+    ShowTimeLeft();
 }
 
 void UIManager::GetTimeRewardAdsGift() {
@@ -409,6 +468,9 @@ bool UIManager::Collect(std::int32_t coins, int coinsFlown) {
     e.GetByTag(HomeNames::kScoreText).Require<Text>().text = std::to_string(gold);
     getCoinButtons->Deactivate();
     textLessTime->Activate();
+    rewardClockUtcTicks = Clock::Now().UtcTicks();
+    shownMinutesLeft = -2;
+    ShowTimeLeft();
     e.GetByTag(HomeNames::kTimeRewardTag).Require<Image>().CrossFadeAlpha(0, 0, true);
     CloseTimeReward();
     return true;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ public:
     // start-up did not finish, so what the wallet and the reward hold is unknown.
     bool PayingRefused();
 
+    // What the gift shows while it is not due: "2 h 14 min", "14 min"
+    // (minutes rounded up, never below 0).
+    static std::string TimeLeftText(std::int64_t seconds);
+
     // Says on the home screen that a change could not be saved (the text
     // tagged "SaveFailedText" shown, then faded) and records it for the exit
     // status; why is logged as an error.
@@ -99,6 +104,8 @@ private:
     void LoadDataOfScene();
     // Lists each opened scene as completed or in progress, from its rows.
     void SortScenes(DbAccess& db);
+    // Each gallery entry's progress, tick and price (GalleryBadges).
+    void ShowGalleryBadges();
     void SetContentPos();
     void EnterGuilde();
     void LoadGuildeSence();
@@ -109,9 +116,17 @@ private:
     bool Collect(std::int32_t coins, int coinsFlown);
     static void SlidePanel(SceneObject& panel, float dx);
 
+    // The gift's time left, on the text tagged "GiftTimeLeft" and the panel's
+    // "TextLessTime" ("Free coins again in 2 h 14 min"); empty while it is due.
+    void ShowTimeLeft();
+
     bool setUpDone = false;          // OnStart ran to its end
     bool refusalLogged = false;      // the refusal of the paying controls has been logged
     float adsRewardRetrySeconds = 0; // real seconds until the next try of a failed advert reward
+    // When the three hours of a reward not yet due started (UTC ticks); none while it is due.
+    std::optional<std::int64_t> rewardClockUtcTicks;
+    std::int64_t shownMinutesLeft = -2;        // what the texts show; -1 due, -2 not yet shown
+    std::optional<std::string> lessTimeDesign; // "TextLessTime"'s text in the screen data
 };
 
 } // namespace ph

@@ -69,7 +69,8 @@ void RegisterEngineTypes() {
         .Field("upperRightAnchor", &UiRect::upperRightAnchor)
         .Field("pivot", &UiRect::pivot)
         .Field("lowerLeftOffset", &UiRect::lowerLeftOffset)
-        .Field("upperRightOffset", &UiRect::upperRightOffset);
+        .Field("upperRightOffset", &UiRect::upperRightOffset)
+        .Field("slidesByParentWidth", &UiRect::slidesByParentWidth);
     TypeInfo& canvas = TypeRegistry::Register<Canvas>("Canvas")
                            .Field("enabled", &Canvas::enabled)
                            .Field("sortingOrder", &Canvas::sortingOrder)
@@ -81,6 +82,7 @@ void RegisterEngineTypes() {
                           .Field("enabled", &Image::enabled)
                           .Field("color", &Image::color)
                           .Field("catchesPointer", &Image::catchesPointer)
+                          .Field("fadeWith", &Image::fadeWith)
                           .Field("sprite", &Image::sprite)
                           .Field("fillOrigin", &Image::fillOrigin)
                           .Field("fillClockwise", &Image::fillClockwise)
@@ -147,7 +149,9 @@ void RegisterEngineTypes() {
                          .Field("cellSize", &GridLayout::cellSize)
                          .Field("spacing", &GridLayout::spacing)
                          .Field("padding", &GridLayout::padding)
-                         .Field("constraintCount", &GridLayout::constraintCount);
+                         .Field("constraintCount", &GridLayout::constraintCount)
+                         .Field("fitHeightToRows", &GridLayout::fitHeightToRows)
+                         .Field("centred", &GridLayout::centred);
     ui::AddEnumField(grid, "startCorner", &GridLayout::startCorner,
                      {{"UpperLeft", GridLayout::Corner::UpperLeft},
                       {"UpperRight", GridLayout::Corner::UpperRight},

@@ -30,6 +30,7 @@ void ResetServices() {
     SetModelImporter(nullptr);
     SetModelPrefetcher(nullptr);
     AudioOutput::Set(nullptr);
+    AudioOutput::SetMuted(false);
     AudioOutput::Headless().Clear();
     AdProvider::Set(nullptr);
 }

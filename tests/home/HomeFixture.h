@@ -107,10 +107,12 @@ protected:
         }
         return nullptr;
     }
-    // The entry's coin icon shows: a child with an enabled image.
+    // The entry's coin icon shows: its child with an enabled image (the
+    // progress and the tick are the design's children ahead of it).
     bool CoinShown(const std::string& name) {
         SceneObject* e = Entry(name);
-        return e && !e->children().empty() && e->children().front()->Get<Image>()->enabled;
+        SceneObject* icon = e ? e->FindChild("CoinIcon") : nullptr;
+        return icon && icon->Get<Image>()->enabled;
     }
     std::string Score() { return h.engine.GetByTag("ScoreText").Get<Text>()->text; }
     float PanelX(const std::string& tag) {

@@ -8,6 +8,13 @@ Run it again after adding or removing a scene:
 tests/home/UIManagerTest.cpp fails when the gallery and the shipped scenes differ.
 The paid scenes are the game's list in src/home/PaidScenes.h; the script stops
 when that list does not hold 21 scenes or names a scene that is not shipped.
+Each entry is labelled with the herd's name, the top-level "displayName" of
+its screen ("Herd N" when the screen names none).
+
+The gallery is a flexible grid: as many columns as the canvas's width holds
+(two on a phone, more on a landscape screen), its height following its rows.
+The panels that slide by a screen width slide by the canvas's width
+("slidesByParentWidth"), so that they stay off a landscape screen too.
 """
 import json
 import os
@@ -27,6 +34,13 @@ def rect(ll_anchor, ur_anchor, ll, ur, pivot=None):
          "lowerLeftOffset": ll, "upperRightOffset": ur}
     if pivot:
         r["pivot"] = pivot
+    return r
+
+
+def slide_rect(x):
+    """A panel the size of its parent, x canvas units aside: 1080 is one parent width."""
+    r = rect([0, 0], [1, 1], [x, 0], [x, 0])
+    r["slidesByParentWidth"] = True
     return r
 
 
@@ -57,6 +71,16 @@ def click(target, action):
     return {"type": "Button", "onClick": [{"target": {"ref": target}, "action": action}]}
 
 
+def display_name(name):
+    """The herd's name on the gallery entry: the screen's "displayName", else "Herd N"."""
+    with open(os.path.join(SCREENS, name + ".json")) as f:
+        screen = json.load(f)
+    shown = screen.get("displayName") if isinstance(screen, dict) else None
+    if isinstance(shown, str) and shown:
+        return shown
+    return name.replace("Scene", "Herd ")
+
+
 def scene_names():
     names = [f[:-5] for f in os.listdir(SCREENS) if re.fullmatch(r"Scene\d+\.json", f)]
     return sorted(names, key=lambda n: int(n[5:]))
@@ -77,15 +101,24 @@ def paid_scenes(header=PAID_HEADER):
 
 
 def gallery_entry(name):
-    # The picture and the name on the entry itself: its first child must be the
-    # coin icon that the controller adds to a paid scene.
+    # The picture and the name on the entry itself. The coin icon that the
+    # controller adds to a paid scene must be its first active child: the
+    # progress and the tick start inactive, and the controller shows them
+    # after it has hidden the icons of the scenes bought.
     return {"name": name, "tag": "HomeSceneButton",
             "components": [{"type": "UiRect"},
                            {"type": "Image", "sprite": "CaptureSprite/" + name,
                             "color": "#ffffff", "preserveAspect": True},
-                           text(name.replace("Scene", "Herd "), 44, "#33506e", "LowerCenter"),
+                           text(display_name(name), 44, "#33506e", "LowerCenter"),
                            click(".", "ClickImageLoadScenes"),
-                           {"type": "LoadScenes"}]}
+                           {"type": "LoadScenes"}],
+            "children": [
+                {"name": "Progress", "active": False, "components": [
+                    rect([0, 1], [0, 1], [10, -80], [230, -10]),
+                    text("", 48, "#1f3a56", "UpperLeft")]},
+                {"name": "Tick", "active": False, "components": [
+                    rect([1, 1], [1, 1], [-110, -110], [-10, -10]),
+                    {"type": "Image", "sprite": "FinishSprite/Finish", "catchesPointer": False}]}]}
 
 
 def main():
@@ -115,11 +148,14 @@ def main():
                    children=[{"name": "TimeRewardTag", "tag": "TimeRewardTag", "components": [
                        rect([1, 1], [1, 1], [-30, -30], [10, 10]),
                        {"type": "Image", "sprite": "Sprites/Circle", "color": "#e0463c",
-                        "catchesPointer": False}]}]),
+                        "catchesPointer": False}]},
+                       {"name": "GiftTimeLeft", "tag": "GiftTimeLeft", "components": [
+                           rect([0, 0], [1, 0], [-40, -42], [40, -2]),
+                           text("", 32, "#a06a00")]}]),
             button("SettingsButton", [rect([1, 0.5], [1, 0.5], [-150, -50], [-30, 50]),
                                       click("Controller", "SettingButton")], "\u2261", 64,
                    "#8aa0b6")]}
-    home = {"name": "HomePage", "tag": "Home", "components": [stretch()], "children": [
+    home = {"name": "HomePage", "tag": "Home", "components": [slide_rect(0)], "children": [
         {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -300], [0, -190]),
                                          text("Painted Herd", 72, "#2d7d46")]},
         {"name": "Scrollview", "components": [
@@ -132,22 +168,22 @@ def main():
                  rect([0, 1], [1, 1], [0, -content_height], [0, 0], [0.5, 1]),
                  {"type": "GridLayout", "cellSize": [CELL, CELL], "spacing": [GAP, GAP],
                   "padding": {"left": 60, "right": 60, "top": GAP, "bottom": GAP},
-                  "constraint": "FixedColumnCount", "constraintCount": COLUMNS}],
+                  "constraint": "Flexible", "fitHeightToRows": True, "centred": True}],
               "children": [gallery_entry(n) for n in names]}]}]}]}
 
     def list_panel(name, tag, container_tag, x, empty_text):
         return {"name": name, "tag": tag,
-                "components": [rect([0, 0], [1, 1], [x, 0], [x, 0])], "children": [
+                "components": [slide_rect(x)], "children": [
                     {"name": "Hint", "components": [rect([0, 1], [1, 1], [0, -120], [0, 0]),
                                                     text(empty_text, 40, "#6b7c8c")]},
                     {"name": container_tag, "tag": container_tag, "components": [
                         rect([0, 0], [1, 1], [0, 0], [0, -130]),
                         {"type": "GridLayout", "cellSize": [300, 300], "spacing": [30, 30],
                          "padding": {"left": 45, "right": 45, "top": 20, "bottom": 20},
-                         "constraint": "FixedColumnCount", "constraintCount": 3}]}]}
+                         "constraint": "Flexible", "centred": True}]}]}
 
     creation = {"name": "MyCreationPage", "tag": "MyCreation",
-                "components": [rect([0, 0], [1, 1], [1080, 0], [1080, 0])], "children": [
+                "components": [slide_rect(1080)], "children": [
         {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -300], [0, -190]),
                                          text("My herds", 72, "#2d7d46")]},
         button("InProgressTab", [rect([0.5, 1], [0.5, 1], [-420, -420], [-20, -320]),
@@ -168,14 +204,31 @@ def main():
                                                click("Controller", "MyCreationButton")],
                       "My herds")]}
     dim = {"type": "Image", "color": [0.05, 0.08, 0.12, 0.6]}
+    sound_switch = {
+        "name": "SoundSwitch", "components": [
+            rect([0.5, 0.5], [0.5, 0.5], [-300, 80], [300, 200]),
+            {"type": "Image", "color": [1, 1, 1, 0]},
+            click(".", "Toggle"), {"type": "SoundSwitch"}],
+        "children": [
+            {"name": "Label", "components": [rect([0, 0], [1, 1], [0, 0], [-200, 0]),
+                                             text("Sound: on", 48, "#33506e", "MiddleLeft")]},
+            {"name": "Track", "components": [
+                rect([1, 0.5], [1, 0.5], [-180, -45], [0, 45]),
+                {"type": "Image", "sprite": "Sprites/RoundRect", "color": "#8fd19e",
+                 "catchesPointer": False}],
+             "children": [{"name": "Knob", "components": [
+                 rect([0.5, 0], [1, 1], [8, 8], [-8, -8]),
+                 {"type": "Image", "sprite": "Sprites/Circle", "color": "#ffffff",
+                  "catchesPointer": False}]}]}]}
     settings = {"name": "SettingPanel", "tag": "SettingPanel",
-                "components": [rect([0, 0], [1, 1], [-1080, 0], [-1080, 0]), dim], "children": [
-        {"name": "Card", "components": [rect([0.5, 0.5], [0.5, 0.5], [-400, -300], [400, 300]),
+                "components": [slide_rect(-1080), dim], "children": [
+        {"name": "Card", "components": [rect([0.5, 0.5], [0.5, 0.5], [-400, -360], [400, 400]),
                                         {"type": "Image", "sprite": "Sprites/RoundRect",
                                          "color": "#ffffff"}], "children": [
             {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -150], [0, -30]),
                                              text("Settings", 64, "#33506e")]},
-            button("EraseButton", [rect([0.5, 0.5], [0.5, 0.5], [-300, -40], [300, 80]),
+            sound_switch,
+            button("EraseButton", [rect([0.5, 0.5], [0.5, 0.5], [-300, -100], [300, 20]),
                                    click("Canvas/SettingPanel/ConfirmErase", "Show")],
                    "Erase all progress", 44, "#e0463c"),
             button("CloseSettingButton", [rect([0.5, 0], [0.5, 0], [-200, 40], [200, 150]),
@@ -197,7 +250,7 @@ def main():
                                            click("Canvas/SettingPanel/ConfirmErase", "Hide")],
                          "No")]}]}]}
     reward = {"name": "TimeRewardPanel", "tag": "TimeRewardPanel",
-              "components": [rect([0, 0], [1, 1], [-1080, 0], [-1080, 0]), dim], "children": [
+              "components": [slide_rect(-1080), dim], "children": [
         {"name": "Card", "components": [rect([0.5, 0.5], [0.5, 0.5], [-400, -320], [400, 320]),
                                         {"type": "Image", "sprite": "Sprites/RoundRect",
                                          "color": "#fff8e6"}], "children": [
@@ -220,9 +273,14 @@ def main():
                                               {"type": "Image", "color": "#f7fafc",
                                                "catchesPointer": False}]},
         home, creation, top_bar, nav, settings, reward,
+        # The refusal fades in and out; its backdrop fades with it.
+        {"name": "NoGoldBackdrop", "components": [
+            rect([0.5, 0.5], [0.5, 0.5], [-480, -90], [480, 90]),
+            {"type": "Image", "sprite": "Sprites/RoundRect", "color": [1, 1, 1, 0.96],
+             "catchesPointer": False, "fadeWith": {"ref": "Canvas/NoGoldText"}}]},
         {"name": "NoGoldText", "tag": "NoGoldText", "components": [
-            rect([0, 0.5], [1, 0.5], [60, -60], [-60, 60]),
-            text("Not enough coins: a new herd costs 1000", 52, "#e0463c")]},
+            rect([0.5, 0.5], [0.5, 0.5], [-450, -80], [450, 80]),
+            text("Not enough coins: a new herd costs 1000", 52, "#c0392b")]},
         {"name": "SaveFailedText", "tag": "SaveFailedText", "components": [
             rect([0, 0.5], [1, 0.5], [60, -200], [-60, -80]),
             text("Could not save: nothing was changed", 52, "#e0463c")]},
@@ -236,9 +294,16 @@ def main():
             {"type": "UiRect"},
             {"type": "Image", "color": "#ffffff", "preserveAspect": True},
             click(".", "ClickImageLoadScenes"), {"type": "LoadScenes"}]},
+        # A paid entry's coin badge, with the price beside it until the scene is bought.
         {"name": "CoinIcon", "components": [
             rect([1, 1], [1, 1], [-100, -100], [-10, -10]),
-            {"type": "Image", "sprite": "Sprites/Coin", "catchesPointer": False}]},
+            {"type": "Image", "sprite": "Sprites/Coin", "catchesPointer": False}],
+         "children": [{"name": "PriceTag", "components": [
+             rect([0, 0.5], [0, 0.5], [-150, -32], [4, 32]),
+             {"type": "Image", "sprite": "Sprites/RoundRect", "color": [1, 0.96, 0.84, 0.95],
+              "catchesPointer": False}],
+             "children": [{"name": "Price", "components": [
+                 stretch(), text("1000", 40, "#a06a00")]}]}]},
         {"name": "Coin", "components": [
             rect([0.5, 0.5], [0.5, 0.5], [-40, -40], [40, 40]),
             {"type": "Image", "sprite": "Sprites/Coin", "catchesPointer": False}]},

@@ -25,7 +25,7 @@ public:
 
     // Window size in points and drawable size in pixels (they differ on high-DPI screens).
     // The game covers drawable pixels gameX .. gameX + the engine's screen width
-    // (PortraitArea); positions are given relative to it.
+    // (GameArea); positions are given relative to it.
     void SetViewport(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight,
                      int gameX = 0);
     // Handles input events; returns false for the others.

@@ -19,7 +19,7 @@ namespace ph {
 // What covers the screen while an advert shows (frame thread).
 struct AdOnScreen {
     AdKind kind = AdKind::Rewarded;
-    std::string title;   // "Paint Scene6 next!"
+    std::string title;   // "Paint Sheep meadow next!"
     std::string picture; // built-in resource path of its picture, or ""
     float seconds = 0;   // the countdown's length
     float elapsed = 0;   // real seconds shown so far

@@ -9,9 +9,32 @@ std::atomic<AudioOutput*>& Installed() {
     static std::atomic<AudioOutput*> output{nullptr};
     return output;
 }
+std::atomic<bool>& MutedFlag() {
+    static std::atomic<bool> muted{false};
+    return muted;
+}
+
+class DroppingOutput : public AudioOutput {
+public:
+    void Play(const AudioClip&, float, std::uint64_t) override {}
+    void Stop(std::uint64_t) override {}
+};
+
 } // namespace
 
+void AudioOutput::SetMuted(bool muted) {
+    MutedFlag().store(muted);
+}
+
+bool AudioOutput::Muted() {
+    return MutedFlag().load();
+}
+
 AudioOutput& AudioOutput::Current() {
+    if (Muted()) {
+        static DroppingOutput dropping;
+        return dropping;
+    }
     AudioOutput* output = Installed().load();
     return output ? *output : Headless();
 }

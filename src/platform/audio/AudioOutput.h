@@ -23,8 +23,13 @@ public:
     virtual void Play(const AudioClip& clip, float volume, std::uint64_t voiceId) = 0;
     virtual void Stop(std::uint64_t voiceId) = 0;
 
-    // The output in use: the one installed by Set, else the headless recorder.
+    // The output in use: the one installed by Set, else the headless recorder;
+    // while muted, an output that drops every request.
     static AudioOutput& Current();
+    // The game's own sound switch (= not muted). Muting drops what sources
+    // play from then on; a voice already sounding is theirs to stop first.
+    static void SetMuted(bool muted);
+    static bool Muted();
     // Installs an output (not owned; it must outlive its use); nullptr returns
     // to the headless recorder.
     static void Set(AudioOutput* output);

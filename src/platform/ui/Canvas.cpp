@@ -17,16 +17,33 @@ Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
+bool Canvas::IsWide(Vec2 screenPixels) {
+    Vec2 screen = glm::max(screenPixels, Vec2(1, 1));
+    return screen.x * kWideHeight > screen.y * kReferenceWidth;
+}
+
+namespace {
+// Screen pixels per canvas unit of an overlay canvas.
+float PixelsPerUnit(Vec2 screenPixels) {
+    Vec2 screen = glm::max(screenPixels, Vec2(1, 1));
+    return Canvas::IsWide(screen) ? screen.y / Canvas::kWideHeight
+                                  : screen.x / Canvas::kReferenceWidth;
+}
+} // namespace
+
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
     if (root->renderMode == RenderMode::WorldSpace) {
         return 1;
     }
-    return std::max(engine().screenSize.x, 1.0f) / kReferenceWidth;
+    return PixelsPerUnit(engine().screenSize);
 }
 
 Vec2 Canvas::size() const {
     Vec2 screen = glm::max(engine().screenSize, Vec2(1, 1));
+    if (IsWide(screen)) {
+        return {kWideHeight * screen.x / screen.y, kWideHeight};
+    }
     return {kReferenceWidth, kReferenceWidth * screen.y / screen.x};
 }
 
@@ -37,7 +54,7 @@ Rect Canvas::rect() const {
 
 void Canvas::PlaceOnScreen() {
     Vec2 screen = glm::max(engine().screenSize, Vec2(1, 1));
-    float k = screen.x / kReferenceWidth;
+    float k = PixelsPerUnit(screen);
     Transform& t = object().transform;
     t.SetLocalPosition({screen.x * 0.5f, screen.y * 0.5f, 0});
     t.SetLocalRotation(Quat(1, 0, 0, 0));

@@ -1,10 +1,14 @@
 #pragma once
 // A canvas: the root of a tree of user-interface objects.
 //
-// A screen-space overlay canvas (the default) covers the screen: it is
-// kReferenceWidth = 1080 canvas units wide, scaled to the screen width (scale
-// factor = screen width in pixels / 1080), and as many units high as the
-// screen's aspect gives (1080 × height / width). Its world space is screen
+// A screen-space overlay canvas (the default) covers the screen. On a screen
+// of 3:4 or narrower (phones, tablets upright) it is kReferenceWidth = 1080
+// canvas units wide, scaled to the screen width (scale factor = screen width
+// in pixels / 1080), and as many units high as the screen's aspect gives
+// (1080 × height / width). On a wider screen (landscape) it is kWideHeight =
+// 1440 units high, the height of a 3:4 screen, and as wide as the aspect
+// gives (1440 × width / height): the layout spreads across the width, by its
+// anchors, instead of shrinking to it. Its world space is screen
 // pixels, origin lower-left, y up; the canvas sets its own Transform to
 // achieve that (its pivot at the screen's centre, uniform scale), so an overlay
 // canvas belongs at the top level or under objects at rest.
@@ -27,6 +31,9 @@ class Canvas : public Component {
 public:
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
     static constexpr float kReferenceWidth = 1080;
+    static constexpr float kWideHeight = 1440; // = 1080 × 4 / 3
+    // Whether a screen of this size is wider than 3:4 (its canvas kWideHeight high).
+    static bool IsWide(Vec2 screenPixels);
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay; // = ScreenSpaceOverlay
     int sortingOrder = 0; // = 0; draw and hit order between canvases, higher on top
@@ -38,7 +45,8 @@ public:
     Canvas* rootCanvas() const;
     // Screen pixels per canvas unit of the root overlay canvas; 1 in world space.
     float scaleFactor() const;
-    // Size in canvas units: (1080, 1080 × screen height / screen width) for an overlay.
+    // Size in canvas units: (1080, 1080 × screen height / screen width) for an
+    // overlay on a screen of 3:4 or narrower, (1440 × width / height, 1440) on a wider one.
     Vec2 size() const;
     // A root overlay canvas's rectangle in its local space, centred on its pivot.
     Rect rect() const;

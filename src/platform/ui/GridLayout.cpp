@@ -61,6 +61,25 @@ int GridLayout::PlacedChildCount() const {
     return n;
 }
 
+int GridLayout::RowCount(const Rect& own) const {
+    int columns = ColumnCount(own);
+    return (PlacedChildCount() + columns - 1) / columns;
+}
+
+void GridLayout::FitHeight(UiRect& own, const Rect& parentRect) const {
+    if (!fitHeightToRows) {
+        return;
+    }
+    int rows = RowCount(own.RectIn(parentRect));
+    float height = padding.top + padding.bottom + rows * cellSize.y +
+                   static_cast<float>(std::max(rows - 1, 0)) * spacing.y;
+    float anchored = parentRect.height * (own.upperRightAnchor.y - own.lowerLeftAnchor.y);
+    float lower = anchored + own.upperRightOffset.y - height;
+    if (own.lowerLeftOffset.y != lower) {
+        own.lowerLeftOffset.y = lower;
+    }
+}
+
 Rect GridLayout::CellRect(int index, const Rect& own) const {
     int columns = ColumnCount(own);
     int column = index % columns;
@@ -76,6 +95,11 @@ Rect GridLayout::CellRect(int index, const Rect& own) const {
         row = rows - 1 - row;
     }
     float left = own.x + padding.left + column * (cellSize.x + spacing.x);
+    if (centred) {
+        float room = own.width - padding.left - padding.right;
+        float used = columns * cellSize.x + static_cast<float>(columns - 1) * spacing.x;
+        left += std::max(0.0f, (room - used) * 0.5f);
+    }
     float top = own.y + own.height - padding.top - row * (cellSize.y + spacing.y);
     return {left, top - cellSize.y, cellSize.x, cellSize.y};
 }

@@ -4,7 +4,11 @@
 // anchors at the group's upper-left corner and the rectangle of its cell
 // (size = cellSize); its own pivot, scale and rotation stay. Children without
 // a UiRect and inactive children take no cell. The group does not
-// resize its own rectangle.
+// resize its own rectangle, unless fitHeightToRows: then its height is that
+// of its rows (padding included), its top edge staying where it is, so that a
+// flexible grid in a scrolling view scrolls as far as its rows go whatever
+// number of columns the width gives. With `centred` the columns are centred
+// in the width the padding leaves.
 //
 // Placement happens whenever the geometry of a child is asked and in the
 // layout pass of every frame, so a child added during a frame is placed
@@ -41,6 +45,14 @@ public:
     Corner startCorner = Corner::UpperLeft;       // = UpperLeft; the first child's cell
     Constraint constraint = Constraint::Flexible; // = Flexible: as many columns as fit
     int constraintCount = 2;                      // = 2, columns of FixedColumnCount
+    bool fitHeightToRows = false;                 // = false
+    bool centred = false;                         // = false: the columns start at the left
+
+    // Rows for the group's own rectangle.
+    int RowCount(const Rect& own) const;
+    // With fitHeightToRows, sets the lower offset of the group's own rectangle
+    // so that it is as high as its rows in `parentRect`.
+    void FitHeight(UiRect& own, const Rect& parentRect) const;
 
     // Columns for the group's own rectangle.
     int ColumnCount(const Rect& own) const;

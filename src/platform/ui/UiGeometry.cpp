@@ -49,6 +49,9 @@ Placed LayoutNode(const SceneObject& o, const Placed& parent) {
             placed = grid->Place(*rt, parent.rect);
         }
     }
+    if (auto* grid = o.Get<GridLayout>(); grid && grid->enabled) {
+        grid->FitHeight(*rt, parent.rect);
+    }
     rt->FollowLayout(parent.rect, placed);
     return {rt->RectIn(parent.rect), under};
 }

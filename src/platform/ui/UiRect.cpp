@@ -14,16 +14,25 @@ void UiRect::ShiftOffsets(Vec2 delta) {
 
 // [SECTION] Geometry
 
+namespace {
+// Parent units per offset unit in x (see slidesByParentWidth).
+float OffsetScaleX(const UiRect& r, const Rect& parentRect) {
+    return r.slidesByParentWidth ? parentRect.width / Canvas::kReferenceWidth : 1.0f;
+}
+} // namespace
+
 Rect UiRect::RectIn(const Rect& parentRect) const {
-    Vec2 lo = parentRect.min() + parentRect.size() * lowerLeftAnchor + lowerLeftOffset;
-    Vec2 hi = parentRect.min() + parentRect.size() * upperRightAnchor + upperRightOffset;
+    Vec2 k(OffsetScaleX(*this, parentRect), 1);
+    Vec2 lo = parentRect.min() + parentRect.size() * lowerLeftAnchor + lowerLeftOffset * k;
+    Vec2 hi = parentRect.min() + parentRect.size() * upperRightAnchor + upperRightOffset * k;
     Vec2 size = hi - lo;
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
 Vec2 UiRect::PivotIn(const Rect& parentRect) const {
-    Vec2 lo = parentRect.min() + parentRect.size() * lowerLeftAnchor + lowerLeftOffset;
-    Vec2 hi = parentRect.min() + parentRect.size() * upperRightAnchor + upperRightOffset;
+    Vec2 k(OffsetScaleX(*this, parentRect), 1);
+    Vec2 lo = parentRect.min() + parentRect.size() * lowerLeftAnchor + lowerLeftOffset * k;
+    Vec2 hi = parentRect.min() + parentRect.size() * upperRightAnchor + upperRightOffset * k;
     return lo + (hi - lo) * pivot;
 }
 
@@ -89,6 +98,9 @@ void UiRect::FollowLayout(const Rect& parentRect, bool placedByLayoutGroup) {
         // The Transform was moved: the rectangle goes with it. Before the first
         // layout the Transform's place is absolute; afterwards its movement counts.
         Vec2 delta = cache_.valid ? local - cache_.written : local - PivotIn(parentRect);
+        if (float k = OffsetScaleX(*this, parentRect); k > 0) {
+            delta.x /= k;
+        }
         ShiftOffsets(delta);
         // Keep the moved position bit for bit unless the offsets or the parent
         // changed too (recomputing it would round it).

@@ -32,6 +32,11 @@ public:
                                        //   centre of scale and rotation
     Vec2 lowerLeftOffset{0, 0};        // = (0, 0), lower-left corner relative to lowerLeftAnchor
     Vec2 upperRightOffset{0, 0};       // = (0, 0), upper-right corner relative to upperRightAnchor
+    // = false. The x offsets count 1080 (a screen's width on a portrait
+    // canvas) as the parent's width: a panel parked or slid by ±1080 stays
+    // one whole parent width aside on a wider canvas (landscape) too. The
+    // offsets themselves keep the values set.
+    bool slidesByParentWidth = false;
 
     // Moves both offsets by (dx, 0), wherever the rectangle is.
     void Slide(float dx) {

@@ -36,7 +36,11 @@ void UiVisual::TickFade(float gameSeconds, float realSeconds) {
 
 Color UiVisual::drawColor() const {
     Color c = color;
-    c.a *= fadeAlpha_;
+    const UiVisual* shown = nullptr;
+    if (SceneObject* source = fadeWith.get()) {
+        shown = source->Get<UiVisual>();
+    }
+    c.a *= shown ? shown->fadeAlpha() : fadeAlpha_;
     return c;
 }
 

@@ -8,7 +8,9 @@
 // (so it runs on at time scale 0) and in game time otherwise. The fade is
 // advanced once a frame by UiPointerEvents::Process (from the next frame on), only
 // while the object is active. A duration of 0 or less, or an inactive object,
-// jumps to `alpha` at once. A new fade replaces the running one.
+// jumps to `alpha` at once. A new fade replaces the running one. A visual
+// with `fadeWith` set is drawn with that object's fade instead of its own (a
+// backdrop that fades with its text).
 //
 // Hit test (HitTest): the component is enabled, the object active, catchesPointer
 // set, the screen point inside the rectangle (scale and rotation included), and
@@ -17,6 +19,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/core/Component.h"
+#include "platform/core/ObjectRef.h"
 
 namespace ph {
 
@@ -27,6 +30,7 @@ class UiVisual : public Component {
 public:
     Color color = Color::White(); // = white
     bool catchesPointer = true;   // = true; false lets pointers through
+    ObjectRef fadeWith;           // = none; an object whose first visual's fade this one shows
 
     // [SECTION] Cross-fade
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
@@ -34,7 +38,8 @@ public:
     bool fading() const { return fade_.running; }
     // Advances the fade by one frame (UiPointerEvents::Process).
     void TickFade(float gameSeconds, float realSeconds);
-    // What the renderer draws: color with its alpha multiplied by fadeAlpha().
+    // What the renderer draws: color with its alpha multiplied by fadeAlpha()
+    // (by the fadeWith object's first visual's, when there is one).
     Color drawColor() const;
 
     // [SECTION] Geometry and hits

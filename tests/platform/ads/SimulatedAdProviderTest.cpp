@@ -21,7 +21,7 @@ protected:
         SimulatedAdProvider::Settings settings;
         settings.mode = mode;
         settings.viewerCloses = viewerCloses;
-        settings.houseScenes = {"Scene6"};
+        settings.houseScenes = {{"Scene6", "Sheep meadow"}};
         auto provider = std::make_unique<SimulatedAdProvider>(settings);
         SimulatedAdProvider& ref = *provider;
         AdProvider::Set(std::move(provider));
@@ -66,7 +66,8 @@ TEST_F(SimulatedAdProviderTest, AWatchedRewardedAdvertEarnsThenClosesAndHidesThe
     Seconds(0.6f);
     ad->Show();
     ASSERT_TRUE(AdProvider::Current().OnScreen().has_value());
-    EXPECT_EQ(AdProvider::Current().OnScreen()->title, "Paint Scene6 next!");
+    EXPECT_EQ(AdProvider::Current().OnScreen()->title, "Paint Sheep meadow next!");
+    EXPECT_EQ(AdProvider::Current().OnScreen()->picture, "CaptureSprite/Scene6");
     h.engine.input.PressFinger(0, {200, 200});
     h.Step();
     EXPECT_EQ(h.engine.input.touchCount(), 0) << "the game gets no input";

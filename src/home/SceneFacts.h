@@ -1,0 +1,34 @@
+#pragma once
+// What the home screen and the house adverts tell of a colouring scene without
+// opening it, read from its shipped files: the herd's display name (the
+// top-level "displayName" of screens/<scene>.json) and the number of material
+// slots of its still model (the parts the player paints, the denominator of
+// the scene's progress). Only the JSON of the files is read: neither the
+// screen nor the model is built.
+
+#include <optional>
+#include <string>
+
+namespace ph {
+
+class SceneFacts {
+public:
+    // The herd's name as the player sees it ("Farmyard"); "Herd 12" for
+    // "Scene12" when the screen data names none, and the name itself for a
+    // screen that is not "Scene<N>". A file that cannot be read or parsed is
+    // logged as a warning and gives the fallback too.
+    static std::string DisplayName(const std::string& scene);
+    static std::string FallbackName(const std::string& scene);
+
+    // The material slots of the scene's still model (the object tagged
+    // "AnimalsNoColor"): one per primitive of every mesh node reachable from
+    // the model's scene. Nothing (logged as a warning naming the file) when
+    // the screen or the model cannot be read or names no such model.
+    static std::optional<int> SlotCount(const std::string& scene);
+
+    // The progress a gallery entry shows for `painted` of `slots` slots:
+    // whole percent rounded down ("34 %"), "100 %" only for a completed scene.
+    static std::string ProgressText(int painted, int slots, bool completed);
+};
+
+} // namespace ph
