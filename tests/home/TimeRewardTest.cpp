@@ -83,6 +83,51 @@ TEST_F(TimeRewardTest, TheSingleCollectionPays300FliesSixCoinsAndRestartsTheCloc
     EXPECT_FALSE(Available()) << "three hours from the collection";
 }
 
+TEST_F(TimeRewardTest, TheGiftShowsTheTimeLeftWhileNotDue) {
+    auto left = [this] { return h.engine.GetByTag("GiftTimeLeft").Require<Text>().text; };
+    struct Case {
+        double secondsAgo;
+        const char* left;
+    } cases[] = {
+        {46 * 60, "2 h 14 min"},
+        {2 * 3600 + 59 * 60 + 30, "1 min"}, // a started minute counts
+        {2 * 3600 + 15 * 60, "45 min"},
+        {-3600, "2 h 0 min"}, // a clock set back counts as time passed
+        {3 * 3600, ""},       // due: no countdown
+    };
+    for (const Case& c : cases) {
+        StartedAgo(c.secondsAgo);
+        h.engine.LoadScreen("Start");
+        h.Step(2);
+        if (!h.engine.FindComponent<UIManager>()) {
+            Open();
+        }
+        EXPECT_EQ(left(), c.left) << c.secondsAgo << " s ago";
+    }
+    StartedAgo(46 * 60);
+    h.engine.LoadScreen("Start");
+    h.Step(2);
+    EXPECT_EQ(h.engine.GetByTag("TextLessTime").Require<Text>().text,
+              "Free coins again in 2 h 14 min");
+    Clock::Advance(61);
+    h.Step();
+    EXPECT_EQ(left(), "2 h 13 min") << "counts down while the screen is open";
+    EXPECT_EQ(UIManager::TimeLeftText(0), "0 min");
+    EXPECT_EQ(UIManager::TimeLeftText(-5), "0 min");
+}
+
+TEST_F(TimeRewardTest, ACollectionRestartsTheCountdown) {
+    StartedAgo(4 * 3600);
+    Open();
+    EXPECT_EQ(h.engine.GetByTag("GiftTimeLeft").Require<Text>().text, "");
+    ui->TimeRewardButton();
+    ui->GetTimeReward();
+    h.Step();
+    EXPECT_EQ(h.engine.GetByTag("GiftTimeLeft").Require<Text>().text, "3 h 0 min");
+    EXPECT_EQ(h.engine.GetByTag("TextLessTime").Require<Text>().text,
+              "Free coins again in 3 h 0 min");
+}
+
 TEST_F(TimeRewardTest, AnAdvertRewardTheHomeScreenDidNotAskForPaysNothingHere) {
     StartedAgo(5 * 3600);
     Open();

@@ -5,6 +5,7 @@
 #include "database/SaveFailures.h"
 #include "home/HomeFixture.h"
 #include "home/LoadScenes.h"
+#include "home/SceneFacts.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/ui/Button.h"
 
@@ -208,11 +209,15 @@ TEST_F(UIManagerTest, TheGalleryHasOneEntryPerShippedScene) {
             shipped.push_back(name);
         }
     }
-    std::vector<std::string> gallery;
+    std::vector<std::string> gallery, labels, names;
     for (SceneObject* e : h.engine.FindAllByTag("HomeSceneButton")) {
         gallery.push_back(e->name);
+        labels.push_back(e->Require<Text>().text);
+        names.push_back(SceneFacts::DisplayName(e->name));
     }
     EXPECT_EQ(gallery, shipped) << "run python3 tools/content/make_start_screen.py";
+    EXPECT_EQ(labels, names) << "the herds' names changed: run "
+                                "python3 tools/content/make_start_screen.py";
 }
 
 } // namespace

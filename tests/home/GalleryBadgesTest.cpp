@@ -1,0 +1,126 @@
+// What each gallery entry tells of its scene: progress, tick, price and the
+// herd's name, from the scene tables and the scenes' shipped files.
+
+#include "app/SceneDump.h"
+#include "home/HomeFixture.h"
+#include "home/SceneFacts.h"
+
+namespace ph::test {
+namespace {
+
+// A still model of 8 slots: a mesh of 3 primitives built twice (a node and
+// its child) and one of 2; a third mesh no node uses counts for nothing.
+constexpr const char* kEightSlotModel = R"({
+  "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 2]}],
+  "nodes": [{"mesh": 0, "children": [1]}, {"mesh": 0}, {"mesh": 1}],
+  "meshes": [{"primitives": [{}, {}, {}]}, {"primitives": [{}, {}]}, {"primitives": [{}]}]})";
+
+std::string Screen(const std::string& displayName, const std::string& model) {
+    nlohmann::json screen = {
+        {"objects",
+         {{{"name", "Herd"},
+           {"children", {{{"name", "Still"}, {"tag", "AnimalsNoColor"}, {"model", model}}}}}}}};
+    if (!displayName.empty()) {
+        screen["displayName"] = displayName;
+    }
+    return screen.dump();
+}
+
+class GalleryBadgesTest : public HomeFixture {
+protected:
+    void SetUp() override {
+        HomeFixture::SetUp();
+        h.assets.Write("models/eight.gltf", kEightSlotModel);
+        for (const char* scene : {"Scene1", "Scene2", "Scene3", "Scene5", "Scene6", "Scene7"}) {
+            h.assets.Write(std::string("screens/") + scene + ".json",
+                           Screen("", "models/eight.gltf"));
+        }
+    }
+    std::string TextOf(const std::string& scene, const std::string& child) {
+        SceneObject* o = Entry(scene)->FindChild(child);
+        return o && o->activeWithParents() ? o->Require<Text>().text : "(hidden)";
+    }
+    bool Shown(const std::string& scene, const std::string& child) {
+        SceneObject* o = Entry(scene)->FindChild(child);
+        return o && o->activeWithParents();
+    }
+};
+
+TEST_F(GalleryBadgesTest, EachEntryShowsItsProgressTickAndPrice) {
+    Sql("CREATE TABLE Score (id int, gold int, diamond int, tips int, state int)");
+    Sql("INSERT INTO Score VALUES (0, 500, 0, 0, 0)");
+    Scene("Scene1", {1, 2});                 // completed
+    Scene("Scene3", {1, 1, 1});              // 3 of 8
+    Scene("Scene6", std::vector<int>(8, 1)); // every slot, completion not written
+    Scene("Scene2", {});                     // paid, bought, nothing painted yet
+    Scene("Scene9", {1});                    // its screen cannot be read here
+    Open(true);
+    struct Case {
+        const char* scene;
+        const char* progress;
+        bool tick;
+        const char* price; // "(hidden)" once bought, or for a free scene
+        bool coin;
+    } cases[] = {
+        {"Scene7", "", false, "(hidden)", false},     // untouched, free
+        {"Scene3", "37 %", false, "(hidden)", false}, // 3 of 8, rounded down
+        {"Scene6", "99 %", false, "(hidden)", false}, // not finished is never 100 %
+        {"Scene1", "100 %", true, "(hidden)", false}, // completed
+        {"Scene5", "", false, "1000", true},          // paid, not bought
+        {"Scene2", "0 %", false, "(hidden)", false},  // paid and bought
+        {"Scene9", "", false, "(hidden)", false},     // slots unknown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        EXPECT_EQ(TextOf(c.scene, "Progress"), c.progress);
+        EXPECT_EQ(Shown(c.scene, "Tick"), c.tick);
+        EXPECT_EQ(TextOf(c.scene, "Price"), c.price);
+        EXPECT_EQ(CoinShown(c.scene), c.coin);
+    }
+    // The run's --dump carries the same texts.
+    nlohmann::json dump = nlohmann::json::parse(SceneDump::Json(h.engine));
+    std::map<std::string, std::string> texts;
+    for (const auto& o : dump["objects"]) {
+        if (o.contains("text")) {
+            texts[o["path"].get<std::string>()] = o["text"].get<std::string>();
+        }
+    }
+    const std::string gallery = "Canvas/HomePage/Scrollview/Viewport/HomeScene/";
+    EXPECT_EQ(texts[gallery + "Scene3/Progress"], "37 %");
+    EXPECT_EQ(texts[gallery + "Scene5/CoinIcon/PriceTag/Price"], "1000");
+}
+
+TEST_F(GalleryBadgesTest, AHerdIsNamedByItsScreenDataElseByItsNumber) {
+    h.assets.Write("screens/Scene4.json", Screen("Sheep meadow", "models/eight.gltf"));
+    h.assets.Write("screens/Scene8.json", R"({"displayName": 12, "objects": []})");
+    h.assets.Write("screens/Scene10.json", "{not json");
+    h.UseFixtureAssets();
+    struct Case {
+        const char* scene;
+        const char* name;
+    } cases[] = {
+        {"Scene4", "Sheep meadow"}, {"Scene3", "Herd 3"},   {"Scene8", "Herd 8"},
+        {"Scene10", "Herd 10"},     {"Scene77", "Herd 77"}, {"Start", "Start"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SceneFacts::DisplayName(c.scene), c.name) << c.scene;
+    }
+}
+
+TEST_F(GalleryBadgesTest, ProgressTextRoundsDownAndSaysNothingWithoutSlots) {
+    struct Case {
+        int painted, slots;
+        bool completed;
+        const char* text;
+    } cases[] = {
+        {0, 8, false, "0 %"},  {1, 3, false, "33 %"}, {2, 3, false, "66 %"},
+        {9, 8, false, "99 %"}, {0, 0, false, ""},     {0, 0, true, "100 %"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SceneFacts::ProgressText(c.painted, c.slots, c.completed), c.text)
+            << c.painted << " of " << c.slots;
+    }
+}
+
+} // namespace
+} // namespace ph::test
