@@ -8,8 +8,11 @@
 #include "home/SceneFacts.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace ph::test {
 namespace {
@@ -198,6 +201,39 @@ TEST_F(UIManagerTest, TheGuideFromAFreshInstallToItsEnd) {
     h.engine.LoadScreen("Start");
     h.Step(2);
     EXPECT_FALSE(GuideShown()) << "two tables now";
+}
+
+TEST_F(UIManagerTest, WiderScreensShowMoreGalleryColumnsAndKeepThePanelsOff) {
+    struct Case {
+        Vec2 screen;
+        int columns;
+    } cases[] = {{{1080, 1920}, 2}, {{1170, 2532}, 2}, {{1536, 2048}, 2},
+                 {{2048, 1536}, 3}, {{1920, 1080}, 4}, {{2532, 1170}, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        h.engine.screenSize = c.screen;
+        h.engine.LoadScreen("Start");
+        h.Step(2);
+        std::set<float> lefts;
+        float lowest = 1e9f;
+        for (SceneObject* e : h.engine.FindAllByTag("HomeSceneButton")) {
+            Vec3 p[4];
+            e->Require<UiRect>().GetWorldCorners(p);
+            lefts.insert(std::round(p[0].x));
+            lowest = std::min(lowest, p[0].y);
+        }
+        EXPECT_EQ(static_cast<int>(lefts.size()), c.columns);
+        // The gallery scrolls as far as its last row, and no further.
+        Vec3 content[4];
+        h.engine.GetByTag("HomeScene").Require<UiRect>().GetWorldCorners(content);
+        float k = h.engine.GetByTag("Canvas").Require<Canvas>().scaleFactor();
+        EXPECT_NEAR(lowest - content[0].y, 40 * k, 0.5f);
+        for (const char* panel : {"SettingPanel", "TimeRewardPanel", "MyCreation"}) {
+            Vec3 p[4];
+            h.engine.GetByTag(panel).Require<UiRect>().GetWorldCorners(p);
+            EXPECT_TRUE(p[2].x <= 0.5f || p[0].x >= c.screen.x - 0.5f) << panel << " is off";
+        }
+    }
 }
 
 TEST_F(UIManagerTest, TheGalleryHasOneEntryPerShippedScene) {

@@ -215,6 +215,88 @@ TEST(UiLayoutTest, GridPlacesActiveChildrenInSiblingOrder) {
     EXPECT_EQ(grid->ColumnCount(container->rect()), 3); // (400 - 5 + 10) / 110
 }
 
+TEST(UiLayoutTest, ACanvasWiderThanThreeByFourIsAsHighAsAThreeByFourOne) {
+    struct Case {
+        Vec2 screen;
+        Vec2 canvas; // canvas units
+    } cases[] = {
+        {{1080, 1920}, {1080, 1920}}, {{1536, 2048}, {1080, 1440}}, // 3:4 is still portrait
+        {{2048, 1536}, {1920, 1440}}, {{1920, 1080}, {2560, 1440}}, {{1000, 1000}, {1440, 1440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen.x << "x" << c.screen.y);
+        Harness h;
+        h.engine.screenSize = c.screen;
+        Canvas& canvas = MakeCanvas(h.engine)->Require<Canvas>();
+        EXPECT_EQ(canvas.size(), c.canvas);
+        EXPECT_FLOAT_EQ(canvas.scaleFactor(), c.screen.x / c.canvas.x);
+        // A rectangle across the whole canvas covers the whole screen.
+        UiRect* all = MakeRect(h.engine, "All", &canvas.object(), {0, 0}, {0, 0});
+        all->lowerLeftAnchor = {0, 0};
+        all->upperRightAnchor = {1, 1};
+        Vec3 p[4];
+        all->GetWorldCorners(p);
+        ExpectNear(p[0], {0, 0}, "lower-left");
+        ExpectNear(p[2], c.screen, "upper-right");
+    }
+}
+
+TEST(UiLayoutTest, APanelThatSlidesByParentWidthsStaysOffAWideScreen) {
+    for (Vec2 screen : {Vec2(1080, 1920), Vec2(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << "screen " << screen.x << "x" << screen.y);
+        Harness h;
+        h.engine.screenSize = screen;
+        SceneObject* canvas = MakeCanvas(h.engine);
+        UiRect* panel = MakeRect(h.engine, "Panel", canvas, {-1080, 0}, {-1080, 0});
+        panel->lowerLeftAnchor = {0, 0};
+        panel->upperRightAnchor = {1, 1};
+        panel->slidesByParentWidth = true;
+        Vec3 p[4];
+        panel->GetWorldCorners(p);
+        ExpectNear(p[2], {0, screen.y}, "parked: its right edge at the screen's left");
+        panel->Slide(Canvas::kReferenceWidth);
+        panel->GetWorldCorners(p);
+        ExpectNear(p[0], {0, 0}, "slid in: lower-left");
+        ExpectNear(p[2], screen, "slid in: upper-right");
+        // Moving its Transform moves it by as much on the screen.
+        panel->object().transform.SetPosition(panel->worldPivot() + Vec3(screen.x / 4, 0, 0));
+        panel->GetWorldCorners(p);
+        ExpectNear(p[0], {screen.x / 4, 0}, "moved");
+        EXPECT_NEAR(panel->lowerLeftOffset.x, 270, 1e-3) << "a quarter of 1080";
+    }
+}
+
+TEST(UiLayoutTest, AFlexibleGridCentresItsColumnsAndCanFitItsHeightToItsRows) {
+    Harness h;
+    h.engine.screenSize = {1920, 1080}; // 2560 × 1440 canvas units
+    SceneObject* canvas = MakeCanvas(h.engine);
+    UiRect* content = MakeRect(h.engine, "Content", canvas, {0, -100}, {0, 0});
+    content->lowerLeftAnchor = {0, 1};
+    content->upperRightAnchor = {1, 1};
+    content->pivot = {0.5f, 1};
+    auto* grid = content->object().Add<GridLayout>();
+    grid->cellSize = {460, 460};
+    grid->spacing = {40, 40};
+    grid->padding = {60, 60, 40, 40};
+    grid->fitHeightToRows = true;
+    grid->centred = true;
+    std::vector<UiRect*> cells;
+    for (int i = 0; i < 9; ++i) {
+        cells.push_back(MakeRect(h.engine, "Cell", &content->object(), {0, 0}, {1, 1}));
+    }
+    EXPECT_EQ(grid->ColumnCount(content->rect()), 4); // (2560 - 120 + 40) / 500
+    EXPECT_FLOAT_EQ(content->rect().height, 40 + 3 * 460 + 2 * 40 + 40) << "three rows";
+    float k = 1080.0f / 1440;
+    Vec3 first[4], last[4];
+    cells[0]->GetWorldCorners(first);
+    cells[3]->GetWorldCorners(last);
+    float leftover = (2560 - 120 - (4 * 460 + 3 * 40)) / 2.0f;
+    EXPECT_NEAR(first[0].x, (60 + leftover) * k, 1e-2) << "centred";
+    EXPECT_NEAR(1920 - last[2].x, (60 + leftover) * k, 1e-2) << "as much room on the right";
+    cells[8]->object().Deactivate();
+    EXPECT_FLOAT_EQ(content->rect().height, 40 + 2 * 460 + 40 + 40) << "two rows";
+}
+
 TEST(UiLayoutTest, ScreenDataBuildsTheUiComponents) {
     Harness h;
     h.OpenFixture("Ui", R"({"objects": [
