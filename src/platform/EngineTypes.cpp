@@ -19,6 +19,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/AspectLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayout.h"
@@ -160,6 +161,16 @@ void RegisterEngineTypes() {
     ui::AddEnumField(grid, "constraint", &GridLayout::constraint,
                      {{"Flexible", GridLayout::Constraint::Flexible},
                       {"FixedColumnCount", GridLayout::Constraint::FixedColumnCount}});
+
+    TypeInfo& aspect = TypeRegistry::Register<AspectLayout>("AspectLayout");
+    for (auto [name, member] :
+         {std::pair{"narrow", &AspectLayout::narrow}, std::pair{"wide", &AspectLayout::wide}}) {
+        ui::AddField<AspectLayout>(
+            aspect, name, [member](AspectLayout& a, const nlohmann::json& v, LoadContext& ctx) {
+                AspectLayout::Check(v, ctx);
+                a.*member = v;
+            });
+    }
 
     // [SECTION] Audio and effects
     TypeRegistry::Register<AudioSource>("AudioSource")

@@ -297,6 +297,75 @@ TEST(UiLayoutTest, AFlexibleGridCentresItsColumnsAndCanFitItsHeightToItsRows) {
     EXPECT_FLOAT_EQ(content->rect().height, 40 + 2 * 460 + 40 + 40) << "two rows";
 }
 
+TEST(UiLayoutTest, AnAspectLayoutSetsItsObjectForTheScreensShape) {
+    Harness h;
+    h.OpenFixture("Aspect", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Palette", "components": [
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0]},
+           {"type": "GridLayout", "constraint": "FixedColumnCount", "constraintCount": 100},
+           {"type": "AspectLayout",
+            "narrow": {"UiRect": {"lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0],
+                                  "lowerLeftOffset": [0, 0], "upperRightOffset": [0, 160]},
+                       "GridLayout": {"constraintCount": 100}},
+            "wide": {"UiRect": {"lowerLeftAnchor": [1, 0], "upperRightAnchor": [1, 1],
+                                "lowerLeftOffset": [-160, 0], "upperRightOffset": [0, 0]},
+                     "GridLayout": {"constraintCount": 1}}}]}]}]})");
+    h.Step();
+    SceneObject* palette = h.engine.FindByName("Palette");
+    auto corners = [&] {
+        Vec3 p[4];
+        palette->Require<UiRect>().GetWorldCorners(p);
+        return std::pair{Vec2(p[0]), Vec2(p[2])};
+    };
+    struct Case {
+        Vec2 screen;
+        int columns;
+        Vec2 lowerLeft, upperRight; // pixels
+    } cases[] = {
+        {{1080, 1920}, 100, {0, 0}, {1080, 160}},         // along the bottom
+        {{1920, 1080}, 1, {1920 - 120, 0}, {1920, 1080}}, // along the right: 160 units of 0.75 px
+        {{1536, 2048}, 100, {0, 0}, {1536, 160 * 1536 / 1080.0f}}, // back, at 3:4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen.x << "x" << c.screen.y);
+        h.engine.screenSize = c.screen;
+        h.Step();
+        EXPECT_EQ(palette->Require<GridLayout>().constraintCount, c.columns);
+        auto [lo, hi] = corners();
+        EXPECT_NEAR(lo.x, c.lowerLeft.x, 0.01f);
+        EXPECT_NEAR(lo.y, c.lowerLeft.y, 0.01f);
+        EXPECT_NEAR(hi.x, c.upperRight.x, 0.01f);
+        EXPECT_NEAR(hi.y, c.upperRight.y, 0.01f);
+    }
+}
+
+TEST(UiLayoutTest, AnAspectLayoutWithBadSettingsFailsTheLoadNamingThem) {
+    struct Case {
+        const char* wide;
+        const char* message;
+    } cases[] = {
+        {R"({"Rectangle": {}})", "unknown component type 'Rectangle'"},
+        {R"({"UiRect": {"anchor": [1, 1]}})", "unknown field UiRect.anchor"},
+        {R"({"UiRect": {"pivot": "middle"}})", "AspectLayout.wide.UiRect.pivot"},
+        {R"({"Image": {"color": [1, 0, 0]}})", "the object has no Image to set"},
+        {R"({"ScrollView": {"content": {"ref": "."}}})", "references can only be given"},
+        {R"([1, 2])", "expected {\"ComponentType\""},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        try {
+            h.OpenFixture("Bad", std::string(R"({"objects": [{"name": "Panel", "components": [
+              {"type": "UiRect"}, {"type": "ScrollView"}, {"type": "AspectLayout", "wide": )") +
+                                     c.wide + "}]}]}");
+            ADD_FAILURE() << c.wide << " loaded";
+        } catch (const ScreenDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("'Panel'"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(UiLayoutTest, ScreenDataBuildsTheUiComponents) {
     Harness h;
     h.OpenFixture("Ui", R"({"objects": [
