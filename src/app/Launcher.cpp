@@ -180,11 +180,12 @@ Launcher::AdNetworkScope Launcher::StartAdNetwork(const RunOptions& options, boo
          std::filesystem::directory_iterator(Paths::AssetsPath() + "/screens", ec)) {
         std::string name = entry.path().stem().string();
         if (entry.path().extension() == ".json" && name.rfind("Scene", 0) == 0) {
-            settings.houseScenes.push_back({name, SceneFacts::DisplayName(name)});
+            settings.houseScenes.push_back(name);
         }
     }
-    std::sort(settings.houseScenes.begin(), settings.houseScenes.end(),
-              [](const auto& a, const auto& b) { return a.scene < b.scene; });
+    std::sort(settings.houseScenes.begin(), settings.houseScenes.end());
+    // Named as the herds are on the gallery (read when an advert shows).
+    settings.houseName = [](const std::string& scene) { return SceneFacts::DisplayName(scene); };
     AdProvider::Set(std::make_unique<SimulatedAdProvider>(std::move(settings)));
     return {};
 }

@@ -30,6 +30,10 @@ seed "$work/hint"
 run hint --data-dir "$work/hint" --ads fill --press PaletteButton --wait 1 --press Point \
   --frames 480 --dump "$work/hint.json"
 grep -q "ads: the rewarded advert earned its reward" "$work/hint.log" || fail "no reward" hint
+# The house advert names a herd as the gallery does, never by its screen's name.
+shown=$(sed -n 's/.*ads: showing the rewarded advert (Paint \(.*\) next!).*/\1/p' "$work/hint.log")
+[ -n "$shown" ] || fail "no house advert shown" hint
+case "$shown" in Scene*) fail "the house advert names '$shown'" hint ;; esac
 round='map(. * 1000 | round) | map(tostring) | join(",")'
 markers=$(jq -r ".objects[] | select(.tag == \"HintMarker\") | .position | $round" "$work/hint.json" | sort)
 spots=$(jq -r ".objects[] | select(.slots) | . as \$o | .slots[]

@@ -194,10 +194,10 @@ void SimulatedAdProvider::Show(std::shared_ptr<Advert> advert) {
         screen.picture = "FinishSprite/Finish";
     } else {
         std::uniform_int_distribution<std::size_t> pick(0, settings_.houseScenes.size() - 1);
-        const HouseScene& house = settings_.houseScenes[pick(random_)];
-        screen.title =
-            "Paint " + (house.displayName.empty() ? house.scene : house.displayName) + " next!";
-        screen.picture = "CaptureSprite/" + house.scene;
+        const std::string& scene = settings_.houseScenes[pick(random_)];
+        std::string name = settings_.houseName ? settings_.houseName(scene) : scene;
+        screen.title = "Paint " + (name.empty() ? scene : name) + " next!";
+        screen.picture = "CaptureSprite/" + scene;
     }
     screen.seconds = advert->kind() == AdKind::Rewarded ? settings_.rewardedSeconds
                                                         : settings_.interstitialSeconds;

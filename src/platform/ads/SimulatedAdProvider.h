@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <queue>
@@ -39,22 +40,19 @@ public:
     enum class Mode { Fill, Skip, None, Fail };
     static constexpr const char* kUnitPrefix = "ph-app-pub-";
 
-    // A scene a house advert shows: its screen name and the herd's name on the advert.
-    struct HouseScene {
-        std::string scene;       // "Scene28"
-        std::string displayName; // "Farmyard"
-    };
-
     struct Settings {
-        Mode mode = Mode::Fill;              // = Fill
-        bool paced = true;                   // = true: the clock is the frames (see above)
-        bool viewerCloses = true;            // = true: nobody is watching (headless), the
-                                             //   advert closes itself once it may
-        float loadSeconds = 0.5f;            // = 0.5; latency of a load
-        float rewardedSeconds = 5.0f;        // = 5; countdown of a rewarded advert
-        float interstitialSeconds = 3.0f;    // = 3; an interstitial's
-        std::vector<HouseScene> houseScenes; // scenes the house adverts show; = none
-        std::uint32_t seed = 1;              // = 1; picks the house advert
+        Mode mode = Mode::Fill;               // = Fill
+        bool paced = true;                    // = true: the clock is the frames (see above)
+        bool viewerCloses = true;             // = true: nobody is watching (headless), the
+                                              //   advert closes itself once it may
+        float loadSeconds = 0.5f;             // = 0.5; latency of a load
+        float rewardedSeconds = 5.0f;         // = 5; countdown of a rewarded advert
+        float interstitialSeconds = 3.0f;     // = 3; an interstitial's
+        std::vector<std::string> houseScenes; // scenes the house adverts show; = none
+        // The name a house advert gives its scene ("Farmyard" for "Scene28"),
+        // asked when it shows; = none: the scene's own name.
+        std::function<std::string(const std::string& scene)> houseName;
+        std::uint32_t seed = 1; // = 1; picks the house advert
     };
 
     explicit SimulatedAdProvider(Settings settings);

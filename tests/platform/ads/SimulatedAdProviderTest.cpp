@@ -21,7 +21,10 @@ protected:
         SimulatedAdProvider::Settings settings;
         settings.mode = mode;
         settings.viewerCloses = viewerCloses;
-        settings.houseScenes = {{"Scene6", "Sheep meadow"}};
+        settings.houseScenes = {"Scene6"};
+        settings.houseName = [](const std::string& scene) {
+            return scene == "Scene6" ? "Sheep meadow" : "";
+        };
         auto provider = std::make_unique<SimulatedAdProvider>(settings);
         SimulatedAdProvider& ref = *provider;
         AdProvider::Set(std::move(provider));
