@@ -260,6 +260,53 @@ TEST(ScreenshotCheck, ColouringSceneIsWhiteBeforePaintingAndInItsPaletteAfterAut
     EXPECT_GT(fillPixels(after.picture), trackArea * 95 / 100) << "the progress bar is full";
 }
 
+// [SECTION] Landscape: the whole width, more gallery columns, the palette at the side
+
+// A landscape offscreen run: a replay of no touches recorded on a 1920 × 1080
+// screen sets the drawable's size.
+std::string Landscape(const TempDir& dir) {
+    std::ofstream(dir / "landscape.txt") << "paintedherd-touches 1\nscreen 1920 1080\n";
+    return " --replay '" + (dir / "landscape.txt") + "'";
+}
+
+TEST(ScreenshotCheck, ALandscapeWindowUsesItsWholeWidth) {
+    auto black = [](int r, int g, int b) { return r < 16 && g < 16 && b < 16; };
+    // Light: the bars and the palette's strip (white at 0.85 over the backdrop).
+    auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    TempDir dir;
+    ProgramRun scene =
+        Paintedherd(dir, "Scene1-landscape", "--screen Scene1 --frames 30" + Landscape(dir));
+    ASSERT_EQ(scene.status, 0) << scene.log;
+    const Picture& s = scene.picture;
+    ASSERT_EQ(s.width, 1920);
+    ASSERT_EQ(s.height, 1080);
+    // The palette runs down the right side (canvas 2560 × 1440: 0.75 px a
+    // unit; the strip is 160 units from 30 units in from the right)…
+    int strip = Count(s, 1920 - 135, 300, 1920 - 30, 1000, light);
+    EXPECT_GT(strip, 105 * 700 / 3) << "a light palette strip at the right";
+    // …and the bottom is the 3D view, across the width.
+    EXPECT_LT(Count(s, 300, 990, 1500, 1070, light), 1200 * 80 / 20) << "no strip at the bottom";
+    EXPECT_EQ(Count(s, 0, 200, 300, 1080, black), 0) << "no bars at the sides";
+
+    // After the scene (two tables now: the guide's entry no longer covers the gallery).
+    ProgramRun home = Paintedherd(dir, "Start-landscape", "--frames 30" + Landscape(dir));
+    ASSERT_EQ(home.status, 0) << home.log;
+    const Picture& h = home.picture;
+    EXPECT_EQ(Count(h, 0, 0, 300, 1080, black) + Count(h, 1620, 0, 1920, 1080, black), 0)
+        << "no bars at the sides";
+    // Four columns of tiles across the width, centred (canvas 2560 wide: tiles
+    // of 460 units 40 apart): each tile's dark picture backdrop below its
+    // herd in the first row, and the light page beside the outer ones.
+    auto tile = [](int r, int g, int b) { return b > r + 40 && b > g && r < 90; };
+    for (int column = 0; column < 4; ++column) {
+        int centre = static_cast<int>((300 + 230 + column * 500) * 0.75f);
+        EXPECT_GT(Count(h, centre - 100, 515, centre + 100, 565, tile), 200 * 50 * 3 / 4)
+            << "column " << column;
+    }
+    EXPECT_EQ(Count(h, 0, 300, 200, 600, tile) + Count(h, 1720, 300, 1920, 600, tile), 0)
+        << "no fifth column";
+}
+
 TEST(ScreenshotCheck, AScreenThatCannotOpenExitsWithTwo) {
     TempDir dir;
     EXPECT_EQ(Paintedherd(dir, "NoSuchScreen", "--screen NoSuchScreen --frames 2").status, 2);

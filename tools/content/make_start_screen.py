@@ -67,6 +67,11 @@ def button(name, components, label, size=44, colour="#4a90d9", text_colour=[1, 1
     return o
 
 
+def hole(width, height):
+    """The guide entry's spotlight around its button (shares of the screen)."""
+    return {"_HoleX": 0.5, "_HoleY": 0.42, "_HoleWidth": width, "_HoleHeight": height}
+
+
 def click(target, action):
     return {"type": "Button", "onClick": [{"target": {"ref": target}, "action": action}]}
 
@@ -311,8 +316,10 @@ def main():
             {"name": "Mask", "components": [
                 stretch(),
                 {"type": "Image", "color": [0, 0, 0, 0.7], "material": "GuideRect",
-                 "materialFloats": {"_HoleX": 0.5, "_HoleY": 0.42, "_HoleWidth": 0.7,
-                                    "_HoleHeight": 0.09}},
+                 "materialFloats": hole(0.7, 0.09)},
+                # The hole is a share of the screen; the button is not.
+                {"type": "AspectLayout", "narrow": {"Image": {"materialFloats": hole(0.7, 0.09)}},
+                 "wide": {"Image": {"materialFloats": hole(0.3, 0.12)}}},
                 {"type": "GuideController", "rectMat": "GuideRect", "circleMat": "GuideCircle"},
                 {"type": "RectGuide"}, {"type": "CircleGuide"}]},
             {"name": "Welcome", "components": [
