@@ -43,6 +43,9 @@ TEST_F(LoadScenesTest, APaidSceneCostsExactly1000) {
         Tap("Scene2");
         Text& refusal = *h.engine.GetByTag("NoGoldText").Get<Text>();
         EXPECT_EQ(refusal.fadeAlpha(), c.bought ? 0 : 1);
+        // Its backdrop shows and fades with it.
+        Image& backdrop = h.engine.FindByName("NoGoldBackdrop")->Require<Image>();
+        EXPECT_EQ(backdrop.drawColor().a, backdrop.color.a * refusal.fadeAlpha());
         h.Step();
         EXPECT_EQ(Gold(), c.after);
         EXPECT_EQ(HasTable("Scene2"), c.bought);
@@ -52,6 +55,7 @@ TEST_F(LoadScenesTest, APaidSceneCostsExactly1000) {
             h.engine.time.timeScale = 0;
             h.Step(95); // 1.6 s of real time, whatever the time scale
             EXPECT_EQ(refusal.fadeAlpha(), 0);
+            EXPECT_EQ(backdrop.drawColor().a, 0);
         }
     }
 }

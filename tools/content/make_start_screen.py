@@ -286,9 +286,13 @@ def main():
         {"name": "NoGoldText", "tag": "NoGoldText", "components": [
             rect([0.5, 0.5], [0.5, 0.5], [-450, -80], [450, 80]),
             text("Not enough coins: a new herd costs 1000", 52, "#c0392b")]},
+        {"name": "SaveFailedBackdrop", "components": [
+            rect([0.5, 0.5], [0.5, 0.5], [-480, -215], [480, -65]),
+            {"type": "Image", "sprite": "Sprites/RoundRect", "color": [1, 1, 1, 0.96],
+             "catchesPointer": False, "fadeWith": {"ref": "Canvas/SaveFailedText"}}]},
         {"name": "SaveFailedText", "tag": "SaveFailedText", "components": [
-            rect([0, 0.5], [1, 0.5], [60, -200], [-60, -80]),
-            text("Could not save: nothing was changed", 52, "#e0463c")]},
+            rect([0.5, 0.5], [0.5, 0.5], [-450, -200], [450, -80]),
+            text("Could not save: nothing was changed", 52, "#c0392b")]},
         {"name": "CoinLayer", "components": [
             stretch(),
             {"type": "GetItemObject", "lastPostionTrans": {"ref": "Canvas/TopBar/Wallet/WalletCoin"},
