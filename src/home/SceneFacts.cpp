@@ -2,12 +2,14 @@
 
 #include "platform/base/Log.h"
 #include "platform/storage/AssetReader.h"
+#include "platform/storage/Paths.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace ph {
@@ -158,6 +160,21 @@ std::string SceneFacts::DisplayName(const std::string& scene) {
 }
 
 std::optional<int> SceneFacts::SlotCount(const std::string& scene) {
+    // Shipped files do not change while the game runs: each scene's count is
+    // read once a run (an assets directory), not at every return home.
+    static std::map<std::string, int> counted;
+    std::string key = Paths::AssetsPath() + "/" + scene;
+    if (auto known = counted.find(key); known != counted.end()) {
+        return known->second;
+    }
+    std::optional<int> slots = ReadSlotCount(scene);
+    if (slots) {
+        counted[key] = *slots;
+    }
+    return slots;
+}
+
+std::optional<int> SceneFacts::ReadSlotCount(const std::string& scene) {
     std::optional<nlohmann::json> screen = ReadScreen(scene);
     if (!screen) {
         return std::nullopt;

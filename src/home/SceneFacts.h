@@ -24,11 +24,15 @@ public:
     // "AnimalsNoColor"): one per primitive of every mesh node reachable from
     // the model's scene. Nothing (logged as a warning naming the file) when
     // the screen or the model cannot be read or names no such model.
+    // Counted once a run for each scene of an assets directory.
     static std::optional<int> SlotCount(const std::string& scene);
 
     // The progress a gallery entry shows for `painted` of `slots` slots:
     // whole percent rounded down ("34 %"), "100 %" only for a completed scene.
     static std::string ProgressText(int painted, int slots, bool completed);
+
+private:
+    static std::optional<int> ReadSlotCount(const std::string& scene);
 };
 
 } // namespace ph
