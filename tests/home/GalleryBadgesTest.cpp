@@ -5,6 +5,8 @@
 #include "home/HomeFixture.h"
 #include "home/SceneFacts.h"
 
+#include <optional>
+
 namespace ph::test {
 namespace {
 
@@ -104,6 +106,47 @@ TEST_F(GalleryBadgesTest, AHerdIsNamedByItsScreenDataElseByItsNumber) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SceneFacts::DisplayName(c.scene), c.name) << c.scene;
+    }
+}
+
+// A binary glTF holding `json` as its JSON chunk (padded to 4 bytes), then
+// `extra` bytes of a binary chunk; `length` overrides the JSON chunk's length.
+std::string Glb(std::string json, std::size_t extra, long length = -1) {
+    while (json.size() % 4) {
+        json += ' ';
+    }
+    auto u32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    };
+    std::string chunk = u32(length < 0 ? json.size() : static_cast<std::uint32_t>(length)) +
+                        "JSON" + json + u32(static_cast<std::uint32_t>(extra)) + "BIN" +
+                        std::string(1, '\0') + std::string(extra, '\x7f');
+    return "glTF" + u32(2) + u32(static_cast<std::uint32_t>(12 + chunk.size())) + chunk;
+}
+
+TEST_F(GalleryBadgesTest, TheSlotsAreCountedFromTheModelFilesJsonOnly) {
+    h.assets.Write("models/eight.glb", Glb(kEightSlotModel, 64));
+    h.assets.Write("models/cut.glb", Glb(kEightSlotModel, 0, 100000));
+    h.assets.Write("models/badnode.gltf", R"({"scenes": [{"nodes": [5]}], "nodes": []})");
+    struct Case {
+        const char* scene;
+        std::string screen;
+        std::optional<int> slots;
+    } cases[] = {
+        {"Scene11", Screen("", "models/eight.gltf"), 8},
+        {"Scene12", Screen("", "models/eight.glb"), 8},
+        {"Scene13", Screen("", "models/cut.glb"), std::nullopt},         // JSON chunk past the end
+        {"Scene14", Screen("", "models/none.glb"), std::nullopt},        // no such file
+        {"Scene15", Screen("", "models/badnode.gltf"), std::nullopt},    // a node it lacks
+        {"Scene16", R"({"objects": [{"name": "Herd"}]})", std::nullopt}, // no still model
+    };
+    for (const Case& c : cases) {
+        h.assets.Write(std::string("screens/") + c.scene + ".json", c.screen);
+    }
+    h.UseFixtureAssets();
+    for (const Case& c : cases) {
+        EXPECT_EQ(SceneFacts::SlotCount(c.scene), c.slots) << c.scene;
     }
 }
 
