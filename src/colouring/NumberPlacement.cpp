@@ -14,38 +14,6 @@ namespace ph {
 
 namespace {
 
-// One colour still to paint on a part: its slots share a material name.
-struct Colour {
-    std::string material;
-    std::string text;
-};
-
-// The part's colours still to paint, and for each slot the colour it belongs
-// to (-1: painted, or without a number).
-std::vector<Colour> ColoursToPaint(const MeshRenderer& part,
-                                   const NumberPlacement::Palette& palette,
-                                   std::vector<int>& colourOfSlot) {
-    std::vector<Colour> colours;
-    colourOfSlot.assign(part.materials.size(), -1);
-    for (std::size_t slot = 0; slot < part.materials.size(); ++slot) {
-        const Material& m = part.materials[slot];
-        if (!ColorMatch(m.color, Color::White()) && !ColorMatch(m.color, Color::Grey())) {
-            continue;
-        }
-        auto number = palette.numbers.find(m.name);
-        if (number == palette.numbers.end()) {
-            continue;
-        }
-        auto same = std::find_if(colours.begin(), colours.end(),
-                                 [&](const Colour& c) { return c.material == m.name; });
-        colourOfSlot[slot] = static_cast<int>(same - colours.begin());
-        if (same == colours.end()) {
-            colours.push_back({m.name, number->second});
-        }
-    }
-    return colours;
-}
-
 // The part's box on the screen, cut to the screen; false when none of it is
 // in front of the camera or on the screen.
 bool ScreenBox(const Camera& camera, const MeshRenderer& part, Vec2 screen, Vec2& lo, Vec2& hi) {
@@ -107,34 +75,53 @@ void DistanceToEdge(const std::vector<int>& cells, int nx, int ny, int colour,
 
 } // namespace
 
+void NumberPlacement::ColoursToPaint(const MeshRenderer& part, const Palette& palette) {
+    colours_.clear();
+    colourOfSlot_.assign(part.materials.size(), -1);
+    for (std::size_t slot = 0; slot < part.materials.size(); ++slot) {
+        const Material& m = part.materials[slot];
+        if (!ColorMatch(m.color, Color::White()) && !ColorMatch(m.color, Color::Grey())) {
+            continue;
+        }
+        const auto named = std::find(palette.materials.begin(), palette.materials.end(), m.name);
+        const int colour = static_cast<int>(named - palette.materials.begin());
+        if (named == palette.materials.end() ||
+            static_cast<std::size_t>(colour) >= palette.numbers.size() ||
+            palette.numbers[colour].empty()) {
+            continue;
+        }
+        const auto same = std::find(colours_.begin(), colours_.end(), colour);
+        colourOfSlot_[slot] = static_cast<int>(same - colours_.begin());
+        if (same == colours_.end()) {
+            colours_.push_back(colour);
+        }
+    }
+}
+
 float NumberPlacement::FontFitting(float side, const std::string& text) {
     const float perFont = std::max(
         kDigitHeight, kDigitAdvance * static_cast<float>(std::max<std::size_t>(1, text.size())));
     return side * kFill / perFont;
 }
 
-std::vector<PartNumber> NumberPlacement::Place(Engine& engine, const Camera& camera,
-                                               const std::vector<const MeshRenderer*>& parts,
-                                               const Palette& palette) {
-    std::vector<PartNumber> placed;
+void NumberPlacement::Place(Engine& engine, const Camera& camera,
+                            const std::vector<const MeshRenderer*>& parts, const Palette& palette,
+                            std::vector<PartNumber>& placed) {
+    placed.clear();
     const Vec2 screen = engine.screenSize;
     const float shorter = std::min(screen.x, screen.y);
     if (shorter <= 0.0f) {
-        return placed;
+        return;
     }
     const float smallest = kSmallestFont * shorter;
     const float largest = kLargestFont * shorter;
-    std::vector<int> colourOfSlot;
-    std::vector<int> cells;
-    std::vector<Vec3> points;
-    std::vector<int> distance;
     for (const MeshRenderer* part : parts) {
         if (!part || !part->enabled || !part->object().activeWithParents()) {
             continue;
         }
-        std::vector<Colour> colours = ColoursToPaint(*part, palette, colourOfSlot);
+        ColoursToPaint(*part, palette);
         Vec2 lo, hi;
-        if (colours.empty() || !ScreenBox(camera, *part, screen, lo, hi)) {
+        if (colours_.empty() || !ScreenBox(camera, *part, screen, lo, hi)) {
             continue;
         }
         // Too small on the screen for the smallest number: no rays spent.
@@ -147,27 +134,27 @@ std::vector<PartNumber> NumberPlacement::Place(Engine& engine, const Camera& cam
         const int nx = std::max(1, static_cast<int>(std::ceil(box.x / cell)));
         const int ny = std::max(1, static_cast<int>(std::ceil(box.y / cell)));
         const Vec2 first = lo + (box - Vec2(nx * cell, ny * cell)) * 0.5f + Vec2(cell * 0.5f);
-        cells.assign(static_cast<std::size_t>(nx * ny), -1);
-        points.assign(cells.size(), Vec3(0.0f));
+        cells_.assign(static_cast<std::size_t>(nx * ny), -1);
+        points_.assign(cells_.size(), Vec3(0.0f));
         for (int y = 0; y < ny; ++y) {
             for (int x = 0; x < nx; ++x) {
                 RayHit hit;
                 const Vec2 p = first + Vec2(x, y) * cell;
                 if (!CastRay(engine, camera.ScreenPointToRay(p), hit) ||
                     &hit.collider->object() != &part->object() || hit.submeshIndex < 0 ||
-                    hit.submeshIndex >= static_cast<int>(colourOfSlot.size())) {
+                    hit.submeshIndex >= static_cast<int>(colourOfSlot_.size())) {
                     continue;
                 }
-                cells[y * nx + x] = colourOfSlot[hit.submeshIndex];
-                points[y * nx + x] = hit.point;
+                cells_[y * nx + x] = colourOfSlot_[hit.submeshIndex];
+                points_[y * nx + x] = hit.point;
             }
         }
-        for (std::size_t c = 0; c < colours.size(); ++c) {
-            DistanceToEdge(cells, nx, ny, static_cast<int>(c), distance);
+        for (std::size_t c = 0; c < colours_.size(); ++c) {
+            DistanceToEdge(cells_, nx, ny, static_cast<int>(c), distance_);
             Vec2 centre(0.0f);
             int count = 0;
             for (int i = 0; i < nx * ny; ++i) {
-                if (distance[i] > 0) {
+                if (distance_[i] > 0) {
                     centre += Vec2(i % nx, i / nx);
                     ++count;
                 }
@@ -179,32 +166,30 @@ std::vector<PartNumber> NumberPlacement::Place(Engine& engine, const Camera& cam
             int best = -1;
             float bestNearness = 0;
             for (int i = 0; i < nx * ny; ++i) {
-                if (distance[i] == 0 || (best >= 0 && distance[i] < distance[best])) {
+                if (distance_[i] == 0 || (best >= 0 && distance_[i] < distance_[best])) {
                     continue;
                 }
                 const float nearness = glm::length(Vec2(i % nx, i / nx) - centre);
-                if (best < 0 || distance[i] > distance[best] || nearness < bestNearness) {
+                if (best < 0 || distance_[i] > distance_[best] || nearness < bestNearness) {
                     best = i;
                     bestNearness = nearness;
                 }
             }
-            const float side = static_cast<float>(2 * distance[best] - 1) * cell;
-            const float fits = FontFitting(side, colours[c].text);
+            const int colour = colours_[c];
+            const float side = static_cast<float>(2 * distance_[best] - 1) * cell;
+            const float fits = FontFitting(side, palette.numbers[colour]);
             if (fits < smallest) {
                 continue; // too small to read
             }
-            PartNumber n;
+            PartNumber& n = placed.emplace_back();
             n.part = part;
-            n.material = colours[c].material;
-            n.text = colours[c].text;
-            n.emphasised = !palette.selected.empty() && palette.selected == n.material;
-            n.position = points[best];
+            n.colour = colour;
+            n.emphasised = colour == palette.selected;
+            n.position = points_[best];
             n.screen = first + Vec2(best % nx, best / nx) * cell;
             n.fontPixels = std::min(fits, largest) * (n.emphasised ? kEmphasis : 1.0f);
-            placed.push_back(std::move(n));
         }
     }
-    return placed;
 }
 
 } // namespace ph

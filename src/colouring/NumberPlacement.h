@@ -15,7 +15,6 @@
 #include "platform/base/Math.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace ph {
@@ -26,8 +25,7 @@ class MeshRenderer;
 
 struct PartNumber {
     const MeshRenderer* part = nullptr;
-    std::string material;    // the material name of the slots it stands for
-    std::string text;        // their palette number
+    int colour = -1;         // palette index of the slots it stands for
     bool emphasised = false; // of the selected colour
     Vec3 position{0.0f};     // on the part's surface, world space
     Vec2 screen{0.0f};       // where that shows, pixels of Engine::screenSize (y up)
@@ -36,16 +34,19 @@ struct PartNumber {
 
 class NumberPlacement {
 public:
+    // The palette by index: each colour's material name and its number.
     struct Palette {
-        std::unordered_map<std::string, std::string> numbers; // material name → its number
-        std::string selected; // the selected colour's material name; "" for none
+        std::vector<std::string> materials;
+        std::vector<std::string> numbers; // "" for a colour without one
+        int selected = -1;                // the selected colour, or -1 for none
     };
 
-    // The numbers of the parts' unpainted slots whose material has a number,
-    // part by part in the given order, a part's colours in slot order.
-    static std::vector<PartNumber> Place(Engine& engine, const Camera& camera,
-                                         const std::vector<const MeshRenderer*>& parts,
-                                         const Palette& palette);
+    // Into `placed` (cleared first): the numbers of the parts' unpainted
+    // slots whose material has a number, part by part in the given order, a
+    // part's colours in slot order. Allocates nothing once its buffers and
+    // `placed` have grown to the scene.
+    void Place(Engine& engine, const Camera& camera, const std::vector<const MeshRenderer*>& parts,
+               const Palette& palette, std::vector<PartNumber>& placed);
 
     // Font sizes as shares of the screen's shorter side: the smallest that
     // reads on a phone (about 12 CSS pixels on a 390-wide phone) and the
@@ -65,6 +66,18 @@ public:
 
     // The font size a square of `side` pixels holds for `text`.
     static float FontFitting(float side, const std::string& text);
+
+private:
+    // The part's colours still to paint (palette indices, in slot order) into
+    // colours_, and each slot's place among them in colourOfSlot_ (-1: painted,
+    // or a colour without a number).
+    void ColoursToPaint(const MeshRenderer& part, const Palette& palette);
+
+    std::vector<int> colours_;
+    std::vector<int> colourOfSlot_;
+    std::vector<int> cells_;   // of the grid: the colour (place in colours_) seen, or -1
+    std::vector<Vec3> points_; // of the grid: the surface point seen
+    std::vector<int> distance_;
 };
 
 } // namespace ph

@@ -83,21 +83,21 @@ void PartNumbers::OnUpdate() {
     if (placed_ && now_ == last_) {
         return;
     }
-    NumberPlacement::Palette palette;
-    for (std::size_t i = 0; i < now_.numbers.size(); ++i) {
-        if (!now_.numbers[i].empty() && gm->allMaterials[i]) {
-            palette.numbers[gm->allMaterials[i]->name] = now_.numbers[i];
-            if (static_cast<int>(i) == now_.selected) {
-                palette.selected = gm->allMaterials[i]->name;
-            }
+    palette_.materials.resize(gm->allMaterials.size());
+    for (std::size_t i = 0; i < gm->allMaterials.size(); ++i) {
+        if (const Material* m = gm->allMaterials[i].get()) {
+            palette_.materials[i] = m->name;
+        } else {
+            palette_.materials[i].clear();
         }
     }
-    std::vector<const MeshRenderer*> parts;
-    parts.reserve(gm->allMeshRenderer.size());
+    palette_.numbers = now_.numbers;
+    palette_.selected = now_.selected;
+    parts_.clear();
     for (const ComponentRef<MeshRenderer>& ref : gm->allMeshRenderer) {
-        parts.push_back(ref.get());
+        parts_.push_back(ref.get());
     }
-    shown_ = NumberPlacement::Place(engine(), *Camera::Main(engine()), parts, palette);
+    placement_.Place(engine(), *Camera::Main(engine()), parts_, palette_, shown_);
     std::swap(last_, now_);
     placed_ = true;
     ++placements_;
@@ -113,7 +113,7 @@ void PartNumbers::Publish() {
     for (const PartNumber& n : shown_) {
         WorldLabel& l = labels->labels.emplace_back();
         l.position = n.position;
-        l.text = n.text;
+        l.text = palette_.numbers[n.colour];
         l.fontPixels = n.fontPixels;
         l.color = n.emphasised ? kEmphasisColor : kColor;
         l.halo = n.emphasised ? kEmphasisHalo : kHalo;

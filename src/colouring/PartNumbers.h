@@ -9,7 +9,8 @@
 // The numbers are placed again only when what they depend on has changed
 // since the last frame: the camera's placement or field of view, the screen's
 // size, a slot's colouring state, or the palette's numbers or selection. A
-// still view costs one look at the slots a frame and no ray cast.
+// still view costs one look at the slots a frame and no ray cast; no frame
+// allocates once the buffers have grown to the scene.
 
 #include "colouring/NumberPlacement.h"
 #include "platform/base/Math.h"
@@ -25,6 +26,7 @@ namespace ph {
 
 class GameManager;
 class Image;
+class MeshRenderer;
 class Text;
 
 class PartNumbers : public Behaviour {
@@ -34,6 +36,8 @@ public:
 
     // The numbers shown, as last placed.
     const std::vector<PartNumber>& shown() const { return shown_; }
+    // The palette they were placed with: a number's colour and text.
+    const NumberPlacement::Palette& palette() const { return palette_; }
     // How many times they have been placed.
     std::uint64_t placements() const { return placements_; }
 
@@ -73,6 +77,9 @@ private:
     std::uint64_t buttonsGeneration_ = 0;
     std::vector<SceneObject*> found_;
     bool placed_ = false;
+    NumberPlacement placement_;
+    NumberPlacement::Palette palette_;
+    std::vector<const MeshRenderer*> parts_;
     std::vector<PartNumber> shown_;
     std::uint64_t placements_ = 0;
 };
