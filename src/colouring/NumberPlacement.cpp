@@ -181,12 +181,37 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
             if (fits < smallest) {
                 continue; // too small to read
             }
+            // Among equally deep cells near it (an even number of cells
+            // across, or a longer shape), the middle of them, where the
+            // surface there is the colour's; else the cell's own point.
+            Vec2 middle(0.0f);
+            int equals = 0;
+            const int reach = distance_[best];
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const int x = best % nx + dx, y = best / nx + dy;
+                    if (x >= 0 && y >= 0 && x < nx && y < ny &&
+                        distance_[y * nx + x] == distance_[best]) {
+                        middle += Vec2(x, y);
+                        ++equals;
+                    }
+                }
+            }
             PartNumber& n = placed.emplace_back();
             n.part = part;
             n.colour = colour;
             n.emphasised = colour == palette.selected;
             n.position = points_[best];
             n.screen = first + Vec2(best % nx, best / nx) * cell;
+            const Vec2 between = first + middle / static_cast<float>(equals) * cell;
+            RayHit hit;
+            if (equals > 1 && CastRay(engine, camera.ScreenPointToRay(between), hit) &&
+                &hit.collider->object() == &part->object() && hit.submeshIndex >= 0 &&
+                hit.submeshIndex < static_cast<int>(colourOfSlot_.size()) &&
+                colourOfSlot_[hit.submeshIndex] == static_cast<int>(c)) {
+                n.position = hit.point;
+                n.screen = between;
+            }
             n.fontPixels = std::min(fits, largest) * (n.emphasised ? kEmphasis : 1.0f);
         }
     }

@@ -62,7 +62,7 @@ public:
     static constexpr float kFill = 0.8f;
     // Grid cells across a part's screen box on its longer side, at most; a
     // cell is never smaller than a third of the smallest digit.
-    static constexpr int kMostCells = 12;
+    static constexpr int kMostCells = 8;
 
     // The font size a square of `side` pixels holds for `text`.
     static float FontFitting(float side, const std::string& text);
