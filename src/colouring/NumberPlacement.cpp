@@ -115,6 +115,11 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
     }
     const float smallest = kSmallestFont * shorter;
     const float largest = kLargestFont * shorter;
+    // The largest grid at once, so that a part seen larger later costs no allocation.
+    const std::size_t mostCells = static_cast<std::size_t>((kMostCells + 1) * (kMostCells + 1));
+    cells_.reserve(mostCells);
+    points_.reserve(mostCells);
+    distance_.reserve(mostCells);
     for (const MeshRenderer* part : parts) {
         if (!part || !part->enabled || !part->object().activeWithParents()) {
             continue;

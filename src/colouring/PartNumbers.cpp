@@ -97,6 +97,9 @@ void PartNumbers::OnUpdate() {
     for (const ComponentRef<MeshRenderer>& ref : gm->allMeshRenderer) {
         parts_.push_back(ref.get());
     }
+    // At most a number a slot: room for them all at once, so that more
+    // numbers coming into view cost no allocation.
+    shown_.reserve(now_.slots.size());
     placement_.Place(engine(), *Camera::Main(engine()), parts_, palette_, shown_);
     std::swap(last_, now_);
     placed_ = true;
@@ -110,6 +113,7 @@ void PartNumbers::Publish() {
         labels = object().Add<WorldLabels>();
     }
     labels->labels.clear();
+    labels->labels.reserve(shown_.capacity());
     for (const PartNumber& n : shown_) {
         WorldLabel& l = labels->labels.emplace_back();
         l.position = n.position;
