@@ -181,4 +181,36 @@ void ImageGeometry::PreserveAspect(Vec2 size, Vec2 pictureSize, Vec2& lo, Vec2& 
     }
 }
 
+// [SECTION] Nine slices
+
+void ImageGeometry::AppendSliced(Vec2 size, Vec2 pictureSize, Vec4 border,
+                                 std::vector<Vec2>& points, std::vector<Vec2>& uvs) {
+    if (size.x <= 0.0f || size.y <= 0.0f || pictureSize.x <= 0.0f || pictureSize.y <= 0.0f) {
+        return;
+    }
+    // The strips in canvas units, shrunk alike where the two do not fit.
+    Vec2 lowStrip(border.x, border.y);
+    Vec2 highStrip(border.z, border.w);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float both = lowStrip[axis] + highStrip[axis];
+        if (both > size[axis]) {
+            lowStrip[axis] *= size[axis] / both;
+            highStrip[axis] *= size[axis] / both;
+        }
+    }
+    const float xs[4] = {0, lowStrip.x / size.x, 1 - highStrip.x / size.x, 1};
+    const float ys[4] = {0, lowStrip.y / size.y, 1 - highStrip.y / size.y, 1};
+    const float us[4] = {0, border.x / pictureSize.x, 1 - border.z / pictureSize.x, 1};
+    const float vs[4] = {0, border.y / pictureSize.y, 1 - border.w / pictureSize.y, 1};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) {
+                continue; // a strip of no width
+            }
+            Quad(points, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]));
+            Quad(uvs, Vec2(us[i], vs[j]), Vec2(us[i + 1], vs[j + 1]));
+        }
+    }
+}
+
 } // namespace ph

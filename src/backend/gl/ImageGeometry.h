@@ -30,6 +30,14 @@ public:
     // The same as Fill, appended to `out`.
     static void AppendFill(Image::FillMethod method, int origin, bool clockwise, float amount,
                            std::vector<Vec2>& out);
+    // A picture with a border in nine slices over a rectangle of `size`
+    // (canvas units): its border strips at one unit a pixel, what lies between
+    // them stretched; where the rectangle is narrower than two strips, both
+    // shrink alike. Appends six points a slice to `points` (unit square of the
+    // rectangle) and their texture points to `uvs` (unit square of the picture,
+    // y up). `border` is in the picture's pixels: x left, y bottom, z right, w top.
+    static void AppendSliced(Vec2 size, Vec2 pictureSize, Vec4 border, std::vector<Vec2>& points,
+                             std::vector<Vec2>& uvs);
     // The part of a rectangle of `size` that a picture of `pictureSize` fills
     // when its aspect is preserved, centred: lower-left and upper-right in the unit square.
     static void PreserveAspect(Vec2 size, Vec2 pictureSize, Vec2& lo, Vec2& hi);
