@@ -246,8 +246,11 @@ def main():
             {"name": "Mask", "components": [
                 stretch(),
                 {"type": "Image", "color": [0, 0, 0, 0.7], "material": "GuideRect",
-                 "materialFloats": {"_HoleX": 0.5, "_HoleY": 0.42, "_HoleWidth": 0.7,
-                                    "_HoleHeight": 0.09}},
+                 # The hole lies wholly under the button it frames (inside its
+                 # rounded corners), in canvas units so on every screen shape:
+                 # nothing of the screen behind shows round the button.
+                 "materialFloats": {"_HoleX": 0.5, "_HoleY": 0.42, "_HoleWidthUnits": 700,
+                                    "_HoleHeightUnits": 120}},
                 {"type": "GuideController", "rectMat": "GuideRect", "circleMat": "GuideCircle"},
                 {"type": "RectGuide"}, {"type": "CircleGuide"}]},
             {"name": "Welcome", "components": [

@@ -95,11 +95,19 @@ void ImageGeometry::AppendFill(Image::FillMethod method, int origin, bool clockw
 
 // [SECTION] Guide masks
 
-void ImageGeometry::AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out) {
+void ImageGeometry::AppendMaskAroundHole(const Image& image, Vec2 size, std::vector<Vec2>& out) {
+    const float aspect = size.y > 0 ? size.x / size.y : 1.0f;
     Vec2 c(image.GetMaterialFloat("_HoleX", 0.5f), image.GetMaterialFloat("_HoleY", 0.5f));
     if (image.material == kRectMask) {
         Vec2 half(image.GetMaterialFloat("_HoleWidth", 0) * 0.5f,
                   image.GetMaterialFloat("_HoleHeight", 0) * 0.5f);
+        const Vec2 units(image.GetMaterialFloat("_HoleWidthUnits", 0),
+                         image.GetMaterialFloat("_HoleHeightUnits", 0));
+        for (int axis = 0; axis < 2; ++axis) {
+            if (units[axis] > 0 && size[axis] > 0) {
+                half[axis] = units[axis] / size[axis] * 0.5f;
+            }
+        }
         Vec2 lo = glm::clamp(c - half, Vec2(0), Vec2(1));
         Vec2 hi = glm::clamp(c + half, Vec2(0), Vec2(1));
         Quad(out, Vec2(0, 0), Vec2(1, lo.y));       // below
@@ -153,7 +161,7 @@ void ImageGeometry::Triangles(const Image& image, std::vector<Vec2>& out) {
     out.clear();
     if (image.material == kRectMask || image.material == kCircleMask) {
         Rect r = ui::LocalRect(image.object());
-        AppendMaskAroundHole(image, r.height > 0 ? r.width / r.height : 1.0f, out);
+        AppendMaskAroundHole(image, r.size(), out);
     } else if (image.type == Image::Type::Filled) {
         AppendFill(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount(),
                    out);

@@ -15,8 +15,10 @@ class ImageGeometry {
 public:
     // Materials of a guide overlay's mask: the image is drawn everywhere but in
     // a hole, a rectangle (material parameters _HoleX, _HoleY: its centre;
-    // _HoleWidth, _HoleHeight: its size; shares of the image's rectangle) or a
-    // circle (_HoleX, _HoleY, and _HoleRadius, a share of the width).
+    // _HoleWidth, _HoleHeight: its size; shares of the image's rectangle; or
+    // _HoleWidthUnits, _HoleHeightUnits: its size in canvas units, which win,
+    // so that a hole framing a control stays its size on every screen shape)
+    // or a circle (_HoleX, _HoleY, and _HoleRadius, a share of the width).
     static constexpr const char* kRectMask = "GuideRect";
     static constexpr const char* kCircleMask = "GuideCircle";
 
@@ -25,8 +27,8 @@ public:
     static void Triangles(const Image& image, std::vector<Vec2>& out);
     static std::vector<Vec2> Fill(Image::FillMethod method, int origin, bool clockwise,
                                   float amount);
-    // The mask's triangles for an image of that width / height, appended to `out`.
-    static void AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out);
+    // The mask's triangles for an image of that size (canvas units), appended to `out`.
+    static void AppendMaskAroundHole(const Image& image, Vec2 size, std::vector<Vec2>& out);
     // The same as Fill, appended to `out`.
     static void AppendFill(Image::FillMethod method, int origin, bool clockwise, float amount,
                            std::vector<Vec2>& out);

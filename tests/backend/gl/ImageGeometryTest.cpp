@@ -120,5 +120,24 @@ TEST(ImageGeometryTest, NineSlicesKeepTheirCornersAndShrinkWhereTheyDoNotFit) {
     EXPECT_NEAR(uvs[2].x, 1.0f / 3, 1e-6f); // all of the strip's picture, in less room
 }
 
+// A mask's rectangular hole sized in canvas units keeps that size on a
+// 9:16 and a 9:21 screen (as shares of the screen it would grow on the taller).
+TEST(ImageGeometryTest, AMaskHoleInCanvasUnitsKeepsItsSizeOnEveryShape) {
+    Image mask;
+    mask.material = ImageGeometry::kRectMask;
+    mask.materialFloats = {{"_HoleX", 0.5f},         {"_HoleY", 0.42f},
+                           {"_HoleWidth", 0.7f},     {"_HoleHeight", 0.09f},
+                           {"_HoleWidthUnits", 700}, {"_HoleHeightUnits", 120}};
+    for (float height : {1920.0f, 2520.0f}) {
+        SCOPED_TRACE(height);
+        std::vector<Vec2> out;
+        ImageGeometry::AppendMaskAroundHole(mask, {1080, height}, out);
+        EXPECT_NEAR((1 - Area(out)) * 1080 * height, 700 * 120, 1.0f);
+        EXPECT_FALSE(Covers(out, {0.5f + 340 / 1080.0f, 0.42f + 55 / height}));
+        EXPECT_TRUE(Covers(out, {0.5f + 360 / 1080.0f, 0.42f}));
+        EXPECT_TRUE(Covers(out, {0.5f, 0.42f + 65 / height}));
+    }
+}
+
 } // namespace
 } // namespace ph
