@@ -16,6 +16,7 @@
 #include "guide/RectGuide.h"
 #include "home/LoadScenes.h"
 #include "home/ShowHide.h"
+#include "home/TabLook.h"
 #include "home/UIButton.h"
 #include "home/UIManager.h"
 #include "platform/EngineTypes.h"
@@ -66,6 +67,12 @@ void RegisterGameTypes() {
         .Action("INCompletedButton", &UIButton::INCompletedButton);
     TypeRegistry::Register<LoadScenes>("LoadScenes")
         .Action("ClickImageLoadScenes", &LoadScenes::ClickImageLoadScenes);
+    TypeRegistry::Register<TabLook>("TabLook")
+        .Field("panelTag", &TabLook::panelTag)
+        .Field("selectedColor", &TabLook::selectedColor)
+        .Field("plainColor", &TabLook::plainColor)
+        .Field("selectedTextColor", &TabLook::selectedTextColor)
+        .Field("plainTextColor", &TabLook::plainTextColor);
     TypeRegistry::Register<ShowHide>("ShowHide")
         .Field("target", &ShowHide::target)
         .Action("Show", &ShowHide::Show)

@@ -57,6 +57,11 @@ def click(target, action):
     return {"type": "Button", "onClick": [{"target": {"ref": target}, "action": action}]}
 
 
+def tab_look(panel_tag):
+    """A page or tab button shows as selected while the panel it shows is on screen."""
+    return {"type": "TabLook", "panelTag": panel_tag}
+
+
 def scene_names():
     names = [f[:-5] for f in os.listdir(SCREENS) if re.fullmatch(r"Scene\d+\.json", f)]
     return sorted(names, key=lambda n: int(n[5:]))
@@ -151,9 +156,11 @@ def main():
         {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -300], [0, -190]),
                                          text("My herds", 72, "#2d7d46")]},
         button("InProgressTab", [rect([0.5, 1], [0.5, 1], [-420, -420], [-20, -320]),
-                                 click("Controller", "INCompletedButton")], "In progress"),
+                                 click("Controller", "INCompletedButton"),
+                                 tab_look("Incompleted")], "In progress"),
         button("CompletedTab", [rect([0.5, 1], [0.5, 1], [20, -420], [420, -320]),
-                                click("Controller", "CompletedButton")], "Completed"),
+                                click("Controller", "CompletedButton"), tab_look("Completed")],
+               "Completed"),
         {"name": "Lists", "components": [rect([0, 0], [1, 1], [0, 170], [0, -440])], "children": [
             list_panel("InProgressList", "Incompleted", "IncompletedImage", 0,
                        "Scenes you have started"),
@@ -163,9 +170,11 @@ def main():
                                            {"type": "Image", "color": [1, 1, 1, 0.95]}],
            "children": [
                button("HomePageButton", [rect([0, 0.5], [0.5, 0.5], [40, -55], [-20, 55]),
-                                         click("Controller", "HomeButton")], "Gallery"),
+                                         click("Controller", "HomeButton"), tab_look("Home")],
+                      "Gallery"),
                button("MyCreationPageButton", [rect([0.5, 0.5], [1, 0.5], [20, -55], [-40, 55]),
-                                               click("Controller", "MyCreationButton")],
+                                               click("Controller", "MyCreationButton"),
+                                               tab_look("MyCreation")],
                       "My herds")]}
     dim = {"type": "Image", "color": [0.05, 0.08, 0.12, 0.6]}
     settings = {"name": "SettingPanel", "tag": "SettingPanel",
