@@ -8,6 +8,7 @@
 #include "colouring/ButtonX.h"
 #include "colouring/CelebrationSound.h"
 #include "colouring/GameManager.h"
+#include "colouring/WalletText.h"
 #include "devtools/ClickCounter.h"
 #include "devtools/DBTest.h"
 #include "guide/CircleGuide.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<ButtonX>("ButtonX").Action("ColorObjectButton",
                                                       &ButtonX::ColorObjectButton);
     TypeRegistry::Register<CelebrationSound>("CelebrationSound");
+    TypeRegistry::Register<WalletText>("WalletText");
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");
