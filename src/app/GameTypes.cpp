@@ -8,6 +8,7 @@
 #include "colouring/ButtonX.h"
 #include "colouring/CelebrationSound.h"
 #include "colouring/GameManager.h"
+#include "colouring/WalletText.h"
 #include "devtools/ClickCounter.h"
 #include "devtools/DBTest.h"
 #include "guide/CircleGuide.h"
@@ -17,6 +18,7 @@
 #include "home/LoadScenes.h"
 #include "home/ShowHide.h"
 #include "home/SoundSwitch.h"
+#include "home/TabLook.h"
 #include "home/UIButton.h"
 #include "home/UIManager.h"
 #include "platform/EngineTypes.h"
@@ -43,6 +45,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<ButtonX>("ButtonX").Action("ColorObjectButton",
                                                       &ButtonX::ColorObjectButton);
     TypeRegistry::Register<CelebrationSound>("CelebrationSound");
+    TypeRegistry::Register<WalletText>("WalletText");
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");
@@ -67,6 +70,12 @@ void RegisterGameTypes() {
         .Action("INCompletedButton", &UIButton::INCompletedButton);
     TypeRegistry::Register<LoadScenes>("LoadScenes")
         .Action("ClickImageLoadScenes", &LoadScenes::ClickImageLoadScenes);
+    TypeRegistry::Register<TabLook>("TabLook")
+        .Field("panelTag", &TabLook::panelTag)
+        .Field("selectedColor", &TabLook::selectedColor)
+        .Field("plainColor", &TabLook::plainColor)
+        .Field("selectedTextColor", &TabLook::selectedTextColor)
+        .Field("plainTextColor", &TabLook::plainTextColor);
     TypeRegistry::Register<ShowHide>("ShowHide")
         .Field("target", &ShowHide::target)
         .Action("Show", &ShowHide::Show)

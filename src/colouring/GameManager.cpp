@@ -4,6 +4,7 @@
 #include "colouring/ColouringNames.h"
 #include "colouring/FirstSceneGuide.h"
 #include "colouring/HintMarker.h"
+#include "colouring/PartNumbers.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
@@ -97,6 +98,9 @@ void GameManager::OnLoad() {
         Log::Warning(std::string("the paint sound ") + kPaintSound + " is missing");
     }
     AdsObject::CloneIfMissing(engine(), adsObjectTemplate);
+    if (!object().Get<PartNumbers>()) {
+        object().Add<PartNumbers>();
+    }
 }
 
 void GameManager::OnStart() {

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -222,8 +223,17 @@ std::int32_t GameDatabase::ReadGold(DbAccess& db) {
     return reader.GetInt32(kGoldColumn);
 }
 
+namespace {
+std::atomic<std::uint64_t> walletWrites{0};
+} // namespace
+
+std::uint64_t GameDatabase::WalletWrites() {
+    return walletWrites.load(std::memory_order_relaxed);
+}
+
 void GameDatabase::WriteGold(DbAccess& db, std::int32_t value) {
     db.UpdateInto(kScoreTable, {kGoldColumn}, {std::to_string(value)}, kIdColumn, kWalletRowId);
+    walletWrites.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::int32_t GameDatabase::AddGold(DbAccess& db, std::int32_t amount) {

@@ -111,6 +111,10 @@ public:
     static std::int32_t WalletGold();
     // Sets gold of the Score row with id 0.
     static void WriteGold(DbAccess& db, std::int32_t value);
+    // Counts the wallet writes of the process (WriteGold, AddGold): a label
+    // showing the wallet reads it again only when this has changed. A write
+    // rolled back afterwards counts too (a read then finds the same coins).
+    static std::uint64_t WalletWrites();
     // ReadGold + amount, written back and returned. A sum beyond 32 bits raises
     // DbError and writes nothing.
     static std::int32_t AddGold(DbAccess& db, std::int32_t amount);

@@ -2,7 +2,8 @@
 """Writes the game's built-in sprites as RGBA PNG files (deterministic bytes).
 
   assets/resources/FinishSprite/Finish.png  a green badge with a white tick
-  assets/resources/Sprites/RoundRect.png    a white rounded rectangle (UI panels)
+  assets/resources/Sprites/RoundRect.png    a white rounded rectangle (UI panels), whose
+                                            corners are its border: drawn unstretched
   assets/resources/Sprites/Circle.png       a white disc
   assets/resources/Sprites/Coin.png         a gold coin
 
@@ -21,8 +22,9 @@ RES = os.path.join(ROOT, "assets", "resources")
 SUB = 4  # supersamples per axis
 
 
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a) floats 0..1, y = 0 at the top row."""
+def write_png(path, width, height, pixel, text=None):
+    """pixel(x, y) -> (r, g, b, a) floats 0..1, y = 0 at the top row; text: the
+    picture's tEXt entries (keyword -> value), e.g. its "border"."""
     rows = bytearray()
     for y in range(height):
         rows.append(0)  # filter: none
@@ -35,7 +37,9 @@ def write_png(path, width, height, pixel):
                 struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
 
     ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+    texts = b"".join(chunk(b"tEXt", key.encode("latin-1") + b"\0" + value.encode("latin-1"))
+                     for key, value in sorted((text or {}).items()))
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + texts +
            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -92,14 +96,17 @@ def finish_badge(size=128):
     write_png(os.path.join(RES, "FinishSprite", "Finish.png"), size, size, pixel)
 
 
-def round_rect(size=64, radius=16):
+def round_rect(size=96, radius=32):
+    """Its border (left bottom right top, in pixels) is the corners: an image
+    draws them at one canvas unit a pixel and stretches only what lies between."""
     def inside(u, v):
         qx = max(abs(u - size / 2) - (size / 2 - radius), 0)
         qy = max(abs(v - size / 2) - (size / 2 - radius), 0)
         return math.hypot(qx, qy) <= radius
 
     write_png(os.path.join(RES, "Sprites", "RoundRect.png"), size, size,
-              lambda x, y: over((0, 0, 0, 0), (1, 1, 1), coverage(x, y, inside)))
+              lambda x, y: over((0, 0, 0, 0), (1, 1, 1), coverage(x, y, inside)),
+              text={"border": "%d %d %d %d" % (radius, radius, radius, radius)})
 
 
 def circle(size=64):

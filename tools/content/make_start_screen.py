@@ -67,11 +67,6 @@ def button(name, components, label, size=44, colour="#4a90d9", text_colour=[1, 1
     return o
 
 
-def hole(width, height):
-    """The guide entry's spotlight around its button (shares of the screen)."""
-    return {"_HoleX": 0.5, "_HoleY": 0.42, "_HoleWidth": width, "_HoleHeight": height}
-
-
 def click(target, action):
     return {"type": "Button", "onClick": [{"target": {"ref": target}, "action": action}]}
 
@@ -84,6 +79,11 @@ def display_name(name):
     if isinstance(shown, str) and shown:
         return shown
     return name.replace("Scene", "Herd ")
+
+
+def tab_look(panel_tag):
+    """A page or tab button shows as selected while the panel it shows is on screen."""
+    return {"type": "TabLook", "panelTag": panel_tag}
 
 
 def scene_names():
@@ -192,9 +192,11 @@ def main():
         {"name": "Title", "components": [rect([0, 1], [1, 1], [0, -300], [0, -190]),
                                          text("My herds", 72, "#2d7d46")]},
         button("InProgressTab", [rect([0.5, 1], [0.5, 1], [-420, -420], [-20, -320]),
-                                 click("Controller", "INCompletedButton")], "In progress"),
+                                 click("Controller", "INCompletedButton"),
+                                 tab_look("Incompleted")], "In progress"),
         button("CompletedTab", [rect([0.5, 1], [0.5, 1], [20, -420], [420, -320]),
-                                click("Controller", "CompletedButton")], "Completed"),
+                                click("Controller", "CompletedButton"), tab_look("Completed")],
+               "Completed"),
         {"name": "Lists", "components": [rect([0, 0], [1, 1], [0, 170], [0, -440])], "children": [
             list_panel("InProgressList", "Incompleted", "IncompletedImage", 0,
                        "Scenes you have started"),
@@ -204,9 +206,11 @@ def main():
                                            {"type": "Image", "color": [1, 1, 1, 0.95]}],
            "children": [
                button("HomePageButton", [rect([0, 0.5], [0.5, 0.5], [40, -55], [-20, 55]),
-                                         click("Controller", "HomeButton")], "Gallery"),
+                                         click("Controller", "HomeButton"), tab_look("Home")],
+                      "Gallery"),
                button("MyCreationPageButton", [rect([0.5, 0.5], [1, 0.5], [20, -55], [-40, 55]),
-                                               click("Controller", "MyCreationButton")],
+                                               click("Controller", "MyCreationButton"),
+                                               tab_look("MyCreation")],
                       "My herds")]}
     dim = {"type": "Image", "color": [0.05, 0.08, 0.12, 0.6]}
     sound_switch = {
@@ -320,10 +324,11 @@ def main():
             {"name": "Mask", "components": [
                 stretch(),
                 {"type": "Image", "color": [0, 0, 0, 0.7], "material": "GuideRect",
-                 "materialFloats": hole(0.7, 0.09)},
-                # The hole is a share of the screen; the button is not.
-                {"type": "AspectLayout", "narrow": {"Image": {"materialFloats": hole(0.7, 0.09)}},
-                 "wide": {"Image": {"materialFloats": hole(0.3, 0.12)}}},
+                 # The hole lies wholly under the button it frames (inside its
+                 # rounded corners), in canvas units so on every screen shape:
+                 # nothing of the screen behind shows round the button.
+                 "materialFloats": {"_HoleX": 0.5, "_HoleY": 0.42, "_HoleWidthUnits": 700,
+                                    "_HoleHeightUnits": 120}},
                 {"type": "GuideController", "rectMat": "GuideRect", "circleMat": "GuideCircle"},
                 {"type": "RectGuide"}, {"type": "CircleGuide"}]},
             {"name": "Welcome", "components": [

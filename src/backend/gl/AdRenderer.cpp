@@ -1,5 +1,6 @@
 #include "backend/gl/AdRenderer.h"
 
+#include "backend/gl/ImageGeometry.h"
 #include "backend/gl/TextureCache.h"
 #include "backend/text/FontAtlas.h"
 #include "backend/text/Utf8.h"
@@ -42,7 +43,21 @@ void AdRenderer::CountdownText(const AdOnScreen& advert, std::string& out) {
 }
 
 void AdRenderer::Fill(const Rect& r, const std::shared_ptr<const Sprite>& sprite,
-                      const Color& color) {
+                      const Color& color, float unitPixels) {
+    if (sprite && sprite->hasBorder() && unitPixels > 0) {
+        slicePoints_.clear();
+        sliceUvs_.clear();
+        ImageGeometry::AppendSliced(r.size() / unitPixels, Vec2(sprite->width(), sprite->height()),
+                                    sprite->border(), slicePoints_, sliceUvs_);
+        sliceVertices_.clear();
+        for (std::size_t i = 0; i < slicePoints_.size(); ++i) {
+            sliceVertices_.push_back({r.min() + slicePoints_[i] * r.size(),
+                                      Vec2(sliceUvs_[i].x, 1.0f - sliceUvs_[i].y), color});
+        }
+        batch_.Add(sliceVertices_.data(), sliceVertices_.size(), textures_.Get(sprite),
+                   UiBatch::Kind::Image);
+        return;
+    }
     const Vec2 corners[4] = {r.min(), Vec2(r.x, r.y + r.height), r.max(), Vec2(r.x + r.width, r.y)};
     const Vec2 uvs[4] = {Vec2(0, 1), Vec2(0, 0), Vec2(1, 0), Vec2(1, 1)};
     batch_.AddQuad(corners, uvs, color, textures_.Get(sprite), UiBatch::Kind::Image);
@@ -97,7 +112,7 @@ void AdRenderer::Draw(const AdOnScreen& advert, int width, int height, int origi
     const float k = AdLayout::Scale(screen);
     batch_.Begin(width, height, originX, originY);
     Fill(Rect{0, 0, screen.x, screen.y}, nullptr, Color{0.07f, 0.09f, 0.15f, 1});
-    Fill(AdLayout::Card(screen), card_, Color{0.98f, 0.96f, 0.9f, 1});
+    Fill(AdLayout::Card(screen), card_, Color{0.98f, 0.96f, 0.9f, 1}, k);
     Fill(AdLayout::Picture(screen), PictureOf(advert), Color::White());
     Label(advert.title, AdLayout::Title(screen), 64 * k, Color{0.18f, 0.49f, 0.27f, 1}, title_);
     CountdownText(advert, countdown_);

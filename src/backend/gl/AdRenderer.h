@@ -42,7 +42,10 @@ private:
         Rect rect;
         std::vector<PlacedGlyph> glyphs;
     };
-    void Fill(const Rect& rect, const std::shared_ptr<const Sprite>& sprite, const Color& color);
+    // A sprite with a border is drawn in nine slices, its strips at
+    // `unitPixels` pixels a sprite pixel (0: stretched whole).
+    void Fill(const Rect& rect, const std::shared_ptr<const Sprite>& sprite, const Color& color,
+              float unitPixels = 0);
     void Label(const std::string& text, const Rect& rect, float pixels, const Color& color,
                LabelLayout& layout);
     // The advert's picture, when the content ships it; else the finished herd.
@@ -62,6 +65,9 @@ private:
     LabelLayout title_;
     LabelLayout countdownLayout_;
     LabelLayout close_;
+    std::vector<Vec2> slicePoints_; // reused from frame to frame
+    std::vector<Vec2> sliceUvs_;
+    std::vector<UiVertex> sliceVertices_;
 };
 
 } // namespace ph

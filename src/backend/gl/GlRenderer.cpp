@@ -5,7 +5,7 @@
 namespace ph {
 
 GlRenderer::GlRenderer(const std::string& fontFile)
-    : ui_(fontFile), ads_(ui_.textures(), ui_.font()) {}
+    : ui_(fontFile), ads_(ui_.textures(), ui_.font()), labels_(ui_.font()) {}
 
 void GlRenderer::Draw(Engine& engine, GLuint framebuffer, int width, int height, int originX,
                       int originY) {
@@ -17,6 +17,7 @@ void GlRenderer::Draw(Engine& engine, GLuint framebuffer, int width, int height,
     }
     world_.Draw(engine, width, height, originX, originY);
     particles_.Draw(engine, world_.viewProjection());
+    labels_.Draw(engine, width, height, world_.viewProjection(), originX, originY);
     ui_.Draw(engine, width, height, world_.viewProjection(), originX, originY);
     if (AdProvider::Current().ReadOnScreen(advert_)) {
         ads_.Draw(advert_, width, height, originX, originY);

@@ -1,11 +1,12 @@
 #pragma once
 // Draws one frame of the engine into a framebuffer: the 3D pass (meshes), the
-// particle effects, the user interface over them, and a full-screen advert
-// over everything while one shows.
+// particle effects, the labels pinned to the scene, the user interface over them, and a full-screen
+// advert over everything while one shows.
 
 #include "backend/gl/AdRenderer.h"
 #include "backend/gl/ParticleRenderer.h"
 #include "backend/gl/UiRenderer.h"
+#include "backend/gl/WorldLabelRenderer.h"
 #include "backend/gl/WorldRenderer.h"
 
 #include <epoxy/gl.h>
@@ -31,12 +32,14 @@ public:
     WorldRenderer& world() { return world_; }
     ParticleRenderer& particles() { return particles_; }
     UiRenderer& ui() { return ui_; }
+    WorldLabelRenderer& labels() { return labels_; }
 
 private:
     WorldRenderer world_;
     ParticleRenderer particles_;
     UiRenderer ui_;
     AdRenderer ads_;
+    WorldLabelRenderer labels_;
     AdOnScreen advert_; // the advert on screen, read into kept strings each frame
 };
 

@@ -95,11 +95,19 @@ void ImageGeometry::AppendFill(Image::FillMethod method, int origin, bool clockw
 
 // [SECTION] Guide masks
 
-void ImageGeometry::AppendMaskAroundHole(const Image& image, float aspect, std::vector<Vec2>& out) {
+void ImageGeometry::AppendMaskAroundHole(const Image& image, Vec2 size, std::vector<Vec2>& out) {
+    const float aspect = size.y > 0 ? size.x / size.y : 1.0f;
     Vec2 c(image.GetMaterialFloat("_HoleX", 0.5f), image.GetMaterialFloat("_HoleY", 0.5f));
     if (image.material == kRectMask) {
         Vec2 half(image.GetMaterialFloat("_HoleWidth", 0) * 0.5f,
                   image.GetMaterialFloat("_HoleHeight", 0) * 0.5f);
+        const Vec2 units(image.GetMaterialFloat("_HoleWidthUnits", 0),
+                         image.GetMaterialFloat("_HoleHeightUnits", 0));
+        for (int axis = 0; axis < 2; ++axis) {
+            if (units[axis] > 0 && size[axis] > 0) {
+                half[axis] = units[axis] / size[axis] * 0.5f;
+            }
+        }
         Vec2 lo = glm::clamp(c - half, Vec2(0), Vec2(1));
         Vec2 hi = glm::clamp(c + half, Vec2(0), Vec2(1));
         Quad(out, Vec2(0, 0), Vec2(1, lo.y));       // below
@@ -153,7 +161,7 @@ void ImageGeometry::Triangles(const Image& image, std::vector<Vec2>& out) {
     out.clear();
     if (image.material == kRectMask || image.material == kCircleMask) {
         Rect r = ui::LocalRect(image.object());
-        AppendMaskAroundHole(image, r.height > 0 ? r.width / r.height : 1.0f, out);
+        AppendMaskAroundHole(image, r.size(), out);
     } else if (image.type == Image::Type::Filled) {
         AppendFill(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount(),
                    out);
@@ -178,6 +186,38 @@ void ImageGeometry::PreserveAspect(Vec2 size, Vec2 pictureSize, Vec2& lo, Vec2& 
         float w = pictureAspect / rectAspect;
         lo.x = (1.0f - w) * 0.5f;
         hi.x = lo.x + w;
+    }
+}
+
+// [SECTION] Nine slices
+
+void ImageGeometry::AppendSliced(Vec2 size, Vec2 pictureSize, Vec4 border,
+                                 std::vector<Vec2>& points, std::vector<Vec2>& uvs) {
+    if (size.x <= 0.0f || size.y <= 0.0f || pictureSize.x <= 0.0f || pictureSize.y <= 0.0f) {
+        return;
+    }
+    // The strips in canvas units, shrunk alike where the two do not fit.
+    Vec2 lowStrip(border.x, border.y);
+    Vec2 highStrip(border.z, border.w);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float both = lowStrip[axis] + highStrip[axis];
+        if (both > size[axis]) {
+            lowStrip[axis] *= size[axis] / both;
+            highStrip[axis] *= size[axis] / both;
+        }
+    }
+    const float xs[4] = {0, lowStrip.x / size.x, 1 - highStrip.x / size.x, 1};
+    const float ys[4] = {0, lowStrip.y / size.y, 1 - highStrip.y / size.y, 1};
+    const float us[4] = {0, border.x / pictureSize.x, 1 - border.z / pictureSize.x, 1};
+    const float vs[4] = {0, border.y / pictureSize.y, 1 - border.w / pictureSize.y, 1};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) {
+                continue; // a strip of no width
+            }
+            Quad(points, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]));
+            Quad(uvs, Vec2(us[i], vs[j]), Vec2(us[i + 1], vs[j + 1]));
+        }
     }
 }
 

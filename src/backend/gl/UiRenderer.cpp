@@ -164,7 +164,18 @@ void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Col
     const std::shared_ptr<const Sprite>& sprite = SpriteOf(image);
     GLuint texture = textures_.Get(sprite);
     std::vector<Vec2>& points = points_;
-    ImageGeometry::Triangles(image, points);
+    // A picture with a border, drawn whole: in nine slices, its corners unstretched.
+    const bool sliced = sprite && sprite->hasBorder() && image.type == Image::Type::Simple &&
+                        !image.preserveAspect && image.material.empty();
+    std::vector<Vec2>& uvs = uvs_;
+    if (sliced) {
+        points.clear();
+        uvs.clear();
+        ImageGeometry::AppendSliced(item.rect.size(), Vec2(sprite->width(), sprite->height()),
+                                    sprite->border(), points, uvs);
+    } else {
+        ImageGeometry::Triangles(image, points);
+    }
     if (points.empty()) {
         return;
     }
@@ -180,10 +191,12 @@ void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Col
     const Vec3 up = item.corners[1] - item.corners[0];
     std::vector<UiVertex>& vertices = vertices_;
     vertices.clear();
-    for (const Vec2& p : points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec2& p = points[i];
+        const Vec2 uv = sliced ? uvs[i] : p;
         Vec2 q = lo + p * (hi - lo);
         Vec3 world = origin + across * q.x + up * q.y;
-        vertices.push_back({project(world), Vec2(p.x, 1.0f - p.y), color});
+        vertices.push_back({project(world), Vec2(uv.x, 1.0f - uv.y), color});
     }
     batch_.Add(vertices.data(), vertices.size(), texture, UiBatch::Kind::Image);
     quadsDrawn_ += vertices.size() / 6;

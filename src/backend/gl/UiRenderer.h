@@ -102,6 +102,7 @@ private:
     // Reused from frame to frame.
     std::vector<UiDrawItem> items_;
     std::vector<Vec2> points_;
+    std::vector<Vec2> uvs_; // of a picture in nine slices
     std::vector<UiVertex> vertices_;
     std::vector<UiVertex> haloVertices_;
 };

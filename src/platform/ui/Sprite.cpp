@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <climits>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 namespace ph {
@@ -32,9 +34,64 @@ Sprite::Sprite(std::string path, int width, int height, std::vector<std::uint8_t
     }
 }
 
+Sprite::Sprite(std::string path, int width, int height, std::vector<std::uint8_t> rgba, Vec4 border)
+    : Sprite(std::move(path), width, height, std::move(rgba)) {
+    if (glm::any(glm::lessThan(border, Vec4(0.0f))) || border.x + border.z > width_ ||
+        border.y + border.w > height_) {
+        throw std::invalid_argument("sprite " + path_ +
+                                    ": its border overlaps itself or is "
+                                    "negative (left + right must fit in " +
+                                    std::to_string(width_) + " pixels, bottom + top in " +
+                                    std::to_string(height_) + ")");
+    }
+    border_ = border;
+}
+
 namespace {
 
 // [SECTION] Decoding PNG files
+
+// The value of the file's tEXt entry `keyword`, or none. Anything that is not
+// a well-formed chunk list ends the search (the decoder reports it).
+std::optional<std::string> PngText(const std::vector<std::uint8_t>& bytes,
+                                   const std::string& keyword) {
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                               std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12) {
+            break;
+        }
+        const std::string type(bytes.begin() + static_cast<long>(at) + 4,
+                               bytes.begin() + static_cast<long>(at) + 8);
+        if (type == "IDAT" || type == "IEND") {
+            break; // the entries that describe the picture come before its data
+        }
+        if (type == "tEXt") {
+            const auto data = bytes.begin() + static_cast<long>(at) + 8;
+            const std::string entry(data, data + length);
+            const std::size_t nul = entry.find('\0');
+            if (nul != std::string::npos && entry.compare(0, nul, keyword) == 0 &&
+                nul == keyword.size()) {
+                return entry.substr(nul + 1);
+            }
+        }
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+// "left bottom right top" in whole pixels.
+Vec4 ParseBorder(const std::string& text, const std::string& path) {
+    std::istringstream in(text);
+    int l = -1, b = -1, r = -1, t = -1;
+    std::string rest;
+    if (!(in >> l >> b >> r >> t) || (in >> rest) || l < 0 || b < 0 || r < 0 || t < 0) {
+        throw std::runtime_error(path + ": its \"border\" entry \"" + text +
+                                 "\" is not four whole numbers of pixels, left bottom right top");
+    }
+    return Vec4(l, b, r, t);
+}
 
 // A PNG without its empty image-data chunks: they carry nothing, and the
 // decoder copies from a null buffer for a first one that is empty (found by
@@ -98,7 +155,15 @@ std::shared_ptr<const Sprite> Sprite::Decode(const std::vector<std::uint8_t>& or
     std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(width) *
                                                       static_cast<std::size_t>(height) * 4);
     stbi_image_free(data);
-    return std::make_shared<const Sprite>(path, width, height, std::move(pixels));
+    Vec4 border(0.0f);
+    if (std::optional<std::string> text = PngText(bytes, "border")) {
+        border = ParseBorder(*text, path);
+    }
+    try {
+        return std::make_shared<const Sprite>(path, width, height, std::move(pixels), border);
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error(e.what());
+    }
 }
 
 } // namespace ph

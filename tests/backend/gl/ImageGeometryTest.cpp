@@ -1,4 +1,4 @@
-// The shapes of filled images in their unit square.
+// The shapes of filled images in their unit square, and of pictures in nine slices.
 
 #include "backend/gl/ImageGeometry.h"
 
@@ -89,6 +89,54 @@ TEST(ImageGeometryTest, PreservedAspectCentresThePicture) {
     ImageGeometry::PreserveAspect(Vec2(100, 100), Vec2(100, 50), lo, hi);
     EXPECT_EQ(lo, Vec2(0, 0.25f));
     EXPECT_EQ(hi, Vec2(1, 0.75f));
+}
+
+// A 96-pixel picture with 32-pixel strips over a rectangle of 300 × 100
+// units: the corners keep 32 units and a third of the picture each, the
+// middle stretches; over one 40 units wide the two side strips shrink to 20
+// and the middle column goes.
+TEST(ImageGeometryTest, NineSlicesKeepTheirCornersAndShrinkWhereTheyDoNotFit) {
+    std::vector<Vec2> points, uvs;
+    ImageGeometry::AppendSliced({300, 100}, {96, 96}, {32, 32, 32, 32}, points, uvs);
+    ASSERT_EQ(points.size(), 9u * 6);
+    ASSERT_EQ(uvs.size(), points.size());
+    EXPECT_NEAR(Area(points), 1.0f, 1e-5f);
+    EXPECT_NEAR(Area(uvs), 1.0f, 1e-5f);
+    // The lower-left slice: its first quad's far corner.
+    EXPECT_NEAR(points[2].x, 32.0f / 300, 1e-6f);
+    EXPECT_NEAR(points[2].y, 32.0f / 100, 1e-6f);
+    EXPECT_NEAR(uvs[2].x, 1.0f / 3, 1e-6f);
+    EXPECT_NEAR(uvs[2].y, 1.0f / 3, 1e-6f);
+    // The upper-right slice holds the picture's upper-right third.
+    EXPECT_TRUE(Covers({points.end() - 6, points.end()}, {1 - 16.0f / 300, 1 - 16.0f / 100}));
+    EXPECT_TRUE(Covers({uvs.end() - 6, uvs.end()}, {1 - 1.0f / 6, 1 - 1.0f / 6}));
+
+    points.clear();
+    uvs.clear();
+    ImageGeometry::AppendSliced({40, 100}, {96, 96}, {32, 32, 32, 32}, points, uvs);
+    ASSERT_EQ(points.size(), 6u * 6);
+    EXPECT_NEAR(Area(points), 1.0f, 1e-5f);
+    EXPECT_NEAR(points[2].x, 0.5f, 1e-6f);
+    EXPECT_NEAR(uvs[2].x, 1.0f / 3, 1e-6f); // all of the strip's picture, in less room
+}
+
+// A mask's rectangular hole sized in canvas units keeps that size on a
+// 9:16 and a 9:21 screen (as shares of the screen it would grow on the taller).
+TEST(ImageGeometryTest, AMaskHoleInCanvasUnitsKeepsItsSizeOnEveryShape) {
+    Image mask;
+    mask.material = ImageGeometry::kRectMask;
+    mask.materialFloats = {{"_HoleX", 0.5f},         {"_HoleY", 0.42f},
+                           {"_HoleWidth", 0.7f},     {"_HoleHeight", 0.09f},
+                           {"_HoleWidthUnits", 700}, {"_HoleHeightUnits", 120}};
+    for (float height : {1920.0f, 2520.0f}) {
+        SCOPED_TRACE(height);
+        std::vector<Vec2> out;
+        ImageGeometry::AppendMaskAroundHole(mask, {1080, height}, out);
+        EXPECT_NEAR((1 - Area(out)) * 1080 * height, 700 * 120, 1.0f);
+        EXPECT_FALSE(Covers(out, {0.5f + 340 / 1080.0f, 0.42f + 55 / height}));
+        EXPECT_TRUE(Covers(out, {0.5f + 360 / 1080.0f, 0.42f}));
+        EXPECT_TRUE(Covers(out, {0.5f, 0.42f + 65 / height}));
+    }
 }
 
 } // namespace

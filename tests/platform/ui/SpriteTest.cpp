@@ -1,4 +1,5 @@
-// Decoding pictures: files that carry nothing where the decoder expects data.
+// Decoding pictures: files that carry nothing where the decoder expects data,
+// and the border a file gives its picture.
 
 #include "platform/ui/Sprite.h"
 
@@ -44,6 +45,59 @@ TEST(SpriteTest, OtherFormatsAreRefused) {
         ADD_FAILURE() << "decoded";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Bad.png: not a readable image", 0), 0u) << e.what();
+    }
+}
+
+// The file with a tEXt entry "border" of `value` before its image data.
+std::vector<std::uint8_t> WithBorder(std::vector<std::uint8_t> png, const std::string& value) {
+    std::string body = std::string("tEXtborder") + '\0' + value;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : body) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    crc ^= 0xFFFFFFFFu;
+    auto be = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    std::string chunk = be(static_cast<std::uint32_t>(body.size() - 4)) + body + be(crc);
+    // After the signature (8 bytes) and the header chunk (25).
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+TEST(SpriteTest, APictureCarriesTheBorderItsFileGives) {
+    auto round = Sprite::Decode(Shipped("resources/Sprites/RoundRect.png"), "RoundRect.png");
+    EXPECT_EQ(round->border(), Vec4(32, 32, 32, 32));
+    auto circle = Sprite::Decode(Shipped("resources/Sprites/Circle.png"), "Circle.png");
+    EXPECT_FALSE(circle->hasBorder());
+    // Circle.png is 64 × 64.
+    auto given = Sprite::Decode(WithBorder(Shipped("resources/Sprites/Circle.png"), "1 2 3 4"),
+                                "Circle.png");
+    EXPECT_EQ(given->border(), Vec4(1, 2, 3, 4));
+    EXPECT_EQ(given->pixels(), circle->pixels());
+}
+
+TEST(SpriteTest, AMalformedBorderIsRefusedNamingTheFile) {
+    const std::string notNumbers = "B.png: its \"border\" entry \"";
+    const std::pair<const char*, std::string> cases[] = {
+        {"1 2 3", notNumbers},
+        {"1 2 3 4 5", notNumbers},
+        {"a b c d", notNumbers},
+        {"-1 0 0 0", notNumbers},
+        {"40 0 30 0", "sprite B.png: its border overlaps itself"},
+        {"0 64 0 1", "sprite B.png: its border overlaps itself"},
+    };
+    for (const auto& [value, message] : cases) {
+        try {
+            Sprite::Decode(WithBorder(Shipped("resources/Sprites/Circle.png"), value), "B.png");
+            ADD_FAILURE() << value << " decoded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << value << ": " << e.what();
+        }
     }
 }
 
