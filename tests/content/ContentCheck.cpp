@@ -335,4 +335,22 @@ std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene
     return problems;
 }
 
+// [SECTION] Names
+
+std::vector<std::string> CheckDisplayNames(const std::map<std::string, std::string>& names) {
+    std::vector<std::string> problems;
+    std::map<std::string, std::string> firstWith; // display name -> first scene bearing it
+    for (const auto& [scene, name] : names) {
+        if (name.empty()) {
+            problems.push_back(scene + ": no \"displayName\" in its screen data");
+            continue;
+        }
+        auto [at, added] = firstWith.emplace(name, scene);
+        if (!added) {
+            problems.push_back(scene + ": display name '" + name + "' is " + at->second + "'s too");
+        }
+    }
+    return problems;
+}
+
 } // namespace ph::content

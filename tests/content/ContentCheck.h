@@ -8,6 +8,7 @@
 #include "platform/base/Math.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,9 @@ std::vector<std::string> CheckFraming(Engine& engine, const std::string& scene);
 // orbit band: the start, and 12 turns of 30 degrees at four heights. The main
 // camera is left where it started.
 std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene);
+
+// Every scene has a display name ("" when its screen data has none) that no
+// other scene has: the gallery tells the scenes apart by it.
+std::vector<std::string> CheckDisplayNames(const std::map<std::string, std::string>& names);
 
 } // namespace ph::content

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -85,13 +86,15 @@ protected:
         h.Step();
         return h.engine.FindComponent<GameManager>();
     }
-    // The still model's path, as the screen data names it.
-    static std::string StillModel(const std::string& scene) {
+    static nlohmann::json Screen(const std::string& scene) {
         std::ifstream in(std::string(PH_SOURCE_ASSETS) + "/screens/" + scene + ".json");
-        nlohmann::json screen = nlohmann::json::parse(in);
+        return nlohmann::json::parse(in);
+    }
+    // The model that the screen data loads under the object of that tag.
+    static std::string ModelTagged(const std::string& scene, const std::string& tag) {
         std::function<std::string(const nlohmann::json&)> find = [&](const nlohmann::json& list) {
             for (const nlohmann::json& object : list) {
-                if (object.value("tag", "") == "AnimalsNoColor" && object.contains("model")) {
+                if (object.value("tag", "") == tag && object.contains("model")) {
                     return object["model"].get<std::string>();
                 }
                 if (object.contains("children")) {
@@ -102,7 +105,10 @@ protected:
             }
             return std::string();
         };
-        return find(screen.value("objects", nlohmann::json::array()));
+        return find(Screen(scene).value("objects", nlohmann::json::array()));
+    }
+    static std::string StillModel(const std::string& scene) {
+        return ModelTagged(scene, "AnimalsNoColor");
     }
     // The slots of the still model as shipped (the screen whitens its own copy).
     std::vector<PaletteEntry> ShippedSlots(const std::string& scene) {
@@ -145,6 +151,20 @@ TEST(ShippedScenes, AreScene1ToScene48) {
     EXPECT_EQ(ShippedScenes(), expected);
 }
 
+TEST(ShippedScenes, HaveDisplayNamesOfTheirOwn) {
+    std::map<std::string, std::string> names; // scene -> display name
+    for (const std::string& scene : ShippedScenes()) {
+        std::ifstream in(std::string(PH_SOURCE_ASSETS) + "/screens/" + scene + ".json");
+        nlohmann::json screen = nlohmann::json::parse(in);
+        if (screen.contains("displayName") && screen["displayName"].is_string()) {
+            names[scene] = screen["displayName"].get<std::string>();
+        } else {
+            names[scene] = "";
+        }
+    }
+    EXPECT_EQ(Joined(CheckDisplayNames(names)), "");
+}
+
 class ShippedScene : public SceneCheck, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ShippedScene, CanBeReadAndFinished) {
@@ -164,6 +184,27 @@ TEST_P(ShippedScene, CanBeReadAndFinished) {
     }
     for (std::string& p : CheckPalette(scene, ShippedSlots(scene))) {
         problems.push_back(std::move(p));
+    }
+    // One file for the herd: the animated twin loads the still model's file.
+    if (ModelTagged(scene, "AnimalsAnimation") != StillModel(scene)) {
+        problems.push_back(scene + ": the animated twin loads " +
+                           ModelTagged(scene, "AnimalsAnimation") + ", not the still model " +
+                           StillModel(scene));
+    }
+    // The still model stands still while the player colours it.
+    std::vector<std::pair<Vec3, Quat>> poses;
+    for (const auto& ref : gm->allMeshRenderer) {
+        poses.emplace_back(ref->object().transform.position(), ref->object().transform.rotation());
+    }
+    h.Step(30);
+    for (std::size_t i = 0; i < poses.size(); ++i) {
+        const Transform& t = gm->allMeshRenderer[i]->object().transform;
+        if (glm::length(t.position() - poses[i].first) > 1e-5f ||
+            std::abs(glm::dot(t.rotation(), poses[i].second)) < 1 - 1e-6f) {
+            problems.push_back(scene + ": part '" + gm->allMeshRenderer[i]->object().name +
+                               "' of the still model moves");
+            break;
+        }
     }
     // The animated twin: hidden until the end, moving, and made of the same parts.
     SceneObject* twin = gm->animalsAnimation.get();
@@ -290,6 +331,13 @@ TEST_F(SceneCheck, NamesTheBrokenColours) {
         std::vector<std::string> problems = CheckPalette("Scene1", c.slots);
         EXPECT_TRUE(Has(problems, c.expected)) << c.what << ":" << Joined(problems);
     }
+}
+
+TEST(DisplayNames, NamesTheMissingAndTheSharedOnes) {
+    EXPECT_EQ(CheckDisplayNames(
+                  {{"Scene1", "Farm"}, {"Scene2", ""}, {"Scene3", "Farm"}, {"Scene4", "farm"}}),
+              (std::vector<std::string>{"Scene2: no \"displayName\" in its screen data",
+                                        "Scene3: display name 'Farm' is Scene1's too"}));
 }
 
 } // namespace

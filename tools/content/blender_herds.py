@@ -1,6 +1,8 @@
 """Builds the herds of tools/content/make_herds.py in Blender and exports them with
-Blender's own glTF 2.0 exporter: assets/models/herds/SceneN.glb (the still
-model) and SceneN_animated.glb (its twin with the looping clip "Idle").
+Blender's own glTF 2.0 exporter: assets/models/herds/SceneN.glb, the herd with its
+looping clip "Idle". The screen's still model and its animated twin both load
+this one file; the colouring controller keeps the still one's clip stopped, and
+the clip's first frame is the pose the file's nodes rest in.
 
 Run headless, every scene or only those named by number:
     blender --background --factory-startup --python tools/content/blender_herds.py
@@ -95,7 +97,13 @@ def idle_track(obj, action_name):
     obj.animation_data.action = None
 
 
-def build(number, animated):
+def bounce(index, t):
+    """The animal's hop at `t` seconds: 2, 3 or 4 hops a clip, none at its start."""
+    hops = 2 + index % 3
+    return 0.08 * abs(math.sin(math.pi * hops * t / mh.CLIP_SECONDS))
+
+
+def build(number):
     reset()
     title, animals = mh.herd(number)
     animals, colours = mh.scene_palette(animals)
@@ -113,7 +121,7 @@ def build(number, animated):
             lo = [min(min(p[k] for p in g.positions) for g, _ in slots) for k in range(3)]
             hi = [max(max(p[k] for p in g.positions) for g, _ in slots) for k in range(3)]
             origin = tuple(round((lo[k] + hi[k]) / 2, 3) for k in range(3))
-            moves = animated and pivot is not None and motion
+            moves = pivot is not None and motion
             if moves:
                 origin = tuple(round(v, 3) for v in pivot)
             obj = part_object(name, slots, origin, colours, cache)
@@ -131,16 +139,14 @@ def build(number, animated):
                     obj.rotation_quaternion = (math.cos(angle / 2), a[0] * s, a[1] * s, a[2] * s)
                     obj.keyframe_insert(data_path="rotation_quaternion", frame=frame)
                 idle_track(obj, name + "Idle")
-        if animated:
-            for frame in times:
-                t = frame / FPS
-                animal.location = (0, 0, 0.08 * abs(math.sin(2 * math.pi * (t / mh.CLIP_SECONDS + 0.37 * index))))
-                animal.keyframe_insert(data_path="location", frame=frame)
-            idle_track(animal, label + "Idle")
-    path = os.path.join(ROOT, "assets", "models", "herds",
-                        "Scene%d%s.glb" % (number, "_animated" if animated else ""))
+        for frame in times:
+            animal.location = (0, 0, bounce(index, frame / FPS))
+            animal.keyframe_insert(data_path="location", frame=frame)
+        idle_track(animal, label + "Idle")
+    bpy.context.scene.frame_set(0)  # the nodes rest in the clip's first pose
+    path = os.path.join(ROOT, "assets", "models", "herds", "Scene%d.glb" % number)
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_apply=True,
-                              export_animations=animated, export_nla_strips=True,
+                              export_animations=True, export_nla_strips=True,
                               export_texcoords=False, export_yup=True, use_selection=False)
     return title, len(animals), sum(len(p) for _, p in animals), len(colours), triangles, path
 
@@ -151,8 +157,7 @@ def main():
     mh.check_scenes(numbers)
     os.makedirs(os.path.join(ROOT, "assets", "models", "herds"), exist_ok=True)
     for number in numbers:
-        for animated in (False, True):
-            title, animals, parts, colours, triangles, path = build(number, animated)
+        title, animals, parts, colours, triangles, path = build(number)
         screen = os.path.join(ROOT, "assets", "screens", "Scene%d.json" % number)
         with open(screen, "w") as out:
             json.dump(mh.screen_json(number, title), out, indent=2)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The herds of the colouring screens "Scene2" ... "Scene48": the species,
 the scenes and their palettes. tools/content/blender_herds.py builds them in Blender
-and exports assets/models/herds/SceneN.glb (the still model the player
-colours), SceneN_animated.glb (its looping twin, shown once the scene is
-finished) and writes assets/screens/SceneN.json; tools/content/make_herds.sh runs both.
+and exports assets/models/herds/SceneN.glb (the herd the player colours, with
+the looping clip its animated twin plays once the scene is finished: the
+screen loads the one file for both) and writes assets/screens/SceneN.json;
+tools/content/make_herds.sh runs both.
 
 A species is a function of its parameters (sizes, colours, details) that
 returns an animal's parts; a scene is a list of animals with their placement
@@ -98,6 +99,9 @@ class Animal:
         self.parts = []  # (suffix, [(geometry, material)], pivot or None, motion)
 
     def part(self, suffix, slots, pivot=None, motion=None, phase=0.0):
+        # A phase of 0 or 0.5 starts the motion at its middle, so that the
+        # clip's first frame is the still model's pose (both share one file).
+        assert phase in (0.0, 0.5), phase
         self.parts.append((suffix, slots, pivot, motion, phase))
 
 
@@ -273,7 +277,7 @@ def bird(kind, c, detail, body=(0.5, 0.45, 0.6), head=0.3, neck=0.0, leg=0.3, be
     if crest:
         head_slots.append((pyramid(add(hc, (0, head * 0.8, -0.05)), (0.08, head * 1.2), head * 0.7),
                            c.get("crest", c["beak"])))
-    a.part("Head", head_slots, pivot=add(hc, (0, -head, 0)), motion="nod", phase=0.25)
+    a.part("Head", head_slots, pivot=add(hc, (0, -head, 0)), motion="nod", phase=0.5)
     a.part("Eyes", [(eyes(hc, hr, 40, 20, 0.05 + head * 0.12, detail), c["eye"])])
     bk = on_surface(hc, hr, (0, -0.1, 1), -0.05)
     if beak_shape == "flat":
@@ -415,7 +419,7 @@ def snail(kind, c, detail, size=1.0):
     hc = (0, 0.42 * s, 0.75 * s)
     a.part("Head", [(ell(hc, (0.2 * s, 0.22 * s, 0.2 * s), detail), c["body"]),
                     (merge(*[box((sd * 0.1 * s, 0.72 * s, 0.78 * s), (0.05 * s, 0.4 * s, 0.05 * s)) for sd in (-1, 1)]),
-                     c["body"])], pivot=(0, 0.3 * s, 0.6 * s), motion="nod", phase=0.3)
+                     c["body"])], pivot=(0, 0.3 * s, 0.6 * s), motion="nod", phase=0.5)
     a.part("Eyes", [(merge(*[ell((sd * 0.1 * s, 0.95 * s, 0.78 * s), (0.07 * s,) * 3, detail // 2)
                              for sd in (-1, 1)]), c["eye"])])
     rings = []
@@ -901,21 +905,21 @@ MOTIONS = {  # motion -> (axis in the part's frame, amplitude in degrees)
     "flap_l": ((0, 0, 1), 30), "flap_r": ((0, 0, 1), -30),
 }
 CLIP_SECONDS = 2.0
-KEYS = 9
+KEYS = 17
 
 
 def screen_json(number, title):
-    model = "models/herds/Scene%d" % number
+    model = "models/herds/Scene%d.glb" % number
     return {
-        "// title": title,
+        "displayName": title,
         # As the shipped screens name the script (their bytes stay the same).
         "// made by": "tools/make_herds.py; regenerate rather than edit",
         "include": ["shared/colouring_layout.json"],
         "objects": [
             {"template": "shared/colouring_controller.json"},
             {"name": "Herd", "tag": "Scene", "children": [
-                {"name": "Still", "tag": "AnimalsNoColor", "model": model + ".glb"},
-                {"name": "Animated", "tag": "AnimalsAnimation", "model": model + "_animated.glb"},
+                {"name": "Still", "tag": "AnimalsNoColor", "model": model},
+                {"name": "Animated", "tag": "AnimalsAnimation", "model": model},
             ]},
         ],
     }

@@ -43,7 +43,9 @@ bool IsComment(const std::string& key) {
 const std::set<std::string> kObjectKeys = {
     "name",     "tag",   "layer", "active",   "keptAcrossScreens", "position",
     "rotation", "scale", "model", "template", "components",        "children"};
-const std::set<std::string> kLayoutKeys = {"include", "templates", "objects"};
+// "displayName": the name the home screen shows for the screen; the loader
+// only checks that it is text.
+const std::set<std::string> kLayoutKeys = {"include", "templates", "objects", "displayName"};
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
@@ -231,8 +233,12 @@ void ScreenLoader::BuildLayout(const std::string& file, const json& doc) {
     for (auto& [key, value] : doc.items()) {
         if (!IsComment(key) && !kLayoutKeys.count(key)) {
             Fail(file, "", key,
-                 "unknown key; a layout has \"include\", \"templates\", \"objects\"");
+                 "unknown key; a layout has \"include\", \"templates\", \"objects\", "
+                 "\"displayName\"");
         }
+    }
+    if (auto name = doc.find("displayName"); name != doc.end() && !name->is_string()) {
+        Fail(file, "", "displayName", "expected the name as text");
     }
     for (const char* section : {"templates", "objects"}) {
         if (auto list = doc.find(section); list != doc.end()) {
