@@ -5,6 +5,7 @@
 #include "app/GameTypes.h"
 
 #include "camera/CameraManager.h"
+#include "colouring/Backdrop.h"
 #include "colouring/ButtonX.h"
 #include "colouring/CelebrationSound.h"
 #include "colouring/GameManager.h"
@@ -42,6 +43,8 @@ void RegisterGameTypes() {
     TypeRegistry::Register<ButtonX>("ButtonX").Action("ColorObjectButton",
                                                       &ButtonX::ColorObjectButton);
     TypeRegistry::Register<CelebrationSound>("CelebrationSound");
+    TypeRegistry::Register<Backdrop>("Backdrop")
+        .Field("backgroundColor", &Backdrop::backgroundColor);
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");

@@ -4,6 +4,7 @@
 
 #include "app/Launcher.h"
 #include "app/SceneDump.h"
+#include "colouring/Backdrop.h"
 #include "colouring/ButtonX.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
@@ -134,6 +135,7 @@ struct SceneLayout {
     Color progressFill;
     std::vector<Color> palette;
     Color background;
+    std::vector<Color> setting; // the ground's colours, lit like the model
 };
 
 SceneLayout MeasureScene(const std::string& screen) {
@@ -171,6 +173,7 @@ SceneLayout MeasureScene(const std::string& screen) {
     }
     layout.palette = SceneDump::PaletteColours(h.engine);
     layout.background = Camera::Main(h.engine)->backgroundColor;
+    layout.setting = Backdrop::SettingColours(h.engine);
     return layout;
 }
 
@@ -207,7 +210,9 @@ ModelPixels CountModel(const Picture& p, const SceneLayout& layout, const Color&
     for (int y = layout.model.y0; y < layout.model.y1; ++y) {
         for (int x = layout.model.x0; x < layout.model.x1; ++x) {
             const unsigned char* c = p.At(x, y);
-            if (IsBackground(c, background)) {
+            if (IsBackground(c, background) ||
+                std::any_of(layout.setting.begin(), layout.setting.end(),
+                            [c](const Color& colour) { return IsShadeOf(c, colour); })) {
                 continue;
             }
             ++n.model;

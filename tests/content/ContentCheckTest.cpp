@@ -6,8 +6,10 @@
 #include "app/Autoplay.h"
 #include "colouring/GameManager.h"
 #include "database/GameDatabase.h"
+#include "home/PaidScenes.h"
 #include "platform/3d/Animation.h"
 #include "platform/3d/GltfImporter.h"
+#include "platform/3d/Mesh.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/storage/BuiltInResources.h"
 #include "platform/storage/KeyValueStore.h"
@@ -165,6 +167,41 @@ TEST(ShippedScenes, HaveDisplayNamesOfTheirOwn) {
     EXPECT_EQ(Joined(CheckDisplayNames(names)), "");
 }
 
+TEST(ShippedScenes, FinishedPicturesDifferFromEachOther) {
+    std::vector<std::pair<std::string, std::shared_ptr<const Sprite>>> pictures;
+    for (const std::string& scene : ShippedScenes()) {
+        const std::string file =
+            std::string(PH_SOURCE_ASSETS) + "/resources/FinishSprite/Finish" + scene + ".png";
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << "no picture " << file;
+        pictures.emplace_back(scene, Sprite::Decode(bytes, file));
+    }
+    std::vector<std::string> problems;
+    double closest = 1e9;
+    std::string closestPair;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+            double d = PictureDistance(*pictures[i].second, *pictures[j].second);
+            std::string pair = pictures[i].first + " and " + pictures[j].first;
+            if (d < closest) {
+                closest = d;
+                closestPair = pair;
+            }
+            if (d < kMinPictureDistance) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "%s: finished pictures only %.1f apart (at least %.1f wanted)",
+                              pair.c_str(), d, kMinPictureDistance);
+                problems.push_back(text);
+            }
+        }
+    }
+    RecordProperty("closest", closestPair + " " + std::to_string(closest));
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
 class ShippedScene : public SceneCheck, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ShippedScene, CanBeReadAndFinished) {
@@ -182,7 +219,31 @@ TEST_P(ShippedScene, CanBeReadAndFinished) {
             problems.push_back(std::move(p));
         }
     }
-    for (std::string& p : CheckPalette(scene, ShippedSlots(scene))) {
+    const std::vector<PaletteEntry> slots = ShippedSlots(scene);
+    for (std::string& p : CheckPalette(scene, slots)) {
+        problems.push_back(std::move(p));
+    }
+    // The setting: a ground under the herd and a background that the colours stand out against.
+    const std::vector<PaletteEntry> backdrop = Backdrop(h.engine);
+    if (backdrop.size() < 2) {
+        problems.push_back(scene + ": no ground (materials named \"Ground...\" under the object "
+                                   "named \"Setting\")");
+    }
+    for (std::string& p : CheckBackdrop(scene, slots, backdrop)) {
+        problems.push_back(std::move(p));
+    }
+    std::size_t triangles = 0;
+    for (const auto& ref : gm->allMeshRenderer) {
+        triangles += ref->mesh ? ref->mesh->triangleCount() : 0;
+    }
+    if (SceneObject* setting = h.engine.FindByName("Setting")) {
+        for (MeshRenderer* r : setting->GetInChildren<MeshRenderer>()) {
+            triangles += r->mesh ? r->mesh->triangleCount() : 0;
+        }
+    }
+    const auto& paid = PaidSceneList();
+    for (std::string& p : CheckTriangles(
+             scene, triangles, std::find(paid.begin(), paid.end(), scene) != paid.end())) {
         problems.push_back(std::move(p));
     }
     // One file for the herd: the animated twin loads the still model's file.
@@ -338,6 +399,60 @@ TEST(DisplayNames, NamesTheMissingAndTheSharedOnes) {
                   {{"Scene1", "Farm"}, {"Scene2", ""}, {"Scene3", "Farm"}, {"Scene4", "farm"}}),
               (std::vector<std::string>{"Scene2: no \"displayName\" in its screen data",
                                         "Scene3: display name 'Farm' is Scene1's too"}));
+}
+
+TEST(Backdrop, NamesTheColoursLostAgainstIt) {
+    const std::vector<PaletteEntry> slots = {{"Red", {0.85f, 0.2f, 0.2f, 1}},
+                                             {"Green", {0.3f, 0.6f, 0.25f, 1}},
+                                             {"Red", {0.85f, 0.2f, 0.2f, 1}}};
+    struct Case {
+        const char* what;
+        Color behind;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a deep blue sky", {0.1f, 0.2f, 0.5f, 1}, {}},
+        {"a pale sky the white melts into",
+         {0.93f, 0.95f, 0.97f, 1},
+         {"S: the unpainted white is only 4.1 from the background #edf2f7 (CIEDE2000, at least "
+          "15.0 wanted)"}},
+        {"a meadow of the herd's own green",
+         {0.32f, 0.62f, 0.27f, 1},
+         {"S: colour 'Green' #4d9940 is only 1.7 from the background #529e45 (CIEDE2000, at "
+          "least 8.0 wanted)"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckBackdrop("S", slots, {{"the background", c.behind}}), c.expected) << c.what;
+    }
+}
+
+TEST(PictureDistance, TellsLayoutAndColourApartButNotAPixel) {
+    auto picture = [](Color sky, Color thing, int thingX) {
+        std::vector<std::uint8_t> rgba(32 * 32 * 4);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const Color& c =
+                    (x >= thingX && x < thingX + 10 && y >= 12 && y < 22) ? thing : sky;
+                std::uint8_t* p = &rgba[(y * 32 + x) * 4];
+                p[0] = static_cast<std::uint8_t>(c.r * 255);
+                p[1] = static_cast<std::uint8_t>(c.g * 255);
+                p[2] = static_cast<std::uint8_t>(c.b * 255);
+                p[3] = 255;
+            }
+        }
+        return Sprite("test", 32, 32, rgba);
+    };
+    const Color blue{0.2f, 0.4f, 0.8f, 1}, sand{0.9f, 0.8f, 0.5f, 1}, white = Color::White();
+    const Sprite one = picture(blue, white, 11);
+    EXPECT_EQ(PictureDistance(one, one), 0.0);
+    std::vector<std::uint8_t> rgba = one.pixels();
+    rgba[0] = 255; // one pixel of 1024
+    EXPECT_LT(PictureDistance(one, Sprite("test", 32, 32, rgba)), 1.0);
+    EXPECT_GT(PictureDistance(one, picture(sand, white, 11)), kMinPictureDistance);
+    EXPECT_GT(PictureDistance(one, picture(blue, white, 0)),
+              PictureDistance(one, picture(blue, white, 10)));
+    EXPECT_THROW(PictureDistance(one, Sprite("wide", 2, 1, std::vector<std::uint8_t>(8))),
+                 std::invalid_argument);
 }
 
 } // namespace

@@ -148,22 +148,47 @@ def build(number):
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_apply=True,
                               export_animations=True, export_nla_strips=True,
                               export_texcoords=False, export_yup=True, use_selection=False)
-    return title, len(animals), sum(len(p) for _, p in animals), len(colours), triangles, path
+    return title, len(animals), sum(len(p) for _, p in animals), len(colours), triangles, path, colours
+
+
+def build_setting(number, palette):
+    """The ground and its decorations, SceneN_ground.glb; returns the background colour."""
+    reset()
+    nodes, colours, background = mh.setting(number, palette)
+    collection = bpy.context.scene.collection
+    cache = {}
+    for name, slots in nodes:
+        lo = [min(min(p[k] for p in g.positions) for g, _ in slots) for k in range(3)]
+        hi = [max(max(p[k] for p in g.positions) for g, _ in slots) for k in range(3)]
+        origin = tuple(round((lo[k] + hi[k]) / 2, 3) for k in range(3))
+        collection.objects.link(part_object(name, slots, origin, colours, cache))
+    path = os.path.join(ROOT, "assets", "models", "herds", "Scene%d_ground.glb" % number)
+    bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_apply=True,
+                              export_animations=False, export_texcoords=False, export_yup=True,
+                              use_selection=False)
+    return background, sum(g.triangle_count() for _, slots in nodes for g, _ in slots)
 
 
 def main():
     argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
-    numbers = [int(a) for a in argv] or sorted(mh.SCENES)
-    mh.check_scenes(numbers)
+    numbers = [int(a) for a in argv] or [1] + sorted(mh.SCENES)
+    mh.check_scenes([n for n in numbers if n != 1])
     os.makedirs(os.path.join(ROOT, "assets", "models", "herds"), exist_ok=True)
+    if 1 in numbers:
+        # The guide's scene keeps its model and hand-made screen; it gets a ground here.
+        background, ground = build_setting(1, mh.scene1_palette())
+        print("Scene1 ground: %d triangles, background %s (its screen's Backdrop)"
+              % (ground, mh.hex_text(background)))
+        numbers = [n for n in numbers if n != 1]
     for number in numbers:
-        title, animals, parts, colours, triangles, path = build(number)
+        title, animals, parts, count, triangles, path, colours = build(number)
+        background, ground = build_setting(number, colours)
         screen = os.path.join(ROOT, "assets", "screens", "Scene%d.json" % number)
         with open(screen, "w") as out:
-            json.dump(mh.screen_json(number, title), out, indent=2)
+            json.dump(mh.screen_json(number, title, background), out, indent=2)
             out.write("\n")
-        print("Scene%d %s: %d animals, %d parts, %d colours, %d triangles, %d bytes"
-              % (number, title, animals, parts, colours, triangles, os.path.getsize(path)))
+        print("Scene%d %s: %d animals, %d parts, %d colours, %d + %d triangles, %d bytes"
+              % (number, title, animals, parts, count, triangles, ground, os.path.getsize(path)))
 
 
 main()
