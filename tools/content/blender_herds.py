@@ -20,8 +20,10 @@ one material per palette colour with the colour as "Base Color".
 import json
 import math
 import os
+import struct
 import sys
 
+import bmesh
 import bpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,6 +32,8 @@ sys.path.insert(0, HERE)
 import make_herds as mh  # noqa: E402
 
 FPS = 24
+BEVEL = 0.03  # how far the corners of boxes and pyramids are rounded off, in the herd's units
+BEVEL_THINNEST = 0.22  # sticks thinner than this (insects' legs, antennae, tails) stay as they are
 FRAMES = int(mh.CLIP_SECONDS * FPS)
 
 
@@ -58,8 +62,62 @@ def material(name, colour, cache):
     return cache[name]
 
 
-def part_object(name, slots, origin, colours, cache):
-    """One mesh object for the part, its vertices relative to `origin`."""
+def flat_vertices(slots):
+    """Indices (in the part's vertex list) of the boxes and pyramids: the shapes
+    whose triangles have vertices of their own."""
+    out, base = set(), 0
+    for geometry, _ in slots:
+        if len(geometry.positions) == len(geometry.indices):
+            out.update(range(base, base + len(geometry.positions)))
+        base += len(geometry.positions)
+    return out
+
+
+def islands(verts):
+    """The welded vertices in connected pieces (one box or pyramid each)."""
+    left, out = set(verts), []
+    while left:
+        piece, todo = set(), [left.pop()]
+        while todo:
+            v = todo.pop()
+            piece.add(v)
+            for e in v.link_edges:
+                w = e.other_vert(v)
+                if w in left:
+                    left.discard(w)
+                    todo.append(w)
+        out.append(piece)
+    return out
+
+
+def round_off(mesh, flat, width, segments):
+    """Blender's bevel, of `segments` steps, on the corners of the boxes and pyramids
+    (their vertices welded first) but the sticks thinner than BEVEL_THINNEST, so that they
+    shade smooth and round like the ellipsoids beside them."""
+    bm = bmesh.new()
+    bm.from_mesh(mesh)
+    bm.verts.ensure_lookup_table()
+    shapes = [bm.verts[i] for i in sorted(flat)]
+    bmesh.ops.remove_doubles(bm, verts=shapes, dist=1e-5)
+    kept = set()
+    for piece in islands([v for v in shapes if v.is_valid]):
+        sides = sorted(max(v.co[k] for v in piece) - min(v.co[k] for v in piece) for k in range(3))
+        if sides[1] >= BEVEL_THINNEST:  # a slab rounds off, a stick does not
+            kept |= piece
+    edges = [e for e in bm.edges if e.is_manifold and e.verts[0] in kept and e.verts[1] in kept
+             and e.calc_face_angle(0) > math.radians(30)]
+    if edges:
+        bmesh.ops.bevel(bm, geom=edges, offset=width, offset_type="OFFSET", segments=segments, profile=0.5,
+                        affect="EDGES", clamp_overlap=True)
+    for face in bm.faces:
+        face.smooth = True
+    bm.to_mesh(mesh)
+    bm.free()
+
+
+def part_object(name, slots, origin, colours, cache, bevel=0.0, segments=2):
+    """One mesh object for the part, its vertices relative to `origin`; the
+    corners of its boxes and pyramids rounded off by `bevel` (0: kept sharp)."""
     verts, faces, face_slots, names = [], [], [], []
     for geometry, material_name in slots:
         if material_name not in names:
@@ -77,9 +135,9 @@ def part_object(name, slots, origin, colours, cache):
         mesh.materials.append(material(m, colours[m], cache))
     for polygon, slot in zip(mesh.polygons, face_slots):
         polygon.material_index = slot
-        # Shared vertices (the rounded shapes) shade smooth; the boxes and
-        # pyramids have vertices of their own per face and stay flat.
         polygon.use_smooth = True
+    if bevel:
+        round_off(mesh, flat_vertices(slots), bevel, segments)
     mesh.update()
     obj = bpy.data.objects.new(name, mesh)
     obj.location = to_blender(origin)
@@ -106,6 +164,8 @@ def bounce(index, t):
 def build(number):
     reset()
     title, animals = mh.herd(number)
+    # Free scenes have the smaller triangle budget: their corners get one bevel step.
+    segments = 2 if "Scene%d" % number in mh.paid_scenes() else 1
     animals, colours = mh.scene_palette(animals)
     collection = bpy.context.scene.collection
     cache = {}
@@ -124,8 +184,8 @@ def build(number):
             moves = pivot is not None and motion
             if moves:
                 origin = tuple(round(v, 3) for v in pivot)
-            obj = part_object(name, slots, origin, colours, cache)
-            triangles += sum(g.triangle_count() for g, _ in slots)
+            obj = part_object(name, slots, origin, colours, cache, BEVEL, segments)
+            triangles += sum(len(p.vertices) - 2 for p in obj.data.polygons)
             collection.objects.link(obj)
             obj.parent = animal
             if moves:
@@ -148,6 +208,7 @@ def build(number):
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_apply=True,
                               export_animations=True, export_nla_strips=True,
                               export_texcoords=False, export_yup=True, use_selection=False)
+    steady_normals(path)
     return title, len(animals), sum(len(p) for _, p in animals), len(colours), triangles, path, colours
 
 
@@ -166,7 +227,55 @@ def build_setting(number, palette):
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_apply=True,
                               export_animations=False, export_texcoords=False, export_yup=True,
                               use_selection=False)
+    steady_normals(path)
     return background, sum(g.triangle_count() for _, slots in nodes for g, _ in slots)
+
+
+def steady_normals(path):
+    """Rewrites the vertex normals of the exported file from its own triangles, in
+    order: Blender sums its smooth normals on several threads, so that their last
+    bits change from run to run. Each vertex gets the area-weighted mean of the
+    faces at its position within its mesh, so seams between materials stay smooth."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    json_length = struct.unpack_from("<I", data, 12)[0]
+    doc = json.loads(data[20:20 + json_length])
+    binary = 20 + json_length + 8
+
+    def view(accessor):
+        a = doc["accessors"][accessor]
+        v = doc["bufferViews"][a["bufferView"]]
+        return binary + v.get("byteOffset", 0) + a.get("byteOffset", 0), a["count"], a["componentType"]
+
+    for mesh in doc["meshes"]:
+        prims = []
+        sums = {}
+        for prim in mesh["primitives"]:
+            at, count, _ = view(prim["attributes"]["POSITION"])
+            positions = [struct.unpack_from("<3f", data, at + 12 * i) for i in range(count)]
+            at, n, kind = view(prim["indices"])
+            fmt, size = {5121: ("B", 1), 5123: ("H", 2), 5125: ("I", 4)}[kind]
+            indices = [struct.unpack_from("<" + fmt, data, at + size * i)[0] for i in range(n)]
+            prims.append((prim, positions))
+            for t in range(0, n, 3):
+                a, b, c = (positions[indices[t + k]] for k in range(3))
+                u = [b[k] - a[k] for k in range(3)]
+                w = [c[k] - a[k] for k in range(3)]
+                face = (u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0])
+                for p in (a, b, c):
+                    acc = sums.setdefault(p, [0.0, 0.0, 0.0])
+                    for k in range(3):
+                        acc[k] += face[k]
+        for prim, positions in prims:
+            at, count, _ = view(prim["attributes"]["NORMAL"])
+            for i, p in enumerate(positions):
+                old = struct.unpack_from("<3f", data, at + 12 * i)
+                acc = sums.get(p, old)
+                length = math.sqrt(sum(c * c for c in acc))
+                normal = [c / length for c in acc] if length > 1e-12 else list(old)
+                struct.pack_into("<3f", data, at + 12 * i, *normal)
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def main():

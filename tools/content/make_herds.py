@@ -175,7 +175,7 @@ def quadruped(kind, c, detail, body=(0.8, 0.6, 1.2), leg=0.9, leg_r=0.16, neck=0
         head_slots.append((merge(*[ell(on_surface(hc, head, (s * 0.45, 0.25, 1), -0.07), (0.16, 0.11, 0.1),
                                        detail // 2) for s in (-1, 1)]), c["mask"]))
     a.part("Head", head_slots, pivot=(0, hc[1] - head[1] * 0.5, hc[2] - head[2] * 0.5), motion="nod")
-    a.part("Eyes", [(eyes(hc, head, 28, 18, 0.07 + 0.05 * head[0], detail), c["eye"])])
+    a.part("Eyes", [(eyes(hc, head, 28, 18, 1.25 * (0.07 + 0.05 * head[0]), detail), c["eye"])])
     if nose:
         a.part("Nose", [(ell(on_surface(sc, snout_r, (0, 0.3, 1), -0.02), (0.09, 0.07, 0.06), detail // 2),
                          c["nose"])])
@@ -279,7 +279,7 @@ def bird(kind, c, detail, body=(0.5, 0.45, 0.6), head=0.3, neck=0.0, leg=0.3, be
         head_slots.append((pyramid(add(hc, (0, head * 0.8, -0.05)), (0.08, head * 1.2), head * 0.7),
                            c.get("crest", c["beak"])))
     a.part("Head", head_slots, pivot=add(hc, (0, -head, 0)), motion="nod", phase=0.5)
-    a.part("Eyes", [(eyes(hc, hr, 40, 20, 0.05 + head * 0.12, detail), c["eye"])])
+    a.part("Eyes", [(eyes(hc, hr, 40, 20, 1.25 * (0.05 + head * 0.12), detail), c["eye"])])
     bk = on_surface(hc, hr, (0, -0.1, 1), -0.05)
     if beak_shape == "flat":
         bg = box(add(bk, (0, -0.02, beak * 0.45)), (head * 0.7, head * 0.22, beak))
@@ -372,8 +372,8 @@ def insect(kind, c, detail, wings="clear", spots=0, stripes=0, size=1.0, dome=Fa
     else:
         tc = (0, y, 0.1 * s)
         a.part("Thorax", [(ell(tc, (0.25 * s, 0.22 * s, 0.28 * s), detail), c.get("thorax", c["body"]))])
-        ac = (0, y + 0.02 * s, -0.5 * s)
-        ar = (0.3 * s, 0.27 * s, 0.45 * s)
+        ac = (0, y + 0.02 * s, -0.5 * s) if wings != "long" else (0, y + 0.02 * s, -0.85 * s)
+        ar = (0.3 * s, 0.27 * s, 0.45 * s) if wings != "long" else (0.13 * s, 0.13 * s, 0.85 * s)
         slots = [(ell(ac, ar, detail), c["body"])]
         if stripes:
             slots.append((merge(*[ell((0, ac[1], ac[2] + z * ar[2]), (ar[0] * 1.04 * math.sqrt(1 - z * z),
@@ -384,7 +384,7 @@ def insect(kind, c, detail, wings="clear", spots=0, stripes=0, size=1.0, dome=Fa
         hc = (0, y + 0.05 * s, 0.48 * s)
     hr = (0.2 * s, 0.19 * s, 0.18 * s)
     a.part("Head", [(ell(hc, hr, detail), c.get("head", c["body"]))])
-    a.part("Eyes", [(eyes(hc, hr, 45, 15, 0.07 * s, detail), c["eye"])])
+    a.part("Eyes", [(eyes(hc, hr, 45, 15, 0.09 * s, detail), c["eye"])])
     if antennae:
         ant = [box(add(on_surface(hc, hr, (sd * 0.4, 1, 0.3)), (sd * 0.06 * s, 0.18 * s, 0.05 * s)),
                    (0.03 * s, 0.36 * s, 0.03 * s)) for sd in (-1, 1)]
@@ -398,11 +398,14 @@ def insect(kind, c, detail, wings="clear", spots=0, stripes=0, size=1.0, dome=Fa
     if wings:
         for sd, name in ((-1, "WingL"), (1, "WingR")):
             if wings == "butterfly":
-                wg = merge(ell((sd * 0.75 * s, y + 0.45 * s, 0.15 * s), (0.6 * s, 0.05 * s, 0.45 * s), detail),
-                           ell((sd * 0.6 * s, y + 0.4 * s, -0.45 * s), (0.45 * s, 0.05 * s, 0.35 * s), detail))
-                piv = (sd * 0.1 * s, y + 0.3 * s, 0)
+                # Raised over the back as a resting butterfly holds them: they
+                # read as wings from the side and stay over its own body.
+                wg = merge(ell((sd * 0.1 * s, y + 0.75 * s, 0.15 * s), (0.04 * s, 0.5 * s, 0.4 * s), detail),
+                           ell((sd * 0.1 * s, y + 0.5 * s, -0.4 * s), (0.04 * s, 0.34 * s, 0.3 * s), detail))
+                piv = (sd * 0.06 * s, y + 0.25 * s, 0)
             elif wings == "long":
-                wg = ell((sd * 0.75 * s, y + 0.32 * s, 0.1 * s), (0.7 * s, 0.03 * s, 0.14 * s), detail // 2 + 2)
+                wg = merge(ell((sd * 0.5 * s, y + 0.3 * s, 0.22 * s), (0.48 * s, 0.03 * s, 0.12 * s), detail // 2 + 2),
+                           ell((sd * 0.45 * s, y + 0.3 * s, -0.08 * s), (0.42 * s, 0.03 * s, 0.11 * s), detail // 2 + 2))
                 piv = (sd * 0.1 * s, y + 0.3 * s, 0.1 * s)
             else:
                 wg = ell((sd * 0.35 * s, y + 0.38 * s, -0.25 * s), (0.35 * s, 0.04 * s, 0.22 * s), detail // 2 + 2)
@@ -758,13 +761,13 @@ SCENES = {  # number: (display name, animals, detail, setting)
     3: ("Sheep meadow", row(["Sheep", "Lamb", "Goat"]), 10, "meadow"),
     4: ("Woodland", cluster(["Bear", "Deer", "Fox", "Rabbit", "Squirrel"]), 24, "forest"),
     5: ("Savanna", cluster(["Elephant", "Giraffe", "Zebra", "Lion"], 3.4), 24, "savanna"),
-    6: ("Barnyard", cluster(["Horse", "Cow", "Sheep", "Pig", "Goose", "Dog"], 3.0), 12, "barn"),
+    6: ("Barnyard", cluster(["Horse", "Cow", "Sheep", "Pig", "Goose", "Dog"], 3.0), 10, "barn"),
     7: ("Pond", row(["Duck", "Frog", "Swan"]), 12, "pond"),
     8: ("Arctic", cluster(["PolarBear", "Penguin", "Seal", "Walrus", "Penguin"], 3.0), 22, "ice"),
     9: ("Pets", row(["Dog", "Cat", "Mouse"]), 12, "home"),
     10: ("Reef", cluster(["Turtle", "Clownfish", "BlueFish", "Crab", "Goldfish"], 2.6), 22, "reef"),
     11: ("Jungle", cluster(["Monkey", "Parrot", "Tiger", "Toucan", "Sloth"], 2.8), 24, "jungle"),
-    12: ("Bug meadow", cluster(["Butterfly", "Bee", "Ladybird", "Snail", "Dragonfly"], 2.6), 22, "flowers"),
+    12: ("Bug meadow", ring(["Butterfly", "Bee", "Ladybird", "Snail", "Dragonfly"], 2.6), 22, "flowers"),
     13: ("Garden", row(["Snail", "Ladybird", "Bee"], 2.2), 10, "garden"),
     14: ("Night forest", cluster(["Owl", "Wolf", "Raccoon", "Hedgehog", "Bat"], 2.6), 24, "night"),
     15: ("Stable", row(["Horse", "Donkey"], 3.2), 12, "stable"),
@@ -798,7 +801,7 @@ SCENES = {  # number: (display name, animals, detail, setting)
     43: ("Swan lake", ring(["Swan", "Swan", "Duck", "Swan"], 2.2, [1.0, 0.6, 1.0, 0.6], 0.6), 14, "lake"),
     44: ("Calves", row(["Cow", "Calf", "Calf"], 2.6), 12, "pasture"),
     45: ("Waterhole", ring(["Elephant", "Zebra", "Flamingo", "Elephant", "Rhino", "Zebra"], 3.6,
-                          [1.0, 1.0, 1.0, 0.6, 1.0, 1.0]), 28, "waterhole"),
+                          [1.0, 1.0, 1.0, 0.6, 1.0, 1.0]), 24, "waterhole"),
     46: ("Sheepdog", cluster(["Dog", "Sheep", "Sheep", "Lamb", "Sheep", "Lamb"], 3.0), 28, "hills"),
     47: ("Mountain", cluster(["Moose", "Goat", "Wolf", "Owl", "Goat", "Squirrel"], 3.4), 30, "mountain"),
     48: ("Deep sea", row(["Dolphin", "Whale", "Turtle", "BlueFish", "Dolphin"], 3.2,
