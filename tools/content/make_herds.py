@@ -762,7 +762,7 @@ SCENES = {  # number: (display name, animals, detail, setting)
     4: ("Woodland", cluster(["Bear", "Deer", "Fox", "Rabbit", "Squirrel"]), 24, "forest"),
     5: ("Savanna", cluster(["Elephant", "Giraffe", "Zebra", "Lion"], 3.4), 24, "savanna"),
     6: ("Barnyard", cluster(["Horse", "Cow", "Sheep", "Pig", "Goose", "Dog"], 3.0), 10, "barn"),
-    7: ("Pond", row(["Duck", "Frog", "Swan"]), 12, "pond"),
+    7: ("Pond", row(["Duck", "Frog", "Flamingo"]), 12, "pond"),
     8: ("Arctic", cluster(["PolarBear", "Penguin", "Seal", "Walrus", "Penguin"], 3.0), 22, "ice"),
     9: ("Pets", row(["Dog", "Cat", "Mouse"]), 12, "home"),
     10: ("Reef", cluster(["Turtle", "Clownfish", "BlueFish", "Crab", "Goldfish"], 2.6), 22, "reef"),
