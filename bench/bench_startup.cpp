@@ -44,7 +44,7 @@ namespace ph {
 namespace {
 
 constexpr const char* kScreen = "Scene6";
-constexpr const char* kModels[] = {"models/herds/Scene6.glb", "models/herds/Scene6_animated.glb"};
+constexpr const char* kModels[] = {"models/herds/Scene6.glb"};
 constexpr int kRows = 500;
 
 using Clock = std::chrono::steady_clock;

@@ -5,6 +5,7 @@
 #include "app/GameTypes.h"
 
 #include "camera/CameraManager.h"
+#include "colouring/Backdrop.h"
 #include "colouring/ButtonX.h"
 #include "colouring/CelebrationSound.h"
 #include "colouring/GameManager.h"
@@ -46,6 +47,8 @@ void RegisterGameTypes() {
                                                       &ButtonX::ColorObjectButton);
     TypeRegistry::Register<CelebrationSound>("CelebrationSound");
     TypeRegistry::Register<WalletText>("WalletText");
+    TypeRegistry::Register<Backdrop>("Backdrop")
+        .Field("backgroundColor", &Backdrop::backgroundColor);
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");

@@ -14,6 +14,7 @@
 #include "app/SceneDump.h"
 #include "app/WindowedGame.h"
 #include "backend/sdl/Window.h"
+#include "colouring/Backdrop.h"
 #include "platform/3d/Camera.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
@@ -198,6 +199,10 @@ EMSCRIPTEN_KEEPALIVE const char* ph_web_scene_layout() {
         std::clamp(lo.x / size.x, 0.0f, 1.0f), std::clamp(1 - hi.y / size.y, 0.0f, 1.0f),
         std::clamp(hi.x / size.x, 0.0f, 1.0f), std::clamp(1 - lo.y / size.y, 0.0f, 1.0f)};
     out["background"] = rgb(ph::Camera::Main(*engine)->backgroundColor);
+    out["setting"] = nlohmann::json::array(); // the ground's colours, lit like the model
+    for (const ph::Color& colour : ph::Backdrop::SettingColours(*engine)) {
+        out["setting"].push_back(rgb(colour));
+    }
     out["palette"] = nlohmann::json::array();
     for (const ph::Color& colour : ph::SceneDump::PaletteColours(*engine)) {
         out["palette"].push_back(rgb(colour));

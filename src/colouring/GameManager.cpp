@@ -9,6 +9,7 @@
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
+#include "platform/3d/Animation.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
@@ -109,6 +110,14 @@ void GameManager::OnStart() {
     setUpDone = false;
     Engine& e = engine();
     animalsNoColor = e.FindByTag(ColouringNames::kAnimalsNoColor);
+    if (animalsNoColor) {
+        // The still model may come from the animated twin's file, clip and all:
+        // it stays in the pose the file rests in (the clip's first frame).
+        for (Animation* clip : animalsNoColor->GetInChildren<Animation>(true)) {
+            clip->Stop();
+            clip->enabled = false;
+        }
+    }
     animalsAnimation = e.FindByTag(ColouringNames::kAnimalsAnimation);
     if (animalsAnimation) {
         animalsAnimation->Deactivate();

@@ -4,6 +4,7 @@
 
 #include "app/Launcher.h"
 #include "app/SceneDump.h"
+#include "colouring/Backdrop.h"
 #include "colouring/ButtonX.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
@@ -134,6 +135,7 @@ struct SceneLayout {
     Color progressFill;
     std::vector<Color> palette;
     Color background;
+    std::vector<Color> setting; // the ground's colours, lit like the model
 };
 
 SceneLayout MeasureScene(const std::string& screen) {
@@ -171,6 +173,7 @@ SceneLayout MeasureScene(const std::string& screen) {
     }
     layout.palette = SceneDump::PaletteColours(h.engine);
     layout.background = Camera::Main(h.engine)->backgroundColor;
+    layout.setting = Backdrop::SettingColours(h.engine);
     return layout;
 }
 
@@ -207,7 +210,9 @@ ModelPixels CountModel(const Picture& p, const SceneLayout& layout, const Color&
     for (int y = layout.model.y0; y < layout.model.y1; ++y) {
         for (int x = layout.model.x0; x < layout.model.x1; ++x) {
             const unsigned char* c = p.At(x, y);
-            if (IsBackground(c, background)) {
+            if (IsBackground(c, background) ||
+                std::any_of(layout.setting.begin(), layout.setting.end(),
+                            [c](const Color& colour) { return IsShadeOf(c, colour); })) {
                 continue;
             }
             ++n.model;
@@ -295,9 +300,10 @@ TEST(ScreenshotCheck, ALandscapeWindowUsesItsWholeWidth) {
     EXPECT_EQ(Count(h, 0, 0, 300, 1080, black) + Count(h, 1620, 0, 1920, 1080, black), 0)
         << "no bars at the sides";
     // Four columns of tiles across the width, centred (canvas 2560 wide: tiles
-    // of 460 units 40 apart): each tile's dark picture backdrop below its
-    // herd in the first row, and the light page beside the outer ones.
-    auto tile = [](int r, int g, int b) { return b > r + 40 && b > g && r < 90; };
+    // of 460 units 40 apart): each tile's picture below its
+    // herd in the first row (each herd's own setting: anything but the light
+    // page), and the light page beside the outer ones.
+    auto tile = [&light](int r, int g, int b) { return !light(r, g, b); };
     for (int column = 0; column < 4; ++column) {
         int centre = static_cast<int>((300 + 230 + column * 500) * 0.75f);
         EXPECT_GT(Count(h, centre - 100, 515, centre + 100, 565, tile), 200 * 50 * 3 / 4)

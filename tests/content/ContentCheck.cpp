@@ -6,12 +6,14 @@
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Sprite.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace ph::content {
 
@@ -331,6 +333,117 @@ std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene
     for (MeshRenderer* part : open) {
         problems.push_back(scene + ": part '" + part->object().name +
                            "' cannot be tapped: no ray from the orbit band reaches it first");
+    }
+    return problems;
+}
+
+// [SECTION] Backdrop, size and pictures
+
+std::vector<PaletteEntry> Backdrop(Engine& engine) {
+    std::vector<PaletteEntry> out;
+    if (Camera* camera = Camera::Main(engine)) {
+        out.push_back({"the background", camera->backgroundColor});
+    }
+    if (SceneObject* setting = engine.FindByName("Setting")) {
+        std::set<std::string> seen;
+        for (MeshRenderer* part : setting->GetInChildren<MeshRenderer>()) {
+            for (const Material& slot : part->materials) {
+                if (slot.name.rfind("Ground", 0) == 0 && seen.insert(slot.name).second) {
+                    out.push_back({"the ground '" + slot.name + "'", slot.color});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> CheckBackdrop(const std::string& scene,
+                                       const std::vector<PaletteEntry>& slots,
+                                       const std::vector<PaletteEntry>& backdrop) {
+    std::vector<std::string> problems;
+    std::vector<PaletteEntry> colours{{"the unpainted white", Color::White()}};
+    std::set<std::string> names;
+    for (const PaletteEntry& slot : slots) {
+        if (names.insert(slot.name).second) {
+            colours.push_back({"colour '" + slot.name + "' " + Hex(slot.color), slot.color});
+        }
+    }
+    for (const PaletteEntry& behind : backdrop) {
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            double wanted = i == 0 ? kMinDeltaEWhiteBehind : kMinDeltaEColourBehind;
+            double d = DeltaE2000(LabOf(colours[i].color), LabOf(behind.color));
+            if (d < wanted) {
+                problems.push_back(scene + ": " + colours[i].name + " is only " + Fixed1(d) +
+                                   " from " + behind.name + " " + Hex(behind.color) +
+                                   " (CIEDE2000, at least " + Fixed1(wanted) + " wanted)");
+            }
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckTriangles(const std::string& scene, std::size_t triangles,
+                                        bool paid) {
+    const std::size_t budget = paid ? kMaxTrianglesPaid : kMaxTrianglesFree;
+    if (triangles <= budget) {
+        return {};
+    }
+    return {scene + ": " + std::to_string(triangles) + " triangles with its ground, at most " +
+            std::to_string(budget) + " for a " + (paid ? "paid" : "free") + " scene"};
+}
+
+double PictureDistance(const Sprite& a, const Sprite& b) {
+    constexpr int kCells = 16;
+    auto cells = [](const Sprite& s) {
+        if (s.width() != s.height() || s.width() < kCells) {
+            throw std::invalid_argument(s.path() + ": not a square picture of 16 pixels or more");
+        }
+        std::vector<Lab> out;
+        const int side = s.width();
+        for (int cy = 0; cy < kCells; ++cy) {
+            for (int cx = 0; cx < kCells; ++cx) {
+                double sum[3] = {0, 0, 0};
+                int n = 0;
+                for (int y = cy * side / kCells; y < (cy + 1) * side / kCells; ++y) {
+                    for (int x = cx * side / kCells; x < (cx + 1) * side / kCells; ++x) {
+                        const std::uint8_t* p =
+                            &s.pixels()[(static_cast<std::size_t>(y) * side + x) * 4];
+                        for (int k = 0; k < 3; ++k) {
+                            sum[k] += p[k];
+                        }
+                        ++n;
+                    }
+                }
+                Color mean{static_cast<float>(sum[0] / n / 255),
+                           static_cast<float>(sum[1] / n / 255),
+                           static_cast<float>(sum[2] / n / 255), 1};
+                out.push_back(LabOf(mean));
+            }
+        }
+        return out;
+    };
+    std::vector<Lab> x = cells(a), y = cells(b);
+    double total = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        total += DeltaE2000(x[i], y[i]);
+    }
+    return total / static_cast<double>(x.size());
+}
+
+// [SECTION] Names
+
+std::vector<std::string> CheckDisplayNames(const std::map<std::string, std::string>& names) {
+    std::vector<std::string> problems;
+    std::map<std::string, std::string> firstWith; // display name -> first scene bearing it
+    for (const auto& [scene, name] : names) {
+        if (name.empty()) {
+            problems.push_back(scene + ": no \"displayName\" in its screen data");
+            continue;
+        }
+        auto [at, added] = firstWith.emplace(name, scene);
+        if (!added) {
+            problems.push_back(scene + ": display name '" + name + "' is " + at->second + "'s too");
+        }
     }
     return problems;
 }

@@ -8,12 +8,14 @@
 #include "platform/base/Math.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace ph {
 class Engine;
 class SceneObject;
+class Sprite;
 } // namespace ph
 
 namespace ph::content {
@@ -21,6 +23,12 @@ namespace ph::content {
 inline constexpr float kMinDeltaE = 8.0f;      // CIEDE2000 between two palette colours
 inline constexpr float kMinDeltaECvd = 3.0f;   // the same under simulated colour blindness
 inline constexpr float kMinDeltaEState = 8.0f; // from the unpainted white and the selection grey
+inline constexpr float kMinDeltaEWhiteBehind = 15.0f; // the unpainted white against the backdrop
+inline constexpr float kMinDeltaEColourBehind = 8.0f; // each palette colour against the backdrop
+// Finished pictures closer than this (PictureDistance) read as the same scene.
+inline constexpr double kMinPictureDistance = 10.0;
+inline constexpr int kMaxTrianglesPaid = 30000; // parts and ground of a scene together
+inline constexpr int kMaxTrianglesFree = 5000;
 inline constexpr int kMinColours = 5;
 inline constexpr int kMaxColours = 20;
 
@@ -60,5 +68,29 @@ std::vector<std::string> CheckFraming(Engine& engine, const std::string& scene);
 // orbit band: the start, and 12 turns of 30 degrees at four heights. The main
 // camera is left where it started.
 std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene);
+
+// What lies behind the herd on an opened colouring screen: the main camera's
+// background colour, then the surfaces of the ground (the materials named
+// "Ground..." of the object named "Setting"), each named for the report.
+std::vector<PaletteEntry> Backdrop(Engine& engine);
+
+// The unpainted white and every palette colour (one entry per name) stand out
+// against each backdrop entry: CIEDE2000 at least kMinDeltaEWhiteBehind and
+// kMinDeltaEColourBehind.
+std::vector<std::string> CheckBackdrop(const std::string& scene,
+                                       const std::vector<PaletteEntry>& slots,
+                                       const std::vector<PaletteEntry>& backdrop);
+
+// The triangles of a scene's parts and ground within its budget.
+std::vector<std::string> CheckTriangles(const std::string& scene, std::size_t triangles, bool paid);
+
+// How different two pictures look: the mean CIEDE2000 between the 16 x 16
+// block averages of the two (so layout and colour count, single pixels not).
+// Both must be square and at least 16 pixels wide.
+double PictureDistance(const Sprite& a, const Sprite& b);
+
+// Every scene has a display name ("" when its screen data has none) that no
+// other scene has: the gallery tells the scenes apart by it.
+std::vector<std::string> CheckDisplayNames(const std::map<std::string, std::string>& names);
 
 } // namespace ph::content

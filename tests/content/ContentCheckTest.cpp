@@ -6,8 +6,10 @@
 #include "app/Autoplay.h"
 #include "colouring/GameManager.h"
 #include "database/GameDatabase.h"
+#include "home/PaidScenes.h"
 #include "platform/3d/Animation.h"
 #include "platform/3d/GltfImporter.h"
+#include "platform/3d/Mesh.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/storage/BuiltInResources.h"
 #include "platform/storage/KeyValueStore.h"
@@ -19,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -85,13 +88,15 @@ protected:
         h.Step();
         return h.engine.FindComponent<GameManager>();
     }
-    // The still model's path, as the screen data names it.
-    static std::string StillModel(const std::string& scene) {
+    static nlohmann::json Screen(const std::string& scene) {
         std::ifstream in(std::string(PH_SOURCE_ASSETS) + "/screens/" + scene + ".json");
-        nlohmann::json screen = nlohmann::json::parse(in);
+        return nlohmann::json::parse(in);
+    }
+    // The model that the screen data loads under the object of that tag.
+    static std::string ModelTagged(const std::string& scene, const std::string& tag) {
         std::function<std::string(const nlohmann::json&)> find = [&](const nlohmann::json& list) {
             for (const nlohmann::json& object : list) {
-                if (object.value("tag", "") == "AnimalsNoColor" && object.contains("model")) {
+                if (object.value("tag", "") == tag && object.contains("model")) {
                     return object["model"].get<std::string>();
                 }
                 if (object.contains("children")) {
@@ -102,7 +107,10 @@ protected:
             }
             return std::string();
         };
-        return find(screen.value("objects", nlohmann::json::array()));
+        return find(Screen(scene).value("objects", nlohmann::json::array()));
+    }
+    static std::string StillModel(const std::string& scene) {
+        return ModelTagged(scene, "AnimalsNoColor");
     }
     // The slots of the still model as shipped (the screen whitens its own copy).
     std::vector<PaletteEntry> ShippedSlots(const std::string& scene) {
@@ -145,6 +153,55 @@ TEST(ShippedScenes, AreScene1ToScene48) {
     EXPECT_EQ(ShippedScenes(), expected);
 }
 
+TEST(ShippedScenes, HaveDisplayNamesOfTheirOwn) {
+    std::map<std::string, std::string> names; // scene -> display name
+    for (const std::string& scene : ShippedScenes()) {
+        std::ifstream in(std::string(PH_SOURCE_ASSETS) + "/screens/" + scene + ".json");
+        nlohmann::json screen = nlohmann::json::parse(in);
+        if (screen.contains("displayName") && screen["displayName"].is_string()) {
+            names[scene] = screen["displayName"].get<std::string>();
+        } else {
+            names[scene] = "";
+        }
+    }
+    EXPECT_EQ(Joined(CheckDisplayNames(names)), "");
+}
+
+TEST(ShippedScenes, FinishedPicturesDifferFromEachOther) {
+    std::vector<std::pair<std::string, std::shared_ptr<const Sprite>>> pictures;
+    for (const std::string& scene : ShippedScenes()) {
+        const std::string file =
+            std::string(PH_SOURCE_ASSETS) + "/resources/FinishSprite/Finish" + scene + ".png";
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << "no picture " << file;
+        pictures.emplace_back(scene, Sprite::Decode(bytes, file));
+    }
+    std::vector<std::string> problems;
+    double closest = 1e9;
+    std::string closestPair;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+            double d = PictureDistance(*pictures[i].second, *pictures[j].second);
+            std::string pair = pictures[i].first + " and " + pictures[j].first;
+            if (d < closest) {
+                closest = d;
+                closestPair = pair;
+            }
+            if (d < kMinPictureDistance) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "%s: finished pictures only %.1f apart (at least %.1f wanted)",
+                              pair.c_str(), d, kMinPictureDistance);
+                problems.push_back(text);
+            }
+        }
+    }
+    RecordProperty("closest", closestPair + " " + std::to_string(closest));
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
 class ShippedScene : public SceneCheck, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ShippedScene, CanBeReadAndFinished) {
@@ -162,8 +219,53 @@ TEST_P(ShippedScene, CanBeReadAndFinished) {
             problems.push_back(std::move(p));
         }
     }
-    for (std::string& p : CheckPalette(scene, ShippedSlots(scene))) {
+    const std::vector<PaletteEntry> slots = ShippedSlots(scene);
+    for (std::string& p : CheckPalette(scene, slots)) {
         problems.push_back(std::move(p));
+    }
+    // The setting: a ground under the herd and a background that the colours stand out against.
+    const std::vector<PaletteEntry> backdrop = Backdrop(h.engine);
+    if (backdrop.size() < 2) {
+        problems.push_back(scene + ": no ground (materials named \"Ground...\" under the object "
+                                   "named \"Setting\")");
+    }
+    for (std::string& p : CheckBackdrop(scene, slots, backdrop)) {
+        problems.push_back(std::move(p));
+    }
+    std::size_t triangles = 0;
+    for (const auto& ref : gm->allMeshRenderer) {
+        triangles += ref->mesh ? ref->mesh->triangleCount() : 0;
+    }
+    if (SceneObject* setting = h.engine.FindByName("Setting")) {
+        for (MeshRenderer* r : setting->GetInChildren<MeshRenderer>()) {
+            triangles += r->mesh ? r->mesh->triangleCount() : 0;
+        }
+    }
+    const auto& paid = PaidSceneList();
+    for (std::string& p : CheckTriangles(
+             scene, triangles, std::find(paid.begin(), paid.end(), scene) != paid.end())) {
+        problems.push_back(std::move(p));
+    }
+    // One file for the herd: the animated twin loads the still model's file.
+    if (ModelTagged(scene, "AnimalsAnimation") != StillModel(scene)) {
+        problems.push_back(scene + ": the animated twin loads " +
+                           ModelTagged(scene, "AnimalsAnimation") + ", not the still model " +
+                           StillModel(scene));
+    }
+    // The still model stands still while the player colours it.
+    std::vector<std::pair<Vec3, Quat>> poses;
+    for (const auto& ref : gm->allMeshRenderer) {
+        poses.emplace_back(ref->object().transform.position(), ref->object().transform.rotation());
+    }
+    h.Step(30);
+    for (std::size_t i = 0; i < poses.size(); ++i) {
+        const Transform& t = gm->allMeshRenderer[i]->object().transform;
+        if (glm::length(t.position() - poses[i].first) > 1e-5f ||
+            std::abs(glm::dot(t.rotation(), poses[i].second)) < 1 - 1e-6f) {
+            problems.push_back(scene + ": part '" + gm->allMeshRenderer[i]->object().name +
+                               "' of the still model moves");
+            break;
+        }
     }
     // The animated twin: hidden until the end, moving, and made of the same parts.
     SceneObject* twin = gm->animalsAnimation.get();
@@ -290,6 +392,67 @@ TEST_F(SceneCheck, NamesTheBrokenColours) {
         std::vector<std::string> problems = CheckPalette("Scene1", c.slots);
         EXPECT_TRUE(Has(problems, c.expected)) << c.what << ":" << Joined(problems);
     }
+}
+
+TEST(DisplayNames, NamesTheMissingAndTheSharedOnes) {
+    EXPECT_EQ(CheckDisplayNames(
+                  {{"Scene1", "Farm"}, {"Scene2", ""}, {"Scene3", "Farm"}, {"Scene4", "farm"}}),
+              (std::vector<std::string>{"Scene2: no \"displayName\" in its screen data",
+                                        "Scene3: display name 'Farm' is Scene1's too"}));
+}
+
+TEST(Backdrop, NamesTheColoursLostAgainstIt) {
+    const std::vector<PaletteEntry> slots = {{"Red", {0.85f, 0.2f, 0.2f, 1}},
+                                             {"Green", {0.3f, 0.6f, 0.25f, 1}},
+                                             {"Red", {0.85f, 0.2f, 0.2f, 1}}};
+    struct Case {
+        const char* what;
+        Color behind;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a deep blue sky", {0.1f, 0.2f, 0.5f, 1}, {}},
+        {"a pale sky the white melts into",
+         {0.93f, 0.95f, 0.97f, 1},
+         {"S: the unpainted white is only 4.1 from the background #edf2f7 (CIEDE2000, at least "
+          "15.0 wanted)"}},
+        {"a meadow of the herd's own green",
+         {0.32f, 0.62f, 0.27f, 1},
+         {"S: colour 'Green' #4d9940 is only 1.7 from the background #529e45 (CIEDE2000, at "
+          "least 8.0 wanted)"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckBackdrop("S", slots, {{"the background", c.behind}}), c.expected) << c.what;
+    }
+}
+
+TEST(PictureDistance, TellsLayoutAndColourApartButNotAPixel) {
+    auto picture = [](Color sky, Color thing, int thingX) {
+        std::vector<std::uint8_t> rgba(32 * 32 * 4);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const Color& c =
+                    (x >= thingX && x < thingX + 10 && y >= 12 && y < 22) ? thing : sky;
+                std::uint8_t* p = &rgba[(y * 32 + x) * 4];
+                p[0] = static_cast<std::uint8_t>(c.r * 255);
+                p[1] = static_cast<std::uint8_t>(c.g * 255);
+                p[2] = static_cast<std::uint8_t>(c.b * 255);
+                p[3] = 255;
+            }
+        }
+        return Sprite("test", 32, 32, rgba);
+    };
+    const Color blue{0.2f, 0.4f, 0.8f, 1}, sand{0.9f, 0.8f, 0.5f, 1}, white = Color::White();
+    const Sprite one = picture(blue, white, 11);
+    EXPECT_EQ(PictureDistance(one, one), 0.0);
+    std::vector<std::uint8_t> rgba = one.pixels();
+    rgba[0] = 255; // one pixel of 1024
+    EXPECT_LT(PictureDistance(one, Sprite("test", 32, 32, rgba)), 1.0);
+    EXPECT_GT(PictureDistance(one, picture(sand, white, 11)), kMinPictureDistance);
+    EXPECT_GT(PictureDistance(one, picture(blue, white, 0)),
+              PictureDistance(one, picture(blue, white, 10)));
+    EXPECT_THROW(PictureDistance(one, Sprite("wide", 2, 1, std::vector<std::uint8_t>(8))),
+                 std::invalid_argument);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The herds of the colouring screens "Scene2" ... "Scene48": the species,
 the scenes and their palettes. tools/content/blender_herds.py builds them in Blender
-and exports assets/models/herds/SceneN.glb (the still model the player
-colours), SceneN_animated.glb (its looping twin, shown once the scene is
-finished) and writes assets/screens/SceneN.json; tools/content/make_herds.sh runs both.
+and exports assets/models/herds/SceneN.glb (the herd the player colours, with
+the looping clip its animated twin plays once the scene is finished: the
+screen loads the one file for both) and writes assets/screens/SceneN.json;
+tools/content/make_herds.sh runs both.
 
 A species is a function of its parameters (sizes, colours, details) that
 returns an animal's parts; a scene is a list of animals with their placement
@@ -23,6 +24,7 @@ tests/content/ holds the same thresholds) and prints each scene's size:
 
 import math
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -98,6 +100,9 @@ class Animal:
         self.parts = []  # (suffix, [(geometry, material)], pivot or None, motion)
 
     def part(self, suffix, slots, pivot=None, motion=None, phase=0.0):
+        # A phase of 0 or 0.5 starts the motion at its middle, so that the
+        # clip's first frame is the still model's pose (both share one file).
+        assert phase in (0.0, 0.5), phase
         self.parts.append((suffix, slots, pivot, motion, phase))
 
 
@@ -170,7 +175,7 @@ def quadruped(kind, c, detail, body=(0.8, 0.6, 1.2), leg=0.9, leg_r=0.16, neck=0
         head_slots.append((merge(*[ell(on_surface(hc, head, (s * 0.45, 0.25, 1), -0.07), (0.16, 0.11, 0.1),
                                        detail // 2) for s in (-1, 1)]), c["mask"]))
     a.part("Head", head_slots, pivot=(0, hc[1] - head[1] * 0.5, hc[2] - head[2] * 0.5), motion="nod")
-    a.part("Eyes", [(eyes(hc, head, 28, 18, 0.07 + 0.05 * head[0], detail), c["eye"])])
+    a.part("Eyes", [(eyes(hc, head, 28, 18, 1.25 * (0.07 + 0.05 * head[0]), detail), c["eye"])])
     if nose:
         a.part("Nose", [(ell(on_surface(sc, snout_r, (0, 0.3, 1), -0.02), (0.09, 0.07, 0.06), detail // 2),
                          c["nose"])])
@@ -273,8 +278,8 @@ def bird(kind, c, detail, body=(0.5, 0.45, 0.6), head=0.3, neck=0.0, leg=0.3, be
     if crest:
         head_slots.append((pyramid(add(hc, (0, head * 0.8, -0.05)), (0.08, head * 1.2), head * 0.7),
                            c.get("crest", c["beak"])))
-    a.part("Head", head_slots, pivot=add(hc, (0, -head, 0)), motion="nod", phase=0.25)
-    a.part("Eyes", [(eyes(hc, hr, 40, 20, 0.05 + head * 0.12, detail), c["eye"])])
+    a.part("Head", head_slots, pivot=add(hc, (0, -head, 0)), motion="nod", phase=0.5)
+    a.part("Eyes", [(eyes(hc, hr, 40, 20, 1.25 * (0.05 + head * 0.12), detail), c["eye"])])
     bk = on_surface(hc, hr, (0, -0.1, 1), -0.05)
     if beak_shape == "flat":
         bg = box(add(bk, (0, -0.02, beak * 0.45)), (head * 0.7, head * 0.22, beak))
@@ -367,8 +372,8 @@ def insect(kind, c, detail, wings="clear", spots=0, stripes=0, size=1.0, dome=Fa
     else:
         tc = (0, y, 0.1 * s)
         a.part("Thorax", [(ell(tc, (0.25 * s, 0.22 * s, 0.28 * s), detail), c.get("thorax", c["body"]))])
-        ac = (0, y + 0.02 * s, -0.5 * s)
-        ar = (0.3 * s, 0.27 * s, 0.45 * s)
+        ac = (0, y + 0.02 * s, -0.5 * s) if wings != "long" else (0, y + 0.02 * s, -0.85 * s)
+        ar = (0.3 * s, 0.27 * s, 0.45 * s) if wings != "long" else (0.13 * s, 0.13 * s, 0.85 * s)
         slots = [(ell(ac, ar, detail), c["body"])]
         if stripes:
             slots.append((merge(*[ell((0, ac[1], ac[2] + z * ar[2]), (ar[0] * 1.04 * math.sqrt(1 - z * z),
@@ -379,7 +384,7 @@ def insect(kind, c, detail, wings="clear", spots=0, stripes=0, size=1.0, dome=Fa
         hc = (0, y + 0.05 * s, 0.48 * s)
     hr = (0.2 * s, 0.19 * s, 0.18 * s)
     a.part("Head", [(ell(hc, hr, detail), c.get("head", c["body"]))])
-    a.part("Eyes", [(eyes(hc, hr, 45, 15, 0.07 * s, detail), c["eye"])])
+    a.part("Eyes", [(eyes(hc, hr, 45, 15, 0.09 * s, detail), c["eye"])])
     if antennae:
         ant = [box(add(on_surface(hc, hr, (sd * 0.4, 1, 0.3)), (sd * 0.06 * s, 0.18 * s, 0.05 * s)),
                    (0.03 * s, 0.36 * s, 0.03 * s)) for sd in (-1, 1)]
@@ -393,11 +398,14 @@ def insect(kind, c, detail, wings="clear", spots=0, stripes=0, size=1.0, dome=Fa
     if wings:
         for sd, name in ((-1, "WingL"), (1, "WingR")):
             if wings == "butterfly":
-                wg = merge(ell((sd * 0.75 * s, y + 0.45 * s, 0.15 * s), (0.6 * s, 0.05 * s, 0.45 * s), detail),
-                           ell((sd * 0.6 * s, y + 0.4 * s, -0.45 * s), (0.45 * s, 0.05 * s, 0.35 * s), detail))
-                piv = (sd * 0.1 * s, y + 0.3 * s, 0)
+                # Raised over the back as a resting butterfly holds them: they
+                # read as wings from the side and stay over its own body.
+                wg = merge(ell((sd * 0.1 * s, y + 0.75 * s, 0.15 * s), (0.04 * s, 0.5 * s, 0.4 * s), detail),
+                           ell((sd * 0.1 * s, y + 0.5 * s, -0.4 * s), (0.04 * s, 0.34 * s, 0.3 * s), detail))
+                piv = (sd * 0.06 * s, y + 0.25 * s, 0)
             elif wings == "long":
-                wg = ell((sd * 0.75 * s, y + 0.32 * s, 0.1 * s), (0.7 * s, 0.03 * s, 0.14 * s), detail // 2 + 2)
+                wg = merge(ell((sd * 0.5 * s, y + 0.3 * s, 0.22 * s), (0.48 * s, 0.03 * s, 0.12 * s), detail // 2 + 2),
+                           ell((sd * 0.45 * s, y + 0.3 * s, -0.08 * s), (0.42 * s, 0.03 * s, 0.11 * s), detail // 2 + 2))
                 piv = (sd * 0.1 * s, y + 0.3 * s, 0.1 * s)
             else:
                 wg = ell((sd * 0.35 * s, y + 0.38 * s, -0.25 * s), (0.35 * s, 0.04 * s, 0.22 * s), detail // 2 + 2)
@@ -415,7 +423,7 @@ def snail(kind, c, detail, size=1.0):
     hc = (0, 0.42 * s, 0.75 * s)
     a.part("Head", [(ell(hc, (0.2 * s, 0.22 * s, 0.2 * s), detail), c["body"]),
                     (merge(*[box((sd * 0.1 * s, 0.72 * s, 0.78 * s), (0.05 * s, 0.4 * s, 0.05 * s)) for sd in (-1, 1)]),
-                     c["body"])], pivot=(0, 0.3 * s, 0.6 * s), motion="nod", phase=0.3)
+                     c["body"])], pivot=(0, 0.3 * s, 0.6 * s), motion="nod", phase=0.5)
     a.part("Eyes", [(merge(*[ell((sd * 0.1 * s, 0.95 * s, 0.78 * s), (0.07 * s,) * 3, detail // 2)
                              for sd in (-1, 1)]), c["eye"])])
     rings = []
@@ -738,54 +746,66 @@ def cluster(names, radius=2.4, sizes=None):
     return out
 
 
-SCENES = {
-    2: ("Farmyard", row(["Cow", "Calf", "Hen", "Pig"]), 22),
-    3: ("Sheep meadow", row(["Sheep", "Lamb", "Goat"]), 10),
-    4: ("Woodland", cluster(["Bear", "Deer", "Fox", "Rabbit", "Squirrel"]), 24),
-    5: ("Savanna", cluster(["Elephant", "Giraffe", "Zebra", "Lion"], 3.4), 24),
-    6: ("Big farm", cluster(["Horse", "Cow", "Sheep", "Pig", "Goose", "Dog"], 3.0), 32),
-    7: ("Pond", row(["Duck", "Frog", "Swan"]), 12),
-    8: ("Polar", cluster(["PolarBear", "Penguin", "Seal", "Walrus", "Penguin"], 3.0), 22),
-    9: ("Pets", row(["Dog", "Cat", "Mouse"]), 12),
-    10: ("Reef", cluster(["Turtle", "Clownfish", "BlueFish", "Crab", "Goldfish"], 2.6), 22),
-    11: ("Jungle", cluster(["Monkey", "Parrot", "Tiger", "Toucan", "Sloth"], 2.8), 24),
-    12: ("Meadow bugs", cluster(["Butterfly", "Bee", "Ladybird", "Snail", "Dragonfly"], 2.0), 22),
-    13: ("Garden", row(["Snail", "Ladybird", "Bee"], 2.2), 10),
-    14: ("Forest night", cluster(["Owl", "Wolf", "Raccoon", "Hedgehog", "Bat"], 2.6), 24),
-    15: ("Stable", row(["Horse", "Donkey"], 3.2), 12),
-    16: ("Chicken run", row(["Hen", "Chick", "Chick", "Hen"], 1.8), 10),
-    17: ("Ocean", row(["Whale", "Dolphin", "Clownfish"], 4.0), 14),
-    18: ("Outback", cluster(["Kangaroo", "Koala", "Kangaroo", "Crocodile"], 3.0), 24),
-    19: ("Bamboo", cluster(["Panda", "Panda", "Monkey", "Peacock"], 2.8), 24),
-    20: ("Hedge", row(["Hedgehog", "Mouse", "Squirrel"], 2.0), 12),
-    21: ("River", row(["Beaver", "Otter", "Duck"], 2.4), 12),
-    22: ("Desert", cluster(["Camel", "Camel", "Snail", "Ant", "Beetle"], 3.0), 24),
-    23: ("Duck pond", row(["Duck", "Duck", "Goose"], 2.2), 12),
-    24: ("Kittens", row(["Cat", "Cat", "Mouse", "Mouse"], 1.8), 12),
-    25: ("Safari", cluster(["Hippo", "Rhino", "Zebra", "Giraffe", "Lion"], 3.6), 26),
-    26: ("Fish bowl", row(["Goldfish", "Goldfish", "Clownfish"], 2.0), 12),
-    27: ("Moose lake", row(["Moose", "Beaver"], 3.6), 14),
-    28: ("Rabbits", row(["Rabbit", "Rabbit", "Rabbit", "Mouse"], 1.8), 12),
-    29: ("Christmas", cluster(["Reindeer", "Reindeer", "PolarBear", "Penguin"], 3.0), 26),
-    30: ("Birds", cluster(["Owl", "Parrot", "Flamingo", "Toucan", "Peacock", "Penguin"], 2.6), 24),
-    31: ("Insects", cluster(["Bee", "Butterfly", "Moth", "Dragonfly", "Ant", "Ladybird"], 2.2), 24),
-    32: ("Sea life", cluster(["Whale", "Seal", "Turtle", "Crab", "Clownfish"], 3.6), 24),
-    33: ("Puppies", row(["Dog", "Dog", "Cat"], 2.0), 12),
-    34: ("Goats", row(["Goat", "Goat", "Sheep"], 2.4), 12),
-    35: ("Frogs", row(["Frog", "Frog", "Snail"], 2.0), 12),
-    36: ("Jungle river", cluster(["Crocodile", "Hippo", "Flamingo", "Frog", "Monkey"], 3.4), 26),
-    37: ("Piglets", row(["Pig", "Pig", "Pig", "Hen"], 2.4), 12),
-    38: ("Wolves", row(["Wolf", "Wolf", "Fox"], 2.6), 14),
-    39: ("Lazy day", row(["Sloth", "Koala"], 2.4), 12),
-    40: ("Bugs", row(["Beetle", "Ant", "Ant", "Ladybird"], 1.8), 12),
-    41: ("Penguins", row(["Penguin", "Penguin", "Penguin", "Seal"], 1.8), 12),
-    42: ("Owls", row(["Owl", "Owl", "Bat"], 1.8), 12),
-    43: ("Swans", row(["Swan", "Swan", "Duck"], 2.6), 14),
-    44: ("Calves", row(["Cow", "Calf", "Calf"], 2.6), 12),
-    45: ("Grand safari", cluster(["Elephant", "Giraffe", "Rhino", "Hippo", "Camel", "Lion"], 3.8), 30),
-    46: ("Whole farm", cluster(["Horse", "Cow", "Pig", "Sheep", "Hen", "Dog"], 3.2), 28),
-    47: ("Grand forest", cluster(["Moose", "Bear", "Wolf", "Deer", "Fox", "Owl"], 3.4), 32),
-    48: ("Grand ocean", cluster(["Whale", "Dolphin", "Turtle", "Walrus", "Crab", "BlueFish"], 4.6), 36),
+def ring(names, radius=3.0, sizes=None, turn=0.0):
+    """Every animal on a circle, facing along it; the middle stays free."""
+    n = len(names)
+    out = []
+    for i, name in enumerate(names):
+        a = 2 * math.pi * i / n + turn
+        out.append((name, radius * math.cos(a), radius * math.sin(a), -math.degrees(a), (sizes or [1.0] * n)[i]))
+    return out
+
+
+SCENES = {  # number: (display name, animals, detail, setting)
+    2: ("Farmyard", row(["Cow", "Calf", "Hen", "Pig"]), 22, "farmyard"),
+    3: ("Sheep meadow", row(["Sheep", "Lamb", "Goat"]), 10, "meadow"),
+    4: ("Woodland", cluster(["Bear", "Deer", "Fox", "Rabbit", "Squirrel"]), 24, "forest"),
+    5: ("Savanna", cluster(["Elephant", "Giraffe", "Zebra", "Lion"], 3.4), 24, "savanna"),
+    6: ("Barnyard", cluster(["Horse", "Cow", "Sheep", "Pig", "Goose", "Dog"], 3.0), 10, "barn"),
+    7: ("Pond", row(["Duck", "Frog", "Flamingo"]), 12, "pond"),
+    8: ("Arctic", cluster(["PolarBear", "Penguin", "Seal", "Walrus", "Penguin"], 3.0), 22, "ice"),
+    9: ("Pets", row(["Dog", "Cat", "Mouse"]), 12, "home"),
+    10: ("Reef", cluster(["Turtle", "Clownfish", "BlueFish", "Crab", "Goldfish"], 2.6), 22, "reef"),
+    11: ("Jungle", cluster(["Monkey", "Parrot", "Tiger", "Toucan", "Sloth"], 2.8), 24, "jungle"),
+    12: ("Bug meadow", ring(["Butterfly", "Bee", "Ladybird", "Snail", "Dragonfly"], 2.6), 22, "flowers"),
+    13: ("Garden", row(["Snail", "Ladybird", "Bee"], 2.2), 10, "garden"),
+    14: ("Night forest", cluster(["Owl", "Wolf", "Raccoon", "Hedgehog", "Bat"], 2.6), 24, "night"),
+    15: ("Stable", row(["Horse", "Donkey"], 3.2), 12, "stable"),
+    16: ("Chicken run", row(["Hen", "Chick", "Chick", "Hen"], 1.8), 10, "coop"),
+    17: ("Lagoon", row(["Whale", "Dolphin", "Clownfish"], 4.0), 14, "lagoon"),
+    18: ("Outback", cluster(["Kangaroo", "Koala", "Kangaroo", "Crocodile"], 3.0), 24, "outback"),
+    19: ("Bamboo grove", cluster(["Panda", "Panda", "Monkey", "Peacock"], 2.8), 24, "bamboo"),
+    20: ("Hedgerow", row(["Hedgehog", "Mouse", "Squirrel"], 2.0), 12, "autumn"),
+    21: ("River", row(["Beaver", "Otter", "Duck"], 2.4), 12, "river"),
+    22: ("Desert", cluster(["Camel", "Camel", "Snail", "Ant", "Beetle"], 3.0), 24, "desert"),
+    23: ("Duck pond", row(["Duck", "Duck", "Goose"], 2.2), 12, "marsh"),
+    24: ("Kittens", row(["Cat", "Cat", "Mouse", "Mouse"], 1.8), 10, "cosy"),
+    25: ("Safari", cluster(["Hippo", "Rhino", "Zebra", "Giraffe", "Lion"], 3.6), 26, "plains"),
+    26: ("Fish bowl", row(["Goldfish", "Goldfish", "Clownfish"], 2.0), 12, "aquarium"),
+    27: ("Moose lake", row(["Moose", "Beaver"], 3.6), 14, "lakeshore"),
+    28: ("Rabbits", row(["Rabbit", "Rabbit", "Rabbit", "Mouse"], 1.8), 12, "clover"),
+    29: ("Christmas", cluster(["Reindeer", "Reindeer", "PolarBear", "Penguin"], 3.0), 26, "christmas"),
+    30: ("Birds", cluster(["Owl", "Parrot", "Flamingo", "Toucan", "Peacock", "Penguin"], 2.6), 24, "tropical"),
+    31: ("Insects", ring(["Bee", "Butterfly", "Moth", "Dragonfly", "Ant", "Ladybird"], 2.6), 24, "leaves"),
+    32: ("Sea life", cluster(["Whale", "Seal", "Turtle", "Crab", "Clownfish"], 3.6), 24, "seabed"),
+    33: ("Puppies", row(["Dog", "Dog", "Cat"], 2.0), 12, "park"),
+    34: ("Goats", row(["Goat", "Goat", "Sheep"], 2.4), 12, "hillside"),
+    35: ("Frogs", row(["Frog", "Frog", "Snail"], 2.0), 12, "lilies"),
+    36: ("Jungle river", cluster(["Crocodile", "Hippo", "Flamingo", "Frog", "Monkey"], 3.4), 26, "swamp"),
+    37: ("Piglets", row(["Pig", "Pig", "Pig", "Hen"], 2.4), 12, "mud"),
+    38: ("Wolves", row(["Wolf", "Wolf", "Fox"], 2.6), 14, "winter"),
+    39: ("Lazy day", row(["Sloth", "Koala"], 2.4), 12, "rainforest"),
+    40: ("Bugs", row(["Beetle", "Ant", "Ant", "Ladybird"], 1.8), 12, "log"),
+    41: ("Penguins", row(["Penguin", "Penguin", "Penguin", "Seal"], 1.8), 12, "iceberg"),
+    42: ("Owls", row(["Owl", "Owl", "Bat"], 1.8), 12, "dusk"),
+    43: ("Swan lake", ring(["Swan", "Swan", "Duck", "Swan"], 2.2, [1.0, 0.6, 1.0, 0.6], 0.6), 14, "lake"),
+    44: ("Calves", row(["Cow", "Calf", "Calf"], 2.6), 12, "pasture"),
+    45: ("Waterhole", ring(["Elephant", "Zebra", "Flamingo", "Elephant", "Rhino", "Zebra"], 3.6,
+                          [1.0, 1.0, 1.0, 0.6, 1.0, 1.0]), 24, "waterhole"),
+    46: ("Sheepdog", cluster(["Dog", "Sheep", "Sheep", "Lamb", "Sheep", "Lamb"], 3.0), 28, "hills"),
+    47: ("Mountain", cluster(["Moose", "Goat", "Wolf", "Owl", "Goat", "Squirrel"], 3.4), 30, "mountain"),
+    48: ("Deep sea", row(["Dolphin", "Whale", "Turtle", "BlueFish", "Dolphin"], 3.2,
+                         sizes=[1.0, 1.0, 1.0, 1.0, 0.7]), 30, "deepsea"),
 }
 
 # [SECTION] Framing: the colouring camera (shared/colouring_layout.json's
@@ -812,7 +832,7 @@ def place(animal, scale, x, z, yaw):
 
 
 def herd(number):
-    title, animals, detail = SCENES[number]
+    title, animals, detail, _ = SCENES[number]
     counts = {}
     for name, *_ in animals:
         counts[name] = counts.get(name, 0) + 1
@@ -850,6 +870,246 @@ def herd(number):
             fitted.append((label + suffix, fs, fit(pivot) if pivot else None, motion, phase))
         out.append((label, fitted))
     return title, out
+
+
+# [SECTION] Settings: the ground a herd stands on and the colour behind it.
+# The ground is its own model (assets/models/herds/SceneN_ground.glb) under the
+# screen's object "Setting", outside the object tagged "Scene", so none of it is
+# a part or in the palette; its materials named "Ground..." are the surfaces
+# the herd stands on. The background is the main camera's clear colour, set by
+# the Backdrop behaviour on the same object. Both are nudged darker or lighter
+# until white and every palette colour stand out against them (the content
+# check holds the same thresholds).
+BACKDROP_WHITE = 15.0   # CIEDE2000 from the unpainted white, at least
+BACKDROP_COLOUR = 8.0   # from every palette colour, at least
+BACKDROP_MARGIN = 0.5   # kept above both, for the rounding of the shipped values
+GROUND_RADIUS = 8.0
+
+# kind: (ground, background, [(prop, material, colour, second material, colour)], water patch or None)
+SETTINGS = {
+    "sty": ("#d8c070", "#8ac8a0", [("post", "Wood", "#8a6038"), ("tuft", "Grass", "#5a9a3a"),
+                                   ("flower", "Petal", "#f8f0f0", "#f0c020")], None),
+    "farmyard": ("#a8844e", "#a8d8f8", [("post", "Wood", "#7a5230"), ("bale", "Hay", "#e8c860"),
+                                        ("tuft", "Grass", "#6a9a3a")], None),
+    "meadow": ("#76b84a", "#7cc0ea", [("tuft", "Grass", "#4e8e2e"), ("flower", "Petal", "#f4f0f8", "#f0c020")],
+               None),
+    "forest": ("#56683a", "#c8b8a0", [("fir", "Fir", "#2e5a30", "#6a4a2a"), ("mushroom", "Cap", "#d83a30", "#f0e8d8"),
+                                      ("log", "Log", "#7a5432")], None),
+    "savanna": ("#d4ae5a", "#f09a58", [("tuft", "DryGrass", "#b89040"), ("rock", "Rock", "#9a8670")], None),
+    "barn": ("#d8b868", "#b8584a", [("bale", "Hay", "#f0d070"), ("post", "Wood", "#6a4428")], None),
+    "pond": ("#4e9ad0", "#b8e0a0", [("reed", "Reed", "#4a8a30", "#7a4a2a"), ("lily", "Lily", "#5aa848")], None),
+    "ice": ("#b4cce4", "#4a78b8", [("mound", "Snow", "#eaf2fa"), ("rock", "Ice", "#8ab8e0")], None),
+    "home": ("#c85a5a", "#f4e2b8", [("ball", "Toy", "#3a8ad8", "#f0d020")], None),
+    "reef": ("#e6d298", "#2a8cb8", [("coral", "Coral", "#f07a8a"), ("weed", "Weed", "#3aa060"),
+                                    ("coral", "CoralOrange", "#f0a040")], None),
+    "jungle": ("#3e7a38", "#cce89a", [("leaf", "Leaf", "#2a5a28"), ("rock", "Rock", "#6a6a5a"),
+                                      ("flower", "Petal", "#f04a8a", "#f0d020")], None),
+    "flowers": ("#8ccc5a", "#f8cce0", [("flower", "Petal", "#f06aa8", "#f8e040"), ("tuft", "Grass", "#5a9a3a"),
+                                       ("flower", "PetalBlue", "#6a8af0", "#f8f0e0")], None),
+    "garden": ("#9a6a4a", "#b0e0f8", [("flower", "Petal", "#e84a4a", "#f8e040"), ("rock", "Stone", "#b0a898")],
+               None),
+    "night": ("#2e3e2c", "#2a2a5a", [("fir", "Fir", "#1e3a24", "#3a2a1a"), ("mushroom", "Cap", "#8a6ad0", "#d8d0e0")],
+              None),
+    "stable": ("#c8a060", "#8a5a3a", [("bale", "Hay", "#f0d070"), ("bucket", "Bucket", "#7a8a9a")], None),
+    "coop": ("#9ac060", "#f8d8a8", [("post", "Wood", "#8a6038"), ("tuft", "Straw", "#e8cc70")], None),
+    "lagoon": ("#f0dca8", "#40c0c8", [("shell", "ShellPink", "#f4a0a0"), ("weed", "Weed", "#3aa070")], None),
+    "outback": ("#c0663c", "#f4b46a", [("rock", "Rock", "#8a4a30"), ("tuft", "Scrub", "#8a9a48")], None),
+    "bamboo": ("#8ab060", "#e0f0c0", [("bamboo", "Bamboo", "#6a9a30"), ("rock", "Stone", "#8a8a80")], None),
+    "autumn": ("#c8783a", "#c8a8d8", [("leaf", "Leaf", "#d84a20"), ("mushroom", "Cap", "#8a4a2a", "#f0e0c8"),
+                                      ("leaf", "LeafYellow", "#e8b020")], None),
+    "river": ("#70b050", "#70d0c0", [("rock", "Stone", "#9a9a90"), ("reed", "Reed", "#4a8a30", "#7a4a2a")],
+              ("#3a8ad0", "band")),
+    "desert": ("#ecc480", "#f8e0a0", [("cactus", "Cactus", "#4a8a40"), ("rock", "Rock", "#b08050")], None),
+    "marsh": ("#5aa0b0", "#f0c090", [("reed", "Reed", "#5a8a30", "#8a5a2a"), ("lily", "Lily", "#4a9a48")], None),
+    "cosy": ("#5a7ac0", "#f4c8c8", [("ball", "Wool", "#e84a6a", "#f0e0e8")], None),
+    "plains": ("#c8b460", "#a8d8f0", [("acacia", "Canopy", "#5a8a38", "#6a4a2a"), ("tuft", "DryGrass", "#b09a48")],
+               None),
+    "aquarium": ("#8a9ab0", "#60b8e8", [("weed", "Weed", "#3aa060"), ("shell", "Pebble", "#e0a070")], None),
+    "lakeshore": ("#6a9a58", "#8ab0d8", [("fir", "Fir", "#2e5a38", "#5a3a22"), ("rock", "Rock", "#8a8a8a")],
+                  ("#4a80b8", "half")),
+    "clover": ("#68b858", "#d0a0e0", [("flower", "Clover", "#f0f0f8", "#e890b0"), ("tuft", "Grass", "#3e8a3a")],
+               None),
+    "christmas": ("#c0d4ec", "#1e3468", [("fir", "Fir", "#2a6a3a", "#5a3a22"), ("gift", "Gift", "#e02a3a", "#f0c020")],
+                  None),
+    "tropical": ("#58a848", "#f8b8a0", [("leaf", "Palm", "#2a7a38"), ("flower", "Petal", "#f8e040", "#e84a2a")],
+                 None),
+    "leaves": ("#b8d868", "#70a8d8", [("leaf", "Leaf", "#5a9a30"), ("flower", "Petal", "#f890c0", "#f8f0a0")], None),
+    "seabed": ("#c8b888", "#1a6a9a", [("coral", "Coral", "#e86a8a"), ("weed", "Kelp", "#4a8a3a"),
+                                      ("rock", "Rock", "#6a7a80")], None),
+    "park": ("#62aa4a", "#f8b070", [("ball", "Ball", "#e8402a", "#f8f0e0"), ("tuft", "Grass", "#3a8a30")], None),
+    "hillside": ("#8a9a5a", "#d8e8f8", [("rock", "Rock", "#a09a90"), ("tuft", "Grass", "#6a8a38")], None),
+    "lilies": ("#3a7ab0", "#c8f0c0", [("lily", "Lily", "#58b040"), ("flower", "Lotus", "#f8a8c8", "#f8e060")], None),
+    "swamp": ("#5a7040", "#c0a8c8", [("reed", "Reed", "#3a6a28", "#6a4a2a"), ("log", "Log", "#5a4028")],
+              ("#4a7a70", "half")),
+    "mud": ("#8a6040", "#f8d0c0", [("post", "Wood", "#c09060"), ("tuft", "Grass", "#6aa040")], None),
+    "winter": ("#aabcd8", "#5a3a6a", [("fir", "Fir", "#2a5040", "#4a3a2a"), ("mound", "Snow", "#e8f0f8")], None),
+    "rainforest": ("#4a8a48", "#a0d8e0", [("leaf", "Leaf", "#2a6a30"), ("flower", "Petal", "#e84a8a", "#f8d040")],
+                   None),
+    "log": ("#7a5a3a", "#c8e0a0", [("log", "Log", "#5a3a20"), ("mushroom", "Cap", "#f0c040", "#f0e8d8"),
+                                   ("tuft", "Moss", "#5a8a30")], None),
+    "iceberg": ("#a8c8e8", "#2a5a9a", [("mound", "Snow", "#f0f6fc"), ("rock", "Ice", "#70a8d8")], None),
+    "dusk": ("#4a5a3a", "#d8886a", [("fir", "Fir", "#2a4030", "#3a2a1a"), ("log", "Log", "#4a3220")], None),
+    "lake": ("#4a68a8", "#f8d070", [("reed", "Reed", "#3a6a38", "#6a4a2a"), ("lily", "Lily", "#4a8a48")], None),
+    "pasture": ("#90c050", "#f8f0b0", [("post", "Fence", "#f0f0f0"), ("flower", "Petal", "#f8e040", "#f8f8f8")],
+                None),
+    "waterhole": ("#dcb870", "#f8c060", [("acacia", "Canopy", "#6a8a38", "#6a4a2a"), ("rock", "Rock", "#a08060")],
+                  ("#4a8ac8", "centre")),
+    "hills": ("#6ab048", "#90a0e0", [("post", "Wall", "#a0a098"), ("flower", "Petal", "#f8f0f0", "#f0c020")], None),
+    "mountain": ("#8a8a80", "#b8d0ec", [("rock", "Rock", "#6a6a68"), ("mound", "Snow", "#f0f4f8"),
+                                        ("fir", "Fir", "#2e5a3a", "#5a3a22")], None),
+    "deepsea": ("#3a5a6a", "#0e3050", [("weed", "Kelp", "#2a7a5a"), ("rock", "Rock", "#4a6070"),
+                                       ("coral", "Coral", "#c86ab0")], None),
+}
+
+
+def prop(style, at, size, colours):
+    """One low decoration standing at `at` (on the ground): [(geometry, material index)].
+    Everything stays under a unit high, so no prop hides a part from the camera."""
+    x, y, z = at
+    k = size
+
+    def p(dx, dy, dz):
+        return (x + dx * k, y + dy * k, z + dz * k)
+
+    if style == "tuft":
+        return [(merge(*[pyramid(p(dx, 0, dz), (0.12 * k, 0.12 * k), h * k) for dx, dz, h in
+                         ((0, 0, 0.55), (0.14, 0.06, 0.4), (-0.12, 0.08, 0.45), (0.04, -0.13, 0.35))]), 0)]
+    if style == "flower":
+        return [(ell(p(0, 0.32, 0), (0.26 * k, 0.04 * k, 0.26 * k), 8), 0),
+                (ell(p(0, 0.35, 0), (0.09 * k, 0.06 * k, 0.09 * k), 6), 1),
+                (box(p(0, 0.15, 0), (0.04 * k, 0.3 * k, 0.04 * k)), None)]
+    if style == "rock":
+        return [(ell(p(0, 0.08, 0), (0.45 * k, 0.3 * k, 0.35 * k), 6), 0),
+                (ell(p(0.38, 0.04, 0.2), (0.22 * k, 0.16 * k, 0.2 * k), 6), 0)]
+    if style == "fir":
+        return [(merge(pyramid(p(0, 0.2, 0), (0.7 * k, 0.7 * k), 0.45 * k),
+                       pyramid(p(0, 0.5, 0), (0.5 * k, 0.5 * k), 0.4 * k)), 0),
+                (box(p(0, 0.1, 0), (0.14 * k, 0.2 * k, 0.14 * k)), 1)]
+    if style == "mushroom":
+        return [(ell(p(0, 0.32, 0), (0.26 * k, 0.14 * k, 0.26 * k), 8), 0),
+                (ell(p(0, 0.15, 0), (0.08 * k, 0.16 * k, 0.08 * k), 6), 1)]
+    if style == "log":
+        return [(ell(p(0, 0.14, 0), (0.6 * k, 0.15 * k, 0.16 * k), 8), 0)]
+    if style == "post":
+        return [(merge(box(p(0, 0.32, 0), (0.12 * k, 0.64 * k, 0.12 * k)),
+                       box(p(0.35, 0.45, 0), (0.7 * k, 0.08 * k, 0.05 * k))), 0)]
+    if style == "bale":
+        return [(box(p(0, 0.2, 0), (0.7 * k, 0.4 * k, 0.45 * k)), 0)]
+    if style == "bucket":
+        return [(box(p(0, 0.17, 0), (0.34 * k, 0.34 * k, 0.34 * k)), 0)]
+    if style == "reed":
+        return [(merge(*[box(p(dx, 0.4, dz), (0.04 * k, 0.8 * k, 0.04 * k))
+                         for dx, dz in ((0, 0), (0.12, 0.05), (-0.1, 0.07))]), 0),
+                (ell(p(0, 0.78, 0), (0.06 * k, 0.14 * k, 0.06 * k), 6), 1)]
+    if style == "lily":
+        return [(ell(p(0, 0.0, 0), (0.38 * k, 0.03 * k, 0.38 * k), 8), 0)]
+    if style == "coral":
+        return [(merge(ell(p(0, 0.35, 0), (0.1 * k, 0.35 * k, 0.1 * k), 6),
+                       ell(p(0.16, 0.3, 0.04), (0.08 * k, 0.25 * k, 0.08 * k), 6),
+                       ell(p(-0.14, 0.26, -0.04), (0.08 * k, 0.22 * k, 0.08 * k), 6),
+                       ell(p(0, 0.7, 0), (0.12 * k, 0.1 * k, 0.12 * k), 6)), 0)]
+    if style == "weed":
+        return [(merge(ell(p(0, 0.4, 0), (0.07 * k, 0.4 * k, 0.04 * k), 6),
+                       ell(p(0.12, 0.3, 0.04), (0.06 * k, 0.3 * k, 0.04 * k), 6)), 0)]
+    if style == "cactus":
+        return [(merge(ell(p(0, 0.42, 0), (0.16 * k, 0.42 * k, 0.16 * k), 8),
+                       ell(p(0.2, 0.45, 0), (0.07 * k, 0.17 * k, 0.07 * k), 6)), 0)]
+    if style == "bamboo":
+        return [(merge(*[box(p(dx, 0.45, dz), (0.09 * k, 0.9 * k, 0.09 * k))
+                         for dx, dz in ((0, 0), (0.18, 0.06), (-0.15, 0.1))]), 0)]
+    if style == "shell":
+        return [(pyramid(p(0, 0, 0), (0.3 * k, 0.24 * k), 0.18 * k), 0)]
+    if style == "mound":
+        return [(ell(p(0, 0.0, 0), (0.6 * k, 0.28 * k, 0.5 * k), 8), 0)]
+    if style == "leaf":
+        return [(ell(p(0, 0.04, 0), (0.5 * k, 0.04 * k, 0.22 * k), 8), 0)]
+    if style == "ball":
+        return [(ell(p(0, 0.22, 0), (0.22 * k, 0.22 * k, 0.22 * k), 8), 0),
+                (ell(p(0, 0.22, 0), (0.23 * k, 0.05 * k, 0.23 * k), 8), 1)]
+    if style == "gift":
+        return [(box(p(0, 0.17, 0), (0.34 * k, 0.34 * k, 0.34 * k)), 0),
+                (box(p(0, 0.18, 0), (0.36 * k, 0.36 * k, 0.08 * k)), 1)]
+    if style == "acacia":
+        return [(ell(p(0, 0.78, 0), (0.55 * k, 0.12 * k, 0.45 * k), 8), 0),
+                (box(p(0, 0.36, 0), (0.1 * k, 0.72 * k, 0.1 * k)), 1)]
+    raise ValueError("no prop " + style)
+
+
+def ground_height(r):
+    """The top of the ground disc (a flattened dome) at distance r from the middle."""
+    t = max(0.0, 1 - (r / GROUND_RADIUS) ** 2)
+    return -0.27 + 0.25 * math.sqrt(t)
+
+
+def contrast_problems(rgb, palette):
+    white = rules.ciede2000(rules.lab(rgb), rules.lab((1.0, 1.0, 1.0)))
+    if white < BACKDROP_WHITE + BACKDROP_MARGIN:
+        return True
+    return any(rules.ciede2000(rules.lab(rgb), rules.lab(c)) < BACKDROP_COLOUR + BACKDROP_MARGIN
+               for c in palette.values())
+
+
+def backdrop_colour(wanted, palette):
+    """The wanted colour, or the nearest of its darker and lighter variants that
+    white and every palette colour stand out against."""
+    for k in [i / 20 for i in range(20, 3, -1)]:
+        for candidate in (tuple(round(c * k, 5) for c in wanted),
+                          tuple(round(c + (1 - c) * (1 - k) * 0.9, 5) for c in wanted)):
+            rounded = hex_colour(hex_text(candidate))
+            if not contrast_problems(rounded, palette):
+                return rounded
+    raise SystemExit("no backdrop colour near %s stands apart from the palette" % hex_text(wanted))
+
+
+def hex_text(rgb):
+    return "#%02x%02x%02x" % tuple(int(round(min(1.0, max(0.0, c)) * 255)) for c in rgb)
+
+
+SCENE1 = ("sty", ["PigPink", "Snout", "Eye", "Hoof", "Tail"])  # the guide's scene: setting, materials
+
+
+def scene1_palette():
+    """The colours of the guide's pig (make_models.py's small model)."""
+    return {name: mm.PALETTE[name][:3] for name in SCENE1[1]}
+
+
+def setting(number, palette):
+    """The scene's ground and background: ([(name, [(geometry, material)])], colours, background)."""
+    kind = SCENES[number][3] if number in SCENES else SCENE1[0]
+    ground_hex, sky_hex, props, water = SETTINGS[kind]
+    colours = {"Ground": backdrop_colour(hex_colour(ground_hex), palette)}
+    slots = [(ell((0, -0.27, 0), (GROUND_RADIUS, 0.25, GROUND_RADIUS), 24), "Ground")]
+    if water:
+        colours["GroundWater"] = backdrop_colour(hex_colour(water[0]), palette)
+        shape = water[1]
+        if shape == "centre":
+            slots.append((ell((0, -0.06, 0), (2.2, 0.05, 1.8), 12), "GroundWater"))
+        elif shape == "band":
+            slots.append((ell((0, -0.06, -3.6), (GROUND_RADIUS * 0.96, 0.05, 1.3), 12), "GroundWater"))
+        else:
+            slots.append((ell((-3.4, -0.06, -3.4), (3.6, 0.05, 3.0), 12), "GroundWater"))
+    nodes = [("Ground", slots)]
+    count = 12
+    prop_slots = {}
+    for i in range(count):
+        a = 2 * math.pi * (i + 0.5 * (number % 2)) / count + number * 0.37
+        r = 5.6 + 1.6 * ((i * 7 + number) % 5) / 4
+        style = props[i % len(props)]
+        at = (r * math.cos(a), ground_height(r), r * math.sin(a))
+        size = 0.9 + 0.35 * ((i * 3 + number) % 4) / 3
+        names = [style[1], style[1] + "Centre" if len(style) > 3 else None]
+        colours[style[1]] = hex_colour(style[2])
+        if len(style) > 3:
+            colours[names[1]] = hex_colour(style[3])
+        for g, m in prop(style[0], at, size, style[2:]):
+            name = names[m] if m is not None else props[0][1]
+            if m is None:
+                name = "Stalk"
+                colours["Stalk"] = hex_colour("#4a8a30")
+            prop_slots.setdefault(name, []).append(g)
+    nodes.append(("Props", [(merge(*gs), name) for name, gs in prop_slots.items()]))
+    background = backdrop_colour(hex_colour(sky_hex), palette)
+    return nodes, colours, background
 
 
 # [SECTION] glTF
@@ -901,22 +1161,24 @@ MOTIONS = {  # motion -> (axis in the part's frame, amplitude in degrees)
     "flap_l": ((0, 0, 1), 30), "flap_r": ((0, 0, 1), -30),
 }
 CLIP_SECONDS = 2.0
-KEYS = 9
+KEYS = 17
 
 
-def screen_json(number, title):
-    model = "models/herds/Scene%d" % number
+def screen_json(number, title, background):
+    model = "models/herds/Scene%d.glb" % number
     return {
-        "// title": title,
+        "displayName": title,
         # As the shipped screens name the script (their bytes stay the same).
         "// made by": "tools/make_herds.py; regenerate rather than edit",
         "include": ["shared/colouring_layout.json"],
         "objects": [
             {"template": "shared/colouring_controller.json"},
             {"name": "Herd", "tag": "Scene", "children": [
-                {"name": "Still", "tag": "AnimalsNoColor", "model": model + ".glb"},
-                {"name": "Animated", "tag": "AnimalsAnimation", "model": model + "_animated.glb"},
+                {"name": "Still", "tag": "AnimalsNoColor", "model": model},
+                {"name": "Animated", "tag": "AnimalsAnimation", "model": model},
             ]},
+            {"name": "Setting", "model": "models/herds/Scene%d_ground.glb" % number,
+             "components": [{"type": "Backdrop", "backgroundColor": hex_text(background)}]},
         ],
     }
 
@@ -943,14 +1205,35 @@ def check_scenes(numbers):
         failures += ["Scene%d: %s" % (number, p) for p in check_palette(colours)]
         if not 5 <= len(colours) <= 20:
             failures.append("Scene%d: %d palette colours (5 to 20 wanted)" % (number, len(colours)))
+        nodes, _, _ = setting(number, colours)
+        triangles = sum(g.triangle_count() for _, parts in animals for _, slots, _, _, _ in parts
+                        for g, _ in slots) + sum(g.triangle_count() for _, sl in nodes for g, _ in sl)
+        budget = MAX_TRIANGLES_PAID if "Scene%d" % number in paid_scenes() else MAX_TRIANGLES_FREE
+        if triangles > budget:
+            failures.append("Scene%d: %d triangles with its ground (at most %d)" % (number, triangles, budget))
         scenes[number] = (title, animals, colours)
+    kinds = {}
+    for number, (_, animals, _, _) in sorted(SCENES.items()):
+        kinds.setdefault(frozenset(name for name, *_ in animals), []).append(number)
+    failures += ["Scenes %s: the same species" % ", ".join(map(str, n)) for n in kinds.values() if len(n) > 1]
     if failures:
-        raise SystemExit("palette rules broken:\n  " + "\n  ".join(failures))
+        raise SystemExit("scene rules broken:\n  " + "\n  ".join(failures))
     return scenes
 
 
+MAX_TRIANGLES_PAID = 30000  # a scene's herd and ground together
+MAX_TRIANGLES_FREE = 5000
+
+
+def paid_scenes():
+    """The paid scenes, as the game lists them (src/home/PaidScenes.h)."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "home",
+                           "PaidScenes.h")) as header:
+        return set(re.findall(r'"(Scene[0-9]+)"', header.read()))
+
+
 def main():
-    numbers = [int(a) for a in sys.argv[1:]] or sorted(SCENES)
+    numbers = [int(a) for a in sys.argv[1:] if a != "1"] or sorted(SCENES)
     for number, (title, animals, colours) in check_scenes(numbers).items():
         triangles = sum(g.triangle_count() for _, parts in animals for _, slots, _, _, _ in parts
                         for g, _ in slots)

@@ -5,8 +5,9 @@ Low-poly animals made of boxes, pyramids and spheres with flat colours, in
 glTF's own frame (right-handed, y up, the animals face +z). Every model has one
 root node, is centred on the origin in x and z with its feet at y = 0 and fits
 about 10 units across. Each animal is a node under the root, with one node per
-part; a part's node sits at the centre of its shapes. The *_animated variants
-add one looping clip ("Idle") that bobs and sways every animal's node.
+part; a part's node sits at the centre of its shapes. Each model carries one
+looping clip ("Idle") that bobs and sways every animal's node, starting from the
+pose the nodes rest in: a screen shows the file still, and animated once finished.
 
 Only the standard library is used and the output is the same on every run:
     python3 tools/content/make_models.py [output-dir]
@@ -496,7 +497,7 @@ def rotate_y(p, degrees):
 # [SECTION] Models
 
 
-def build(root_name, animals, animated):
+def build(root_name, animals):
     """animals: list of (builder result, position, yaw degrees, scale)."""
     placed = []
     lo = [math.inf] * 3
@@ -541,20 +542,19 @@ def build(root_name, animals, animated):
         rotation = yaw_quat(yaw) if yaw else None
         animal_nodes.append((w.node(animal, translation=at, rotation=rotation, children=part_nodes), at, yaw))
     root = w.node(root_name, children=[n for n, _, _ in animal_nodes])
-    if animated:
-        add_idle(w, animal_nodes)
+    add_idle(w, animal_nodes)
     return w.glb(root), sum(g.triangle_count() for _, parts, _, _ in placed for _, s in parts for g, _ in s)
 
 
 def add_idle(w, animal_nodes):
-    """One looping 2 s clip: each animal bobs 0.25 up and sways 12 degrees either side."""
+    """One looping 2 s clip: each animal bobs 0.25 up and sways 12 degrees either side,
+    from and back to its resting pose."""
     times = [0.0, 0.5, 1.0, 1.5, 2.0]
     samplers = []
     channels = []
     t_input = w.floats(times, "SCALAR", bounds=True)
-    for i, (node, at, yaw) in enumerate(animal_nodes):
-        phase = 0.25 * (i % 2)
-        bob = [(at[0], at[1] + 0.25 * abs(math.sin(math.pi * (t + phase))), at[2]) for t in times]
+    for node, at, yaw in animal_nodes:
+        bob = [(at[0], at[1] + 0.25 * abs(math.sin(math.pi * t)), at[2]) for t in times]
         sway = [yaw_quat(yaw + 12 * math.sin(math.pi * t)) for t in times]
         samplers.append({"input": t_input, "output": w.floats(bob, "VEC3"), "interpolation": "LINEAR"})
         channels.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": "translation"}})
@@ -587,12 +587,11 @@ def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets", "models")
     os.makedirs(out_dir, exist_ok=True)
     for name, animals in models():
-        for animated in (False, True):
-            data, triangles = build("Herd", animals, animated)
-            file_name = name + ("_animated" if animated else "") + ".glb"
-            with open(os.path.join(out_dir, file_name), "wb") as f:
-                f.write(data)
-            print("%s: %d triangles, %d bytes" % (file_name, triangles, len(data)))
+        data, triangles = build("Herd", animals)
+        file_name = name + ".glb"
+        with open(os.path.join(out_dir, file_name), "wb") as f:
+            f.write(data)
+        print("%s: %d triangles, %d bytes" % (file_name, triangles, len(data)))
 
 
 if __name__ == "__main__":

@@ -104,8 +104,8 @@ async function guideStage(page) {
 
 // [SECTION] Screenshots, checked like the desktop's
 // Counts the model's pixels in a screenshot of the canvas (every second pixel
-// of its box, in the page): not the background, white or grey, shades of a
-// palette colour (the colour times a light factor).
+// of its box, in the page): not the background or the ground, white or grey,
+// shades of a palette colour (the colour times a light factor).
 async function sceneLayout() {
   const text = await page.evaluate(() => Module.UTF8ToString(Module._ph_web_scene_layout()));
   check(text, 'the screen shows no white model');
@@ -133,7 +133,7 @@ async function countModel(name, layout) {
       for (let x = x0; x < x1; x += 2) {
         const i = (y * width + x) * 4;
         const c = [pixels[i], pixels[i + 1], pixels[i + 2]];
-        if (near(c, layout.background, 12)) continue;
+        if (near(c, layout.background, 12) || layout.setting.some((q) => shadeOf(c, q))) continue;
         n.model++;
         if (Math.max(...c) - Math.min(...c) < 24) n.neutral++;
         else if (layout.palette.some((q) => shadeOf(c, q))) n.palette++;

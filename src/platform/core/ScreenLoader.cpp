@@ -238,7 +238,7 @@ void ScreenLoader::BuildLayout(const std::string& file, const json& doc) {
         }
     }
     if (auto name = doc.find("displayName"); name != doc.end() && !name->is_string()) {
-        Fail(file, "", "displayName", "expected a text");
+        Fail(file, "", "displayName", "expected the name as text");
     }
     for (const char* section : {"templates", "objects"}) {
         if (auto list = doc.find(section); list != doc.end()) {

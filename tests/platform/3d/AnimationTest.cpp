@@ -124,7 +124,7 @@ TEST(AnimationTest, ImportedClipsDriveTheAnimalsOfEachCopy) {
     Harness h;
     SceneObject* model = h.engine.CreateObject("Animated");
     model->Deactivate();
-    GltfImporter::Import(h.engine, *model, "models/medium_animated.glb");
+    GltfImporter::Import(h.engine, *model, "models/medium.glb");
     auto* animation = model->Get<Animation>();
     ASSERT_NE(animation, nullptr);
     ASSERT_EQ(animation->clips.size(), 1u);
@@ -153,13 +153,12 @@ TEST(AnimationTest, ImportedClipsDriveTheAnimalsOfEachCopy) {
 
 TEST(AnimationTest, AnimatedModelInScreenDataPlaysOnceShown) {
     Harness h;
-    std::ifstream in(std::string(PH_SOURCE_ASSETS) + "/models/small_animated.glb",
-                     std::ios::binary);
+    std::ifstream in(std::string(PH_SOURCE_ASSETS) + "/models/small.glb", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    h.assets.Write("models/small_animated.glb", bytes.str());
+    h.assets.Write("models/small.glb", bytes.str());
     h.OpenFixture("Finale", R"({"objects": [{"name": "Animals", "tag": "AnimalsAnimation",
-        "active": false, "model": "models/small_animated.glb"}]})");
+        "active": false, "model": "models/small.glb"}]})");
     SceneObject* animals = h.engine.FindByName("Animals");
     ASSERT_EQ(animals, nullptr) << "inactive objects are not found";
     animals = h.engine.AllObjects(true).front();

@@ -88,7 +88,10 @@ TEST(GltfImportTest, SmallModelPartsSlotsAndColours) {
         EXPECT_TRUE(collider->enabled);
         EXPECT_EQ(collider->testedMesh(), part->mesh.get());
     }
-    EXPECT_EQ(root->Get<Animation>(), nullptr) << "the still model has no clips";
+    auto* animation = root->Get<Animation>();
+    ASSERT_NE(animation, nullptr) << "the model carries its clip";
+    ASSERT_EQ(animation->clips.size(), 1u);
+    EXPECT_EQ(animation->clips[0].name, "Idle");
 }
 
 TEST(GltfImportTest, EachPartOwnsItsMaterialInstances) {
@@ -122,9 +125,7 @@ TEST(GltfImportTest, EachPartOwnsItsMaterialInstances) {
 TEST(GltfImportTest, ModelsStandCentredOnTheGroundFacingForward) {
     Harness h;
     SceneObject* smallModel = nullptr;
-    for (const char* file :
-         {"models/small.glb", "models/medium.glb", "models/large.glb", "models/small_animated.glb",
-          "models/medium_animated.glb", "models/large_animated.glb"}) {
+    for (const char* file : {"models/small.glb", "models/medium.glb", "models/large.glb"}) {
         SceneObject* root = h.engine.CreateObject("Model");
         GltfImporter::Import(h.engine, *root, file);
         smallModel = smallModel ? smallModel : root;

@@ -126,6 +126,8 @@ TEST_F(ScreensTest, MalformedScreenDataNamesFileObjectAndField) {
         {R"({"objects": [{"template": "shared/none.json"}]})", "shared/none.json: no such file"},
         {R"({"include": ["screens/Bad.json"]})",
          "screens/Bad.json: field 'include': includes itself"},
+        {R"({"displayName": 3, "objects": []})",
+         "screens/Bad.json: field 'displayName': expected the name as text"},
         // Numbers are range-checked, never truncated, and the file is named.
         {R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "clicks": 4294967297}]}]})",
          "screens/Bad.json: object 'P': field 'Recorder.clicks': expected an integer from "

@@ -15,7 +15,9 @@
 #include "backend/gl/Screenshot.h"
 #include "backend/sdl/Window.h"
 #include "colouring/GameManager.h"
+#include "platform/3d/Bounds.h"
 #include "platform/3d/Camera.h"
+#include "platform/3d/Mesh.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/EngineTypes.h"
 #include "platform/base/Log.h"
@@ -25,6 +27,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -54,6 +58,37 @@ void Write(GlRenderer& renderer, Engine& engine, RenderTarget& target, const fs:
     std::printf("%s\n", file.string().c_str());
 }
 
+// Looks at the middle of the herd from the starting camera's direction, from
+// as far as fits the sphere around all its parts' vertices into the square: the
+// herd sits centred in its picture, at the same size in every scene.
+void CentreOnHerd(Camera& camera, GameManager& gm) {
+    std::vector<Vec3> points;
+    for (const ComponentRef<MeshRenderer>& ref : gm.allMeshRenderer) {
+        if (MeshRenderer* part = ref.get(); part && part->mesh) {
+            const Transform& t = part->object().transform;
+            for (const Vec3& v : part->mesh->vertices) {
+                points.push_back(t.TransformPoint(v));
+            }
+        }
+    }
+    if (points.empty()) {
+        return;
+    }
+    Bounds box(points.front(), Vec3(0));
+    for (const Vec3& p : points) {
+        box.Encapsulate(p);
+    }
+    float radius = 0;
+    for (const Vec3& p : points) {
+        radius = std::max(radius, glm::length(p - box.center));
+    }
+    Transform& view = camera.object().transform;
+    const Vec3 direction = view.forward();
+    const float distance = radius / std::sin(glm::radians(camera.fieldOfView / 2));
+    view.SetPosition(box.center - direction * distance);
+    view.LookAt(box.center);
+}
+
 // Opens the scene, paints the first half of its palette and draws it; then
 // shows the animated twin a second into its clip and draws that.
 bool Pictures(const std::string& scene, const RunOptions& options, const char* executable, int size,
@@ -77,6 +112,7 @@ bool Pictures(const std::string& scene, const RunOptions& options, const char* e
     HideInterface(engine);
     if (Camera* camera = Camera::Main(engine)) {
         camera->fieldOfView = kPictureFieldOfView;
+        CentreOnHerd(*camera, *gm);
     }
     const std::size_t painted = (gm->allMaterials.size() + 1) / 2;
     for (const ComponentRef<MeshRenderer>& ref : gm->allMeshRenderer) {
