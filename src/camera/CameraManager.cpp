@@ -1,12 +1,51 @@
 #include "camera/CameraManager.h"
 
 #include "platform/3d/Camera.h"
+#include "platform/3d/ViewFit.h"
+#include "platform/ViewFraming.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiPointerEvents.h"
 
 #include <algorithm>
 
 namespace ph {
+
+namespace {
+constexpr const char* kStillHerdTag = "AnimalsNoColor";
+constexpr const char* kHerdTag = "Scene";
+} // namespace
+
+void CameraManager::OnLoad() {
+    startRotation_ = object().transform.rotation();
+    if (Camera* camera = object().Get<Camera>()) {
+        startFieldOfView_ = camera->fieldOfView;
+    }
+    FitStart();
+}
+
+void CameraManager::FitStart() {
+    ViewFraming* framing = object().Get<ViewFraming>();
+    Engine& e = engine();
+    SceneObject* herd = e.FindByTag(kStillHerdTag);
+    if (!herd) {
+        herd = e.FindByTag(kHerdTag);
+    }
+    if (!framing || !herd) {
+        return;
+    }
+    framing->minHeight = kMinHeight;
+    framing->maxHeight = kMaxHeight;
+    std::vector<Vec3> points = ViewFit::PointsOf(*herd);
+    if (points.empty()) {
+        return;
+    }
+    if (Camera* camera = object().Get<Camera>(); camera && startFieldOfView_ > 0) {
+        camera->fieldOfView = startFieldOfView_;
+    }
+    ViewFraming::Pose pose = framing->Framing(points, startRotation_, framing->FreeArea());
+    framing->MoveTo(pose, 0);
+    framing->SetStart(pose);
+}
 
 void CameraManager::TouchControl() {
     Engine& e = engine();
