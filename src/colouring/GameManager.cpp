@@ -4,6 +4,7 @@
 #include "colouring/ColouringNames.h"
 #include "colouring/FirstSceneGuide.h"
 #include "colouring/HintMarker.h"
+#include "colouring/TapHelp.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
@@ -346,15 +347,27 @@ void GameManager::GiveColorToObject() {
         return;
     }
     RayHit hit;
-    if (!PartUnderPointer(hit)) {
+    Collider* tapped = PartUnderPointer(hit) ? hit.collider : nullptr;
+    if (tapped) {
+        auto* hitRenderer = tapped->object().Get<MeshRenderer>();
+        if (!hitRenderer || hitRenderer->materials.empty()) {
+            tapped->enabled = false;
+            return;
+        }
+    }
+    // The ray first; when it meets no grey part, the grey part nearest the tap
+    // within a fingertip (the missed ray's part otherwise, which paints nothing).
+    if (!tapped || !TapHelp::IsGrey(*tapped->object().Get<MeshRenderer>())) {
+        if (Collider* near = TapHelp::NearestGreyPart(engine(), allMeshRenderer,
+                                                      engine().input.pointerPosition())) {
+            tapped = near;
+        }
+    }
+    if (!tapped) {
         return;
     }
-    SceneObject& part = hit.collider->object();
+    SceneObject& part = tapped->object();
     auto* renderer = part.Get<MeshRenderer>();
-    if (!renderer || renderer->materials.empty()) {
-        hit.collider->enabled = false;
-        return;
-    }
     std::vector<Paint> paints = SlotsToPaint(*renderer);
     // The rows first, all of the tap in one transaction: a slot is shown
     // painted only once it is saved, and a crash never keeps half a tap. A
@@ -380,7 +393,7 @@ void GameManager::GiveColorToObject() {
         allColoured = allColoured && !ColorMatch(slot.color, Color::White());
     }
     if (allColoured) {
-        hit.collider->enabled = false;
+        tapped->enabled = false;
     }
 }
 
