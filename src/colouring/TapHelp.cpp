@@ -50,7 +50,8 @@ bool TapHelp::IsGrey(const MeshRenderer& part) {
 }
 
 float TapHelp::ScreenDistance(const Camera& camera, const MeshRenderer& part, Vec2 tap,
-                              Vec2& nearest) {
+                              std::vector<Vec2>& probes) {
+    probes.clear();
     float best = std::numeric_limits<float>::infinity();
     const Mesh* mesh = part.mesh.get();
     if (!mesh) {
@@ -62,6 +63,14 @@ float TapHelp::ScreenDistance(const Camera& camera, const MeshRenderer& part, Ve
     for (const Vec3& v : mesh->vertices) {
         screen.push_back(camera.WorldToScreenPoint(transform.TransformPoint(v)));
     }
+    // Each triangle in front of the camera: its distance from the tap, and a
+    // point half a pixel inside it from the nearest one (a ray there meets it).
+    struct Near {
+        float distance;
+        Vec2 point;
+        Vec2 centre;
+    };
+    std::vector<Near> nears;
     const float nearPlane = camera.nearClipPlane;
     for (const std::vector<std::uint32_t>& triangles : mesh->submeshes) {
         for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
@@ -72,16 +81,24 @@ float TapHelp::ScreenDistance(const Camera& camera, const MeshRenderer& part, Ve
                 continue;
             }
             Vec2 q = NearestOnTriangle(tap, Vec2(a), Vec2(b), Vec2(c));
-            float d = glm::distance(tap, q);
-            if (d < best) {
-                best = d;
-                // Half a pixel into the triangle, so that a ray there meets it.
-                Vec2 centre = (Vec2(a) + Vec2(b) + Vec2(c)) / 3.0f;
-                Vec2 in = centre - q;
-                float length = glm::length(in);
-                nearest = length > 0.5f ? q + in / length * 0.5f : centre;
-            }
+            Vec2 centre = (Vec2(a) + Vec2(b) + Vec2(c)) / 3.0f;
+            Vec2 in = centre - q;
+            float length = glm::length(in);
+            Vec2 inside = length > 0.5f ? q + in / length * 0.5f : centre;
+            nears.push_back({glm::distance(tap, q), inside, centre});
+            best = std::min(best, nears.back().distance);
         }
+    }
+    // The nearest few triangles are where the part would be seen from the tap;
+    // one of them hidden (a face turned away, or behind another part) is not
+    // the part's last chance.
+    constexpr std::size_t kProbes = 6;
+    std::size_t n = std::min(kProbes, nears.size());
+    std::partial_sort(nears.begin(), nears.begin() + static_cast<std::ptrdiff_t>(n), nears.end(),
+                      [](const Near& x, const Near& y) { return x.distance < y.distance; });
+    for (std::size_t i = 0; i < n; ++i) {
+        probes.push_back(nears[i].point);
+        probes.push_back(nears[i].centre);
     }
     return best;
 }
@@ -95,7 +112,7 @@ Collider* TapHelp::NearestGreyPart(Engine& engine,
     const float reach = kReachShare * engine.screenSize.x;
     struct Candidate {
         float distance;
-        Vec2 point;
+        std::vector<Vec2> probes;
         MeshRenderer* part;
         Collider* collider;
     };
@@ -109,21 +126,24 @@ Collider* TapHelp::NearestGreyPart(Engine& engine,
         if (!collider || !collider->enabled) {
             continue;
         }
-        Vec2 point;
-        float d = ScreenDistance(*camera, *part, tap, point);
+        std::vector<Vec2> probes;
+        float d = ScreenDistance(*camera, *part, tap, probes);
         if (d <= reach) {
-            candidates.push_back({d, point, part, collider});
+            candidates.push_back({d, std::move(probes), part, collider});
         }
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
         [](const Candidate& x, const Candidate& y) { return x.distance < y.distance; });
     for (const Candidate& c : candidates) {
-        // Seen where it is nearest: the ray there meets this part first (at the
-        // tap itself when the tap lies on its outline).
-        RayHit hit;
-        if (CastRay(engine, camera->ScreenPointToRay(c.point), hit) && hit.collider == c.collider) {
-            return c.collider;
+        // Seen near the tap: a ray through one of its nearest triangles meets
+        // this part first.
+        for (const Vec2& probe : c.probes) {
+            RayHit hit;
+            if (CastRay(engine, camera->ScreenPointToRay(probe), hit) &&
+                hit.collider == c.collider) {
+                return c.collider;
+            }
         }
     }
     return nullptr;

@@ -33,10 +33,11 @@ public:
     static Collider*
     NearestGreyPart(Engine& engine, const std::vector<ComponentRef<MeshRenderer>>& parts, Vec2 tap);
     // The distance on the screen from `tap` to the part's outline seen by
-    // `camera` (0 inside), and in `nearest` the point of the outline nearest
-    // it; infinity when no triangle of the part lies in front of the camera.
+    // `camera` (0 inside); infinity when no triangle of the part lies in front
+    // of the camera. `probes` gets screen points inside the triangles nearest
+    // the tap, nearest first, where a ray would show whether the part is seen.
     static float ScreenDistance(const Camera& camera, const MeshRenderer& part, Vec2 tap,
-                                Vec2& nearest);
+                                std::vector<Vec2>& probes);
 };
 
 } // namespace ph
