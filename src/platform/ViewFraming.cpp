@@ -75,25 +75,45 @@ ViewFraming::Pose ViewFraming::Framing(const std::vector<Vec3>& points, const Qu
     fractions = ViewFit::Inset(fractions, margin);
     const float nearPlane = cam ? cam->nearClipPlane : 0.3f;
     const float aspect = screen.x / screen.y;
-    float minDistance = 0;
-    ViewFit::Placement place;
     // Standing further back raises a camera that looks down (lowers one that
-    // looks up): a few steps bring it into the band when the view allows.
+    // looks up): a few steps bring it into the band when the view allows. A
+    // camera held back that way narrows its field of view to show the points
+    // as large as they would be from where it could not stand.
     const Vec3 forward = rotation * kForward;
-    for (int step = 0; step < 4; ++step) {
-        place = ViewFit::Fit(points, rotation, pose.fieldOfView, aspect, fractions, nearPlane,
-                             minDistance);
-        float y = place.position.y;
-        float need = 0;
-        if (y < minHeight && forward.y < -0.05f) {
-            need = (minHeight + 0.25f - y) / -forward.y;
-        } else if (y > maxHeight && forward.y > 0.05f) {
-            need = (y - maxHeight + 0.25f) / forward.y;
+    auto fit = [&](float fieldOfView, float& pushedBack) {
+        float minDistance = 0;
+        pushedBack = 0;
+        ViewFit::Placement place;
+        for (int step = 0; step < 4; ++step) {
+            place = ViewFit::Fit(points, rotation, fieldOfView, aspect, fractions, nearPlane,
+                                 minDistance);
+            float y = place.position.y;
+            float need = 0;
+            if (y < minHeight && forward.y < -0.05f) {
+                need = (minHeight + 0.25f - y) / -forward.y;
+            } else if (y > maxHeight && forward.y > 0.05f) {
+                need = (y - maxHeight + 0.25f) / forward.y;
+            }
+            if (need <= 0) {
+                break;
+            }
+            if (step == 0) {
+                pushedBack = place.distance;
+            }
+            minDistance = place.distance + need;
         }
-        if (need <= 0) {
-            break;
+        if (pushedBack > 0) {
+            pushedBack = place.distance / pushedBack; // how much further back
         }
-        minDistance = place.distance + need;
+        return place;
+    };
+    float pushedBack = 0;
+    ViewFit::Placement place = fit(pose.fieldOfView, pushedBack);
+    for (int step = 0; step < 3 && pushedBack > 1.01f && pose.fieldOfView > kMinFieldOfView;
+         ++step) {
+        float half = std::atan(std::tan(glm::radians(pose.fieldOfView) * 0.5f) / pushedBack);
+        pose.fieldOfView = std::max(kMinFieldOfView, glm::degrees(half) * 2);
+        place = fit(pose.fieldOfView, pushedBack);
     }
     pose.position = place.position;
     return pose;

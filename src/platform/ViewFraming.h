@@ -31,6 +31,7 @@ public:
     };
 
     static constexpr const char* kCoverTag = "ViewCover";
+    static constexpr float kMinFieldOfView = 15.0f; // degrees: the narrowest a framing takes
 
     float margin = 0.06f; // = 0.06: share of the free area kept clear on each side
     // The camera's height band: a framing never puts the camera outside it
@@ -46,7 +47,8 @@ public:
     Rect FreeArea() const;
     // The pose of this camera, looking along `rotation`, that shows every
     // point inside `area` (screen pixels) with the margin, within the height
-    // band where the view allows it. The field of view is the camera's.
+    // band where the view allows it. The field of view is the camera's, or
+    // narrower (down to kMinFieldOfView) where the band holds the camera back.
     Pose Framing(const std::vector<Vec3>& points, const Quat& rotation, const Rect& area) const;
     // The camera's pose now.
     Pose Current() const;

@@ -52,9 +52,28 @@ ViewFit::Placement ViewFit::Fit(const std::vector<Vec3>& points, const Quat& rot
     const float spanY = std::max((hi.y - lo.y) * ty, 1e-6f);
     float d = std::max({(maxHiX - minLoX) / spanX, (maxHiY - minLoY) / spanY,
                         nearPlane - minZ + 1e-3f, minDistance});
-    // Slid sideways to the middle of what this distance allows on each axis.
-    float ox = 0.5f * ((maxHiX - hi.x * tx * d) + (minLoX - lo.x * tx * d));
-    float oy = 0.5f * ((maxHiY - hi.y * ty * d) + (minLoY - lo.y * ty * d));
+    // Slid sideways, within what this distance allows on each axis, to where
+    // the points leave as much room on one side of the area as on the other.
+    auto centred = [&](int axis, float from, float to, float t, float a0, float a1) {
+        for (int i = 0; i < 40 && to - from > 1e-6f; ++i) {
+            float o = 0.5f * (from + to);
+            float lowest = inf, highest = -inf;
+            for (const Vec3& u : local) {
+                float s = (u[axis] - o) / ((u.z + d) * t);
+                lowest = std::min(lowest, s);
+                highest = std::max(highest, s);
+            }
+            // Sliding the camera the positive way moves the points the other way.
+            if ((lowest - a0) > (a1 - highest)) {
+                from = o;
+            } else {
+                to = o;
+            }
+        }
+        return 0.5f * (from + to);
+    };
+    float ox = centred(0, maxHiX - hi.x * tx * d, minLoX - lo.x * tx * d, tx, lo.x, hi.x);
+    float oy = centred(1, maxHiY - hi.y * ty * d, minLoY - lo.y * ty * d, ty, lo.y, hi.y);
     out.distance = d;
     out.position = centre + rotation * Vec3(ox, oy, -d);
     return out;
