@@ -7,7 +7,10 @@
 #include "camera/CameraManager.h"
 #include "colouring/ButtonX.h"
 #include "colouring/CelebrationSound.h"
+#include "colouring/FindView.h"
+#include "colouring/FinishedView.h"
 #include "colouring/GameManager.h"
+#include "colouring/PaletteCues.h"
 #include "devtools/ClickCounter.h"
 #include "devtools/DBTest.h"
 #include "guide/CircleGuide.h"
@@ -42,6 +45,12 @@ void RegisterGameTypes() {
     TypeRegistry::Register<ButtonX>("ButtonX").Action("ColorObjectButton",
                                                       &ButtonX::ColorObjectButton);
     TypeRegistry::Register<CelebrationSound>("CelebrationSound");
+    TypeRegistry::Register<FindView>("FindView")
+        .Action("FindPart", &FindView::FindPart)
+        .Action("FitView", &FindView::FitView);
+    TypeRegistry::Register<PaletteCues>("PaletteCues");
+    TypeRegistry::Register<FinishedView>("FinishedView")
+        .Action("ViewHerd", &FinishedView::ViewHerd);
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");

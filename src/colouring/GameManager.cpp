@@ -20,6 +20,7 @@
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/BuiltInResources.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -382,11 +383,17 @@ void GameManager::GiveColorToObject() {
             return;
         }
     }
+    SceneObject* finished = nullptr;
     for (const Paint& p : paints) {
         renderer->materials[p.slot].color = p.x->colorOfButton;
         RemoveHintMarkers(*renderer);
         AdvanceProgress(p);
-        RemoveButtonIfFinished(*p.button);
+        if (RemoveButtonIfFinished(*p.button)) {
+            finished = p.button;
+        }
+    }
+    if (finished) {
+        SelectNextColour(*finished);
     }
     bool allColoured = true;
     for (const Material& slot : renderer->materials) {
@@ -462,13 +469,35 @@ void GameManager::AdvanceProgress(const Paint& p) {
     ShowProgress();
 }
 
-void GameManager::RemoveButtonIfFinished(SceneObject& button) {
+bool GameManager::RemoveButtonIfFinished(SceneObject& button) {
     colorOutOrNot = true;
     if (AnySlotMatches(Color::Grey(), nullptr)) {
         colorOutOrNot = false;
     }
     if (colorOutOrNot) {
         engine().Destroy(&button); // the colour is finished
+    }
+    return colorOutOrNot;
+}
+
+void GameManager::SelectNextColour(const SceneObject& finished) {
+    // The palette button after the finished one (round to the first), as if
+    // the player had tapped it: its parts turn grey at once.
+    std::vector<SceneObject*> palette = engine().FindAllByTag(ColouringNames::kColorButton);
+    std::vector<SceneObject*> open;
+    std::size_t after = 0;
+    for (SceneObject* b : palette) {
+        if (b == &finished) {
+            after = open.size();
+        } else if (!b->pendingDestroy()) {
+            open.push_back(b);
+        }
+    }
+    if (open.empty()) {
+        return; // the last colour: the celebration follows
+    }
+    if (Button* button = open[after % open.size()]->Get<Button>()) {
+        button->Click();
     }
 }
 

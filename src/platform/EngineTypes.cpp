@@ -3,6 +3,7 @@
 
 #include "platform/EngineTypes.h"
 
+#include "platform/ConstantScreenSize.h"
 #include "platform/ViewFraming.h"
 
 #include "platform/3d/GltfImporter.h"
@@ -52,6 +53,8 @@ void RegisterEngineTypes() {
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("backgroundColor", &Camera::backgroundColor);
     TypeRegistry::Register<ViewFraming>("ViewFraming").Field("margin", &ViewFraming::margin);
+    TypeRegistry::Register<ConstantScreenSize>("ConstantScreenSize")
+        .Field("screenShare", &ConstantScreenSize::screenShare);
     TypeRegistry::Register<Light>("Light")
         .Field("enabled", &Light::enabled)
         .Field("lightType", &Light::type)

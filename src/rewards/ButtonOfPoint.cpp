@@ -1,6 +1,7 @@
 #include "rewards/ButtonOfPoint.h"
 
 #include "colouring/ColouringNames.h"
+#include "colouring/FindView.h"
 #include "colouring/HintMarker.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
@@ -112,6 +113,7 @@ void ButtonOfPoint::GivePoint() {
         // As if the player had tapped the first colour: it greys its parts.
         palette.front()->Require<Button>().Click();
     }
+    std::vector<MeshRenderer*> marked;
     for (MeshRenderer* part : parts) {
         for (const Material& slot : part->materials) {
             if (!ColorMatch(slot.color, NotReadyGrey())) {
@@ -121,8 +123,13 @@ void ButtonOfPoint::GivePoint() {
             SceneObject* marker =
                 e.Clone(*pointUIImage, HintMarker::PositionOver(*part), Quat(1, 0, 0, 0));
             marker->SetParent(&layer, true);
+            if (marked.empty() || marked.back() != part) {
+                marked.push_back(part);
+            }
         }
     }
+    // The view then shows what was marked, markers included.
+    FindView::FrameParts(e, marked);
 }
 
 // [SECTION] Coin rewards
