@@ -392,15 +392,16 @@ void GameManager::GiveColorToObject() {
             finished = p.button;
         }
     }
-    if (finished) {
-        SelectNextColour(*finished);
-    }
     bool allColoured = true;
     for (const Material& slot : renderer->materials) {
         allColoured = allColoured && !ColorMatch(slot.color, Color::White());
     }
     if (allColoured) {
         tapped->enabled = false;
+    }
+    // Last: the next colour greys its slots, which are not painted ones.
+    if (finished) {
+        SelectNextColour(*finished);
     }
 }
 
