@@ -47,7 +47,10 @@ std::vector<Vec3> FinishedView::TurningHerdPoints(const SceneObject& root) {
 
 void FinishedView::OnUpdate() {
     Engine& e = engine();
-    GameManager* gm = e.FindComponent<GameManager>();
+    if (!gm_) {
+        gm_ = e.FindComponent<GameManager>();
+    }
+    GameManager* gm = gm_.get();
     if (!gm || !gm->celeParticlesOrNot) {
         return;
     }

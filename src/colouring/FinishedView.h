@@ -7,12 +7,14 @@
 
 #include "platform/base/Math.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentRef.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace ph {
 
+class GameManager;
 class SceneObject;
 
 class FinishedView : public Behaviour {
@@ -40,6 +42,7 @@ private:
     void FrameHerd(float seconds);
     void ShowInterface(bool shown);
 
+    ComponentRef<GameManager> gm_;
     bool framed_ = false;
     bool hidden_ = false;
     std::int64_t hiddenAtFrame_ = -1;

@@ -8,7 +8,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,69 +40,109 @@ float PaletteCues::Luminance(const Color& c) {
     return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
 }
 
-void PaletteCues::OnUpdate() {
-    Engine& e = engine();
-    GameManager* gm = e.FindComponent<GameManager>();
-    if (!gm) {
-        return;
+void PaletteCues::FindSwatches(GameManager& gm) {
+    found_ = true;
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < gm.allMaterials.size(); ++i) {
+        byName.emplace(gm.allMaterials[i]->name, i);
     }
-    // Parts with an unpainted slot, per material name, in one walk of the slots.
-    std::unordered_map<std::string_view, int> left;
-    std::unordered_set<std::string_view> inPart;
-    for (const ComponentRef<MeshRenderer>& ref : gm->allMeshRenderer) {
-        const MeshRenderer* part = ref.get();
-        if (!part) {
-            continue;
-        }
-        inPart.clear();
-        for (const Material& slot : part->materials) {
-            bool open =
-                ColorMatch(slot.color, Color::White()) || ColorMatch(slot.color, Color::Grey());
-            if (open && inPart.insert(slot.name).second) {
-                ++left[slot.name];
+    slotPalette_.clear();
+    for (const ComponentRef<MeshRenderer>& ref : gm.allMeshRenderer) {
+        std::vector<std::size_t>& slots = slotPalette_.emplace_back();
+        if (const MeshRenderer* part = ref.get()) {
+            for (const Material& slot : part->materials) {
+                auto it = byName.find(slot.name);
+                slots.push_back(it == byName.end() ? gm.allColors.size() : it->second);
             }
         }
     }
-    for (SceneObject* button : e.FindAllByTag(ColouringNames::kColorButton)) {
+    left_.assign(gm.allColors.size() + 1, 0);
+    seenInPart_.assign(gm.allColors.size() + 1, 0);
+    swatches_.clear();
+    for (SceneObject* button : engine().FindAllByTag(ColouringNames::kColorButton)) {
         std::vector<Image*> images = button->GetInChildren<Image>();
         if (images.size() < 3) {
             continue;
         }
-        const Color swatch = images[2]->color;
         std::size_t i = 0;
-        while (i < gm->allColors.size() && !ColorExactlyEqual(gm->allColors[i], swatch)) {
+        while (i < gm.allColors.size() && !ColorExactlyEqual(gm.allColors[i], images[2]->color)) {
             ++i;
         }
-        if (i == gm->allColors.size()) {
+        if (i == gm.allColors.size()) {
             continue;
         }
+        Swatch swatch;
+        swatch.button = button;
+        swatch.palette = i;
         if (SceneObject* count = ChildNamed(*button, kLeftCount)) {
-            if (Text* label = count->GetFirstInChildren<Text>()) {
-                auto it = left.find(gm->allMaterials[i]->name);
-                std::string text = std::to_string(it == left.end() ? 0 : it->second);
-                if (label->text != text) {
-                    label->text = text;
-                }
+            swatch.count = count->GetFirstInChildren<Text>();
+        }
+        if (SceneObject* ring = ChildNamed(*button, kRing)) {
+            swatch.ring = ring;
+            if (SceneObject* hole = ChildNamed(*ring, kRingHole)) {
+                swatch.hole = hole->Get<Image>();
             }
         }
-        ShowRing(*button, swatch);
+        swatches_.push_back(swatch);
+    }
+}
+
+void PaletteCues::OnUpdate() {
+    if (!gm_) {
+        gm_ = engine().FindComponent<GameManager>();
+    }
+    GameManager* gm = gm_.get();
+    if (!gm) {
+        return;
+    }
+    if (!found_) {
+        FindSwatches(*gm);
+    }
+    // Parts with an unpainted slot, per palette colour, in one walk of the slots.
+    std::fill(left_.begin(), left_.end(), 0);
+    std::fill(seenInPart_.begin(), seenInPart_.end(), 0);
+    for (std::size_t p = 0; p < gm->allMeshRenderer.size() && p < slotPalette_.size(); ++p) {
+        const MeshRenderer* part = gm->allMeshRenderer[p].get();
+        if (!part) {
+            continue;
+        }
+        for (std::size_t s = 0; s < part->materials.size() && s < slotPalette_[p].size(); ++s) {
+            const Color& c = part->materials[s].color;
+            std::size_t i = slotPalette_[p][s];
+            if ((ColorMatch(c, Color::White()) || ColorMatch(c, Color::Grey())) &&
+                seenInPart_[i] != p + 1) {
+                seenInPart_[i] = p + 1;
+                ++left_[i];
+            }
+        }
+    }
+    for (Swatch& swatch : swatches_) {
+        if (!swatch.button) {
+            continue;
+        }
+        if (swatch.count) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", left_[swatch.palette]);
+            if (swatch.count->text != text) {
+                swatch.count->text = text;
+            }
+        }
+        ShowRing(swatch, gm->allColors[swatch.palette]);
     }
     ShowFade();
 }
 
-void PaletteCues::ShowRing(SceneObject& button, const Color& swatch) {
-    SceneObject* ring = ChildNamed(button, kRing);
+void PaletteCues::ShowRing(Swatch& swatch, const Color& colour) {
+    SceneObject* ring = swatch.ring.get();
     if (!ring) {
         return;
     }
-    bool dark = Luminance(swatch) < kDarkLuminance;
+    bool dark = Luminance(colour) < kDarkLuminance;
     if (ring->activated() != dark) {
         dark ? ring->Activate() : ring->Deactivate();
     }
-    if (SceneObject* hole = ChildNamed(*ring, kRingHole)) {
-        if (Image* image = hole->Get<Image>(); image && !ColorExactlyEqual(image->color, swatch)) {
-            image->color = swatch;
-        }
+    if (swatch.hole && !ColorExactlyEqual(swatch.hole->color, colour)) {
+        swatch.hole->color = colour;
     }
 }
 
@@ -115,8 +157,10 @@ void PaletteCues::ShowFade() {
     view->GetWorldCorners(corners);
     const float viewRight = corners[2].x;
     bool beyond = false;
-    for (SceneObject* button : engine().FindAllByTag(ColouringNames::kColorButton)) {
-        if (const UiRect* rect = button->Get<UiRect>(); rect && !button->pendingDestroy()) {
+    for (const Swatch& swatch : swatches_) {
+        SceneObject* button = swatch.button.get();
+        if (const UiRect* rect = button ? button->Get<UiRect>() : nullptr;
+            rect && !button->pendingDestroy()) {
             rect->GetWorldCorners(corners);
             beyond = beyond || corners[2].x > viewRight + 1;
         }

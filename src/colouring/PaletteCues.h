@@ -7,12 +7,18 @@
 // changes.
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentRef.h"
+#include "platform/core/ObjectRef.h"
 
 #include <string>
+#include <vector>
 
 namespace ph {
 
+class GameManager;
+class Image;
 class SceneObject;
+class Text;
 
 class PaletteCues : public Behaviour {
     PH_COMPONENT(PaletteCues)
@@ -30,8 +36,25 @@ public:
     static float Luminance(const Color& display);
 
 private:
-    void ShowRing(SceneObject& button, const Color& swatch);
+    // What each palette button shows, found once (the buttons are made before
+    // the first frame and only ever removed); the frames then allocate nothing.
+    struct Swatch {
+        ObjectRef button;
+        std::size_t palette = 0; // index into allColors
+        Text* count = nullptr;
+        ObjectRef ring;
+        Image* hole = nullptr;
+    };
+    void FindSwatches(GameManager& gm);
+    void ShowRing(Swatch& swatch, const Color& colour);
     void ShowFade();
+
+    ComponentRef<GameManager> gm_;
+    std::vector<Swatch> swatches_;
+    std::vector<std::vector<std::size_t>> slotPalette_; // per part and slot: palette index
+    std::vector<int> left_;                             // per palette index: parts left
+    std::vector<std::size_t> seenInPart_;               // per palette index: last part + 1
+    bool found_ = false;
 };
 
 } // namespace ph
