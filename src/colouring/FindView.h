@@ -18,8 +18,8 @@ public:
     static constexpr float kMoveSeconds = 0.5f; // at most 0.6 s
     // A found part is shown with room round it: its box grown to at least
     // this share of the herd's size, then by kContext.
-    static constexpr float kMinPartShare = 0.18f;
-    static constexpr float kContext = 2.2f;
+    static constexpr float kMinPartShare = 0.1f;
+    static constexpr float kContext = 1.8f;
 
     // The find button: frames the nearest part left to paint. Nothing when no
     // part is left or there is no framing camera.

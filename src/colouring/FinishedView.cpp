@@ -2,6 +2,7 @@
 
 #include "colouring/ColouringNames.h"
 #include "colouring/GameManager.h"
+#include "platform/3d/Animation.h"
 #include "platform/3d/ViewFit.h"
 #include "platform/ViewFraming.h"
 #include "platform/core/Engine.h"
@@ -10,11 +11,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace ph {
 
 std::vector<Vec3> FinishedView::TurningHerdPoints(const SceneObject& root) {
-    std::vector<Vec3> vertices = ViewFit::PointsOf(root, 4);
+    // Every pose of the herd's animations (sampled over the playing clip, or
+    // the first), then the animations put back where they are.
+    std::vector<Animation*> animations = root.GetInChildren<Animation>();
+    std::vector<Vec3> vertices;
+    for (int k = 0; k <= kAnimationSamples; ++k) {
+        for (Animation* animation : animations) {
+            const AnimationClip* clip = animation->currentClip();
+            if (!clip && !animation->clips.empty()) {
+                clip = &animation->clips.front();
+            }
+            if (clip) {
+                clip->Apply(clip->duration * static_cast<float>(k) / kAnimationSamples);
+            }
+        }
+        std::vector<Vec3> pose = ViewFit::PointsOf(root);
+        vertices.insert(vertices.end(), pose.begin(), pose.end());
+        if (animations.empty()) {
+            break;
+        }
+    }
+    for (Animation* animation : animations) {
+        if (const AnimationClip* clip = animation->currentClip()) {
+            clip->Apply(animation->time());
+        }
+    }
     if (vertices.empty()) {
         return {};
     }

@@ -22,9 +22,10 @@ class FinishedView : public Behaviour {
 public:
     static constexpr float kMoveSeconds = 0.6f;
     static constexpr const char* kViewButtons = "ViewButtons"; // find and fit: hidden then
-    // Room for the animation's moves beyond the herd's pose at the start.
-    static constexpr float kAnimationSlack = 1.15f;
-    static constexpr int kTurnSteps = 16; // corners of the circle the herd turns in
+    // Room beyond the sampled poses of the herd's animation.
+    static constexpr float kAnimationSlack = 1.05f;
+    static constexpr int kAnimationSamples = 12; // poses sampled over a clip
+    static constexpr int kTurnSteps = 16;        // corners of the circle the herd turns in
 
     void OnUpdate() override;
     // The "view" button: hides the interface and frames the herd on the
@@ -34,8 +35,9 @@ public:
     bool interfaceHidden() const { return hidden_; }
 
     // Points around everything the herd under `root` covers while it turns
-    // about the root's up axis: a prism over the circle of its farthest
-    // vertex, from its lowest to its highest point, with kAnimationSlack.
+    // about the root's up axis and plays its animation: a prism over the
+    // circle of its farthest vertex in any sampled pose, from its lowest to its
+    // highest point, with kAnimationSlack.
     static std::vector<Vec3> TurningHerdPoints(const SceneObject& root);
 
 private:
