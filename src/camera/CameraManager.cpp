@@ -23,7 +23,18 @@ void CameraManager::OnLoad() {
     FitStart();
 }
 
-void CameraManager::FitStart() {
+void CameraManager::OnUpdate() {
+    if (engine().screenSize != fittedFor_ && fittedFor_ != Vec2(0, 0)) {
+        const ViewFraming* framing = object().Get<ViewFraming>();
+        bool atStart =
+            framing && framing->start() && !framing->moving() &&
+            glm::distance(object().transform.position(), framing->start()->position) < 1e-3f;
+        FitStart(atStart);
+    }
+    TouchControl();
+}
+
+void CameraManager::FitStart(bool move) {
     ViewFraming* framing = object().Get<ViewFraming>();
     Engine& e = engine();
     SceneObject* herd = e.FindByTag(kStillHerdTag);
@@ -39,11 +50,18 @@ void CameraManager::FitStart() {
     if (points.empty()) {
         return;
     }
-    if (Camera* camera = object().Get<Camera>(); camera && startFieldOfView_ > 0) {
-        camera->fieldOfView = startFieldOfView_;
+    fittedFor_ = e.screenSize;
+    Camera* camera = object().Get<Camera>();
+    float fieldOfView = camera ? camera->fieldOfView : 0;
+    if (camera && startFieldOfView_ > 0) {
+        camera->fieldOfView = startFieldOfView_; // the framing starts from the screen data's
     }
     ViewFraming::Pose pose = framing->Framing(points, startRotation_, framing->FreeArea());
-    framing->MoveTo(pose, 0);
+    if (move) {
+        framing->MoveTo(pose, 0);
+    } else if (camera) {
+        camera->fieldOfView = fieldOfView;
+    }
     framing->SetStart(pose);
 }
 

@@ -20,12 +20,14 @@ class CameraManager : public Behaviour {
     PH_COMPONENT(CameraManager)
 public:
     void OnLoad() override;
-    void OnUpdate() override { TouchControl(); }
+    void OnUpdate() override;
 
     // Fits the herd into the free part of the screen from the screen data's
-    // orientation, and makes it the start of the view. Nothing without a
-    // ViewFraming on this object or without a herd.
-    void FitStart();
+    // orientation, and makes it the start of the view; the camera moves there
+    // when `move`. Nothing without a ViewFraming on this object or without a
+    // herd. A screen that changes its size (a window resized, a phone turned)
+    // gets a new start, and a camera still at the old one moves to it.
+    void FitStart(bool move = true);
 
     Vec2 fPos1{0, 0};     // first finger when the second touched down
     Vec2 deltaPos1{0, 0}; // the single finger's movement in the last frame
@@ -45,6 +47,7 @@ public:
 private:
     void TouchControl();
     Quat startRotation_{1, 0, 0, 0};
+    Vec2 fittedFor_{0, 0}; // the screen size of the last fit
     float startFieldOfView_ = 0;
     void Orbit(const Vec2& delta, float t);
     void Pinch(float t);

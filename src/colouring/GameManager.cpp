@@ -25,6 +25,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiPointerEvents.h"
 #include "platform/ui/UiRect.h"
 
 #include <algorithm>
@@ -358,7 +359,9 @@ void GameManager::GiveColorToObject() {
     }
     // The ray first; when it meets no grey part, the grey part nearest the tap
     // within a fingertip (the missed ray's part otherwise, which paints nothing).
-    if (!tapped || !TapHelp::IsGrey(*tapped->object().Get<MeshRenderer>())) {
+    // Not for a tap on a control: that tap is the control's.
+    if ((!tapped || !TapHelp::IsGrey(*tapped->object().Get<MeshRenderer>())) &&
+        !UiPointerEvents::Of(engine()).IsPointerOverUI(engine().input.GetTouch(0).fingerId)) {
         if (Collider* near = TapHelp::NearestGreyPart(engine(), allMeshRenderer,
                                                       engine().input.pointerPosition())) {
             tapped = near;

@@ -7,6 +7,7 @@
 #include "colouring/TapHelp.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/RayCast.h"
+#include "platform/ui/UiRect.h"
 
 namespace ph::test {
 namespace {
@@ -95,6 +96,26 @@ TEST_F(TapHelpTest, TheRaysOwnGreyPartWinsOverANearerOutline) {
     TapPart("BackLegs");
     EXPECT_TRUE(Painted("BackLegs"));
     EXPECT_FALSE(Painted("FrontLegs"));
+}
+
+TEST_F(TapHelpTest, ATapOnAControlIsNotHelpedOntoTheModel) {
+    // The fit button's middle, with a grey part just beside it: the button
+    // takes the tap, nothing is painted.
+    Select("Eye");
+    SceneObject* fit = h.engine.FindByName("FitButton");
+    ASSERT_NE(fit, nullptr);
+    Vec3 corners[4];
+    fit->Get<UiRect>()->GetWorldCorners(corners);
+    Vec2 tap((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+    // Bring the eyes next to the button on the screen.
+    Camera& camera = *Camera::Main(h.engine);
+    Vec3 eyes = camera.WorldToScreenPoint(Part("Eyes")->bounds().center);
+    Vec3 target = camera.ScreenToWorldPoint(Vec3(tap.x, tap.y + 0.04f * 540, eyes.z));
+    Part("Eyes")->object().transform.Translate(target - Part("Eyes")->bounds().center,
+                                               Space::World);
+    h.Tap(tap);
+    EXPECT_FALSE(Painted("Eyes"));
+    EXPECT_TRUE(Rows("Scene1").empty());
 }
 
 TEST_F(TapHelpTest, AGreyPartHiddenWhereItIsNearestIsNotTaken) {
