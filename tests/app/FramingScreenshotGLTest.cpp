@@ -100,5 +100,51 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FramingScreenshot,
                                     std::to_string(info.param.height);
                          });
 
+// The finished herd: the interface at its place around the framed herd, and
+// gone after the view button, the herd alone on the screen until a tap.
+TEST(FinishedViewScreenshot, TheViewButtonLeavesTheHerdAlone) {
+    TempDir dir;
+    auto run = [&](const std::string& name, const std::string& arguments) {
+        const std::string png = dir / (name + ".png");
+        const std::string command = std::string("'") + PH_PAINTEDHERD_EXE + "' --data-dir '" +
+                                    (dir / "data") + "' --screen Scene1 --window 540x960 " +
+                                    arguments + " --screenshot '" + png + "' > /dev/null 2> '" +
+                                    (dir / "err") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
+        std::filesystem::create_directories(PH_BACKEND_TEST_OUTPUT);
+        std::error_code ec;
+        std::filesystem::copy_file(png, std::string(PH_BACKEND_TEST_OUTPUT) + "/" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        return png;
+    };
+    // Light interface pixels (the bars and the card are near white) in rows y0..y1.
+    auto lightRows = [](const std::string& png, int y0, int y1) {
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+        EXPECT_NE(pixels, nullptr);
+        if (!pixels) {
+            return -1;
+        }
+        int light = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* c = pixels + (static_cast<std::size_t>(y) * w + x) * 3;
+                light += c[0] > 200 && c[1] > 200 && c[2] > 200 ? 1 : 0;
+            }
+        }
+        stbi_image_free(pixels);
+        return light;
+    };
+    run("finished-autoplay", "--autoplay");
+    const std::string framed = run("finished-framed", "--frames 60");
+    const std::string alone = run("finished-alone", "--wait 1 --press ViewButton --frames 240");
+    const int topBar = 60, cardTop = 960 - 520 * 540 / 1080, cardBottom = 960 - 240 * 540 / 1080;
+    EXPECT_GT(lightRows(framed, 0, topBar), 540 * topBar / 2) << "the top bar is shown";
+    EXPECT_GT(lightRows(framed, cardTop, cardBottom), 540 * (cardBottom - cardTop) / 3)
+        << "the card is shown below the herd";
+    EXPECT_EQ(lightRows(alone, 0, topBar), 0) << "no top bar";
+    EXPECT_EQ(lightRows(alone, cardTop, cardBottom), 0) << "no card";
+}
+
 } // namespace
 } // namespace ph::test
