@@ -28,7 +28,7 @@ public:
     static constexpr const char* kRingHole = "RingHole";
     static constexpr const char* kScrollFade = "ScrollFade";
     // Relative luminance under which a swatch gets its ring.
-    static constexpr float kDarkLuminance = 0.06f;
+    static constexpr float kDarkLuminance = 0.09f;
 
     void OnUpdate() override;
 
