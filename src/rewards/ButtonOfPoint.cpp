@@ -8,6 +8,7 @@
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
 #include "platform/3d/MeshRenderer.h"
+#include "platform/ConstantScreenSize.h"
 #include "platform/ads/AdsObject.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
@@ -123,6 +124,9 @@ void ButtonOfPoint::GivePoint() {
             SceneObject* marker =
                 e.Clone(*pointUIImage, HintMarker::PositionOver(*part), Quat(1, 0, 0, 0));
             marker->SetParent(&layer, true);
+            if (auto* size = marker->Get<ConstantScreenSize>()) {
+                size->Fit(); // its size on the screen from its first frame
+            }
             if (marked.empty() || marked.back() != part) {
                 marked.push_back(part);
             }
