@@ -109,7 +109,8 @@ Collider* TapHelp::NearestGreyPart(Engine& engine,
     if (!camera) {
         return nullptr;
     }
-    const float reach = kReachShare * engine.screenSize.x;
+    // The short side: a phone held either way keeps its fingertip.
+    const float reach = kReachShare * std::min(engine.screenSize.x, engine.screenSize.y);
     struct Candidate {
         float distance;
         std::vector<Vec2> probes;

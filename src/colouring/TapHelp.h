@@ -20,14 +20,15 @@ class MeshRenderer;
 
 class TapHelp {
 public:
-    // A fingertip: about 7 mm on a phone, as a share of the screen's width.
+    // A fingertip: about 7 mm on a phone, as a share of the screen's width
+    // (of its short side, so a phone turned to landscape keeps it).
     static constexpr float kReachShare = 0.09f;
 
     // Whether a slot of the part is grey.
     static bool IsGrey(const MeshRenderer& part);
     // The collider of the grey part (among `parts`, with an enabled collider)
     // whose outline on the screen lies nearest `tap` (screen pixels), no
-    // further than kReachShare of the screen's width; a part inside whose
+    // further than kReachShare of the screen's short side; a part inside whose
     // outline the tap lies is at distance 0. A part is taken only where a ray
     // from the camera meets it first. Null when there is none.
     static Collider*

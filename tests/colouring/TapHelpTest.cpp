@@ -51,8 +51,9 @@ protected:
 TEST_F(TapHelpTest, TapsOnNextToAndFarFromTheEyes) {
     struct Case {
         const char* what;
-        float gapShare; // beside the eyes' outline; < 0: on the eyes
+        float gapShare; // beside the eyes' outline, of the screen's width; < 0: on the eyes
         bool painted;
+        Vec2 screen = {540, 960};
     };
     const Case cases[] = {
         {"on the eyes", -1, true},
@@ -60,9 +61,13 @@ TEST_F(TapHelpTest, TapsOnNextToAndFarFromTheEyes) {
         {"just inside a fingertip", 0.085f, true},
         {"beyond a fingertip", 0.10f, false},
         {"far away", 0.25f, false},
+        // Turned to landscape the fingertip stays 9 % of the short side (48.6 px).
+        {"landscape, inside a fingertip", 0.04f, true, {960, 540}},
+        {"landscape, beyond a fingertip", 0.06f, false, {960, 540}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        h.engine.screenSize = c.screen;
         EmptyTable();
         Open("Scene1");
         Select("Eye");
