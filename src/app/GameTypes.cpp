@@ -8,8 +8,11 @@
 #include "colouring/Backdrop.h"
 #include "colouring/ButtonX.h"
 #include "colouring/CelebrationSound.h"
+#include "colouring/FindView.h"
+#include "colouring/FinishedView.h"
 #include "colouring/GameManager.h"
 #include "colouring/WalletText.h"
+#include "colouring/PaletteCues.h"
 #include "devtools/ClickCounter.h"
 #include "devtools/DBTest.h"
 #include "guide/CircleGuide.h"
@@ -49,6 +52,12 @@ void RegisterGameTypes() {
     TypeRegistry::Register<WalletText>("WalletText");
     TypeRegistry::Register<Backdrop>("Backdrop")
         .Field("backgroundColor", &Backdrop::backgroundColor);
+    TypeRegistry::Register<FindView>("FindView")
+        .Action("FindPart", &FindView::FindPart)
+        .Action("FitView", &FindView::FitView);
+    TypeRegistry::Register<PaletteCues>("PaletteCues");
+    TypeRegistry::Register<FinishedView>("FinishedView")
+        .Action("ViewHerd", &FinishedView::ViewHerd);
 
     // [SECTION] Camera
     TypeRegistry::Register<CameraManager>("CameraManager");

@@ -235,6 +235,9 @@ int Launcher::RunHeadless(const RunOptions& options) {
             return 1;
         }
     }
+    if (options.windowWidth > 0) {
+        engine.screenSize = Vec2(options.windowWidth, options.windowHeight);
+    }
     if (!OpenFirstScreen(engine, options.screen)) {
         return 2;
     }

@@ -1,5 +1,7 @@
 #include "app/RunOptions.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace ph {
@@ -29,6 +31,8 @@ std::string RunOptions::Usage() {
            "  --record FILE        write the frame-stamped touches of the run to FILE\n"
            "  --replay FILE        feed the touches recorded in FILE\n"
            "  --screenshot FILE    render offscreen and write the last frame to FILE (PNG)\n"
+           "  --window WxH         the drawable's size in pixels, e.g. 1170x2532 (window,\n"
+           "                       --screenshot and --headless runs; default: 540x960 points)\n"
            "  --help               show this list\n";
 }
 
@@ -52,7 +56,8 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screen" ||
                    arg == "--frames" || arg == "--press" || arg == "--record" ||
                    arg == "--replay" || arg == "--screenshot" || arg == "--wait" ||
-                   arg == "--ads" || arg == "--dump" || arg == "--playthrough") {
+                   arg == "--ads" || arg == "--dump" || arg == "--playthrough" ||
+                   arg == "--window") {
             auto v = value(i, arg);
             if (!v) {
                 return std::nullopt;
@@ -80,6 +85,19 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
                     return std::nullopt;
                 }
                 options.playthrough = static_cast<int>(n);
+            } else if (arg == "--window") {
+                int w = 0, h = 0;
+                char x = 0, rest = 0;
+                if (std::sscanf(v->c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' ||
+                    w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide ||
+                    h > kMaxWindowSide || !std::isdigit(static_cast<unsigned char>((*v)[0]))) {
+                    error = "--window needs a size in pixels WIDTHxHEIGHT, each " +
+                            std::to_string(kMinWindowSide) + " to " +
+                            std::to_string(kMaxWindowSide) + " (e.g. 1170x2532), not '" + *v + "'";
+                    return std::nullopt;
+                }
+                options.windowWidth = w;
+                options.windowHeight = h;
             } else if (arg == "--dump") {
                 options.dump = *v;
             } else if (arg == "--ads") {

@@ -28,6 +28,13 @@ struct RunOptions {
     std::string record;
     std::string replay;
     std::string screenshot;
+    // --window WxH: the drawable's size in pixels (window, offscreen and
+    // headless runs); 0 x 0 = the default (540 x 960 points; headless 1080 x 1920).
+    int windowWidth = 0;
+    int windowHeight = 0;
+
+    static constexpr int kMinWindowSide = 64;   // pixels
+    static constexpr int kMaxWindowSide = 8192; // pixels
 
     // Parses argv; on a mistake returns nothing and sets `error`.
     static std::optional<RunOptions> Parse(int argc, const char* const* argv, std::string& error);

@@ -48,6 +48,11 @@ int RunInWindow(const RunOptions& options) {
         settings.width = static_cast<int>(replay->screenSize.x);
         settings.height = static_cast<int>(replay->screenSize.y);
     }
+    if (options.windowWidth > 0 && settings.hidden) {
+        // --window names the drawable; offscreen it is the window.
+        settings.width = options.windowWidth;
+        settings.height = options.windowHeight;
+    }
     std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(settings);
@@ -56,7 +61,9 @@ int RunInWindow(const RunOptions& options) {
         SDL_Quit();
         return 1;
     }
-    if (replay && !settings.hidden) {
+    if (options.windowWidth > 0 && !settings.hidden) {
+        window->SetDrawableSize(options.windowWidth, options.windowHeight);
+    } else if (replay && !settings.hidden) {
         window->SetDrawableSize(static_cast<int>(replay->screenSize.x),
                                 static_cast<int>(replay->screenSize.y));
     }

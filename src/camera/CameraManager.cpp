@@ -1,12 +1,69 @@
 #include "camera/CameraManager.h"
 
 #include "platform/3d/Camera.h"
+#include "platform/3d/ViewFit.h"
+#include "platform/ViewFraming.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiPointerEvents.h"
 
 #include <algorithm>
 
 namespace ph {
+
+namespace {
+constexpr const char* kStillHerdTag = "AnimalsNoColor";
+constexpr const char* kHerdTag = "Scene";
+} // namespace
+
+void CameraManager::OnLoad() {
+    startRotation_ = object().transform.rotation();
+    if (Camera* camera = object().Get<Camera>()) {
+        startFieldOfView_ = camera->fieldOfView;
+    }
+    FitStart();
+}
+
+void CameraManager::OnUpdate() {
+    if (engine().screenSize != fittedFor_ && fittedFor_ != Vec2(0, 0)) {
+        const ViewFraming* framing = object().Get<ViewFraming>();
+        bool atStart =
+            framing && framing->start() && !framing->moving() &&
+            glm::distance(object().transform.position(), framing->start()->position) < 1e-3f;
+        FitStart(atStart);
+    }
+    TouchControl();
+}
+
+void CameraManager::FitStart(bool move) {
+    ViewFraming* framing = object().Get<ViewFraming>();
+    Engine& e = engine();
+    SceneObject* herd = e.FindByTag(kStillHerdTag);
+    if (!herd) {
+        herd = e.FindByTag(kHerdTag);
+    }
+    if (!framing || !herd) {
+        return;
+    }
+    framing->minHeight = kMinHeight;
+    framing->maxHeight = kMaxHeight;
+    std::vector<Vec3> points = ViewFit::PointsOf(*herd);
+    if (points.empty()) {
+        return;
+    }
+    fittedFor_ = e.screenSize;
+    Camera* camera = object().Get<Camera>();
+    float fieldOfView = camera ? camera->fieldOfView : 0;
+    if (camera && startFieldOfView_ > 0) {
+        camera->fieldOfView = startFieldOfView_; // the framing starts from the screen data's
+    }
+    ViewFraming::Pose pose = framing->Framing(points, startRotation_, framing->FreeArea());
+    if (move) {
+        framing->MoveTo(pose, 0);
+    } else if (camera) {
+        camera->fieldOfView = fieldOfView;
+    }
+    framing->SetStart(pose);
+}
 
 void CameraManager::TouchControl() {
     Engine& e = engine();

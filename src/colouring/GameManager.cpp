@@ -5,6 +5,7 @@
 #include "colouring/FirstSceneGuide.h"
 #include "colouring/HintMarker.h"
 #include "colouring/PartNumbers.h"
+#include "colouring/TapHelp.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
@@ -21,10 +22,12 @@
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/BuiltInResources.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiPointerEvents.h"
 #include "platform/ui/UiRect.h"
 
 #include <algorithm>
@@ -359,15 +362,29 @@ void GameManager::GiveColorToObject() {
         return;
     }
     RayHit hit;
-    if (!PartUnderPointer(hit)) {
+    Collider* tapped = PartUnderPointer(hit) ? hit.collider : nullptr;
+    if (tapped) {
+        auto* hitRenderer = tapped->object().Get<MeshRenderer>();
+        if (!hitRenderer || hitRenderer->materials.empty()) {
+            tapped->enabled = false;
+            return;
+        }
+    }
+    // The ray first; when it meets no grey part, the grey part nearest the tap
+    // within a fingertip (the missed ray's part otherwise, which paints nothing).
+    // Not for a tap on a control: that tap is the control's.
+    if ((!tapped || !TapHelp::IsGrey(*tapped->object().Get<MeshRenderer>())) &&
+        !UiPointerEvents::Of(engine()).IsPointerOverUI(engine().input.GetTouch(0).fingerId)) {
+        if (Collider* near = TapHelp::NearestGreyPart(engine(), allMeshRenderer,
+                                                      engine().input.pointerPosition())) {
+            tapped = near;
+        }
+    }
+    if (!tapped) {
         return;
     }
-    SceneObject& part = hit.collider->object();
+    SceneObject& part = tapped->object();
     auto* renderer = part.Get<MeshRenderer>();
-    if (!renderer || renderer->materials.empty()) {
-        hit.collider->enabled = false;
-        return;
-    }
     std::vector<Paint> paints = SlotsToPaint(*renderer);
     // The rows first, all of the tap in one transaction: a slot is shown
     // painted only once it is saved, and a crash never keeps half a tap. A
@@ -382,18 +399,25 @@ void GameManager::GiveColorToObject() {
             return;
         }
     }
+    SceneObject* finished = nullptr;
     for (const Paint& p : paints) {
         renderer->materials[p.slot].color = p.x->colorOfButton;
         RemoveHintMarkers(*renderer);
         AdvanceProgress(p);
-        RemoveButtonIfFinished(*p.button);
+        if (RemoveButtonIfFinished(*p.button)) {
+            finished = p.button;
+        }
     }
     bool allColoured = true;
     for (const Material& slot : renderer->materials) {
         allColoured = allColoured && !ColorMatch(slot.color, Color::White());
     }
     if (allColoured) {
-        hit.collider->enabled = false;
+        tapped->enabled = false;
+    }
+    // Last: the next colour greys its slots, which are not painted ones.
+    if (finished) {
+        SelectNextColour(*finished);
     }
 }
 
@@ -462,13 +486,35 @@ void GameManager::AdvanceProgress(const Paint& p) {
     ShowProgress();
 }
 
-void GameManager::RemoveButtonIfFinished(SceneObject& button) {
+bool GameManager::RemoveButtonIfFinished(SceneObject& button) {
     colorOutOrNot = true;
     if (AnySlotMatches(Color::Grey(), nullptr)) {
         colorOutOrNot = false;
     }
     if (colorOutOrNot) {
         engine().Destroy(&button); // the colour is finished
+    }
+    return colorOutOrNot;
+}
+
+void GameManager::SelectNextColour(const SceneObject& finished) {
+    // The palette button after the finished one (round to the first), as if
+    // the player had tapped it: its parts turn grey at once.
+    std::vector<SceneObject*> palette = engine().FindAllByTag(ColouringNames::kColorButton);
+    std::vector<SceneObject*> open;
+    std::size_t after = 0;
+    for (SceneObject* b : palette) {
+        if (b == &finished) {
+            after = open.size();
+        } else if (!b->pendingDestroy()) {
+            open.push_back(b);
+        }
+    }
+    if (open.empty()) {
+        return; // the last colour: the celebration follows
+    }
+    if (Button* button = open[after % open.size()]->Get<Button>()) {
+        button->Click();
     }
 }
 

@@ -119,8 +119,11 @@ private:
     void RemoveHintMarkers(const MeshRenderer& part);
     // The button's fill, the paint sound and the progress of one painted slot.
     void AdvanceProgress(const Paint& p);
-    // Removes the button once no slot is left grey: its colour is finished.
-    void RemoveButtonIfFinished(SceneObject& button);
+    // Removes the button once no slot is left grey: its colour is finished
+    // (true then).
+    bool RemoveButtonIfFinished(SceneObject& button);
+    // Selects the next colour still to paint after a finished one.
+    void SelectNextColour(const SceneObject& finished);
     void PlayCelebrate();
     // The celebration itself, once the completion is stored.
     void Celebrate(bool firstCompletion);

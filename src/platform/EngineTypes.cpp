@@ -3,6 +3,9 @@
 
 #include "platform/EngineTypes.h"
 
+#include "platform/ConstantScreenSize.h"
+#include "platform/ViewFraming.h"
+
 #include "platform/3d/GltfImporter.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/core/Engine.h"
@@ -50,6 +53,9 @@ void RegisterEngineTypes() {
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("backgroundColor", &Camera::backgroundColor);
+    TypeRegistry::Register<ViewFraming>("ViewFraming").Field("margin", &ViewFraming::margin);
+    TypeRegistry::Register<ConstantScreenSize>("ConstantScreenSize")
+        .Field("screenShare", &ConstantScreenSize::screenShare);
     TypeRegistry::Register<Light>("Light")
         .Field("enabled", &Light::enabled)
         .Field("lightType", &Light::type)

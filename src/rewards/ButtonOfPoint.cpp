@@ -1,12 +1,14 @@
 #include "rewards/ButtonOfPoint.h"
 
 #include "colouring/ColouringNames.h"
+#include "colouring/FindView.h"
 #include "colouring/HintMarker.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
 #include "platform/3d/MeshRenderer.h"
+#include "platform/ConstantScreenSize.h"
 #include "platform/ads/AdsObject.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
@@ -112,6 +114,7 @@ void ButtonOfPoint::GivePoint() {
         // As if the player had tapped the first colour: it greys its parts.
         palette.front()->Require<Button>().Click();
     }
+    std::vector<MeshRenderer*> marked;
     for (MeshRenderer* part : parts) {
         for (const Material& slot : part->materials) {
             if (!ColorMatch(slot.color, NotReadyGrey())) {
@@ -121,8 +124,16 @@ void ButtonOfPoint::GivePoint() {
             SceneObject* marker =
                 e.Clone(*pointUIImage, HintMarker::PositionOver(*part), Quat(1, 0, 0, 0));
             marker->SetParent(&layer, true);
+            if (auto* size = marker->Get<ConstantScreenSize>()) {
+                size->Fit(); // its size on the screen from its first frame
+            }
+            if (marked.empty() || marked.back() != part) {
+                marked.push_back(part);
+            }
         }
     }
+    // The view then shows what was marked, markers included.
+    FindView::FrameParts(e, marked);
 }
 
 // [SECTION] Coin rewards

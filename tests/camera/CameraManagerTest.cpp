@@ -3,9 +3,13 @@
 
 #include "camera/CameraManager.h"
 #include "platform/3d/Camera.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/ViewFraming.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace ph::test {
 namespace {
@@ -125,6 +129,85 @@ TEST_F(CameraTest, AFingerOverTheUiDoesNothing) {
     EXPECT_EQ(cam->position(), before);
     TwoFingers({400, 100}, {700, 100}, {-10, 0}, {10, 0}, 3, 0.1f);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 50.0f);
+}
+
+} // namespace
+} // namespace ph::test
+
+// [SECTION] The fitted start
+
+namespace ph::test {
+namespace {
+
+// The small herd under a top bar and above a palette, both marked as
+// covering the view.
+constexpr const char* kFitScreen = R"({"objects": [
+  {"name": "Plane", "tag": "Plane"},
+  {"name": "Herd", "tag": "AnimalsNoColor", "model": "models/small.glb"},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "TopBar", "tag": "ViewCover", "components": [
+      {"type": "UiRect", "lowerLeftAnchor": [0, 1], "upperRightAnchor": [1, 1], "pivot": [0.5, 1],
+       "lowerLeftOffset": [0, -200], "upperRightOffset": [0, 0]},
+      {"type": "Image"}]},
+    {"name": "Palette", "tag": "ViewCover", "components": [
+      {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0], "pivot": [0.5, 0],
+       "lowerLeftOffset": [0, 0], "upperRightOffset": [0, 220]},
+      {"type": "Image"}]}]},
+  {"name": "Cam", "tag": "MainCamera", "position": [9, 8, 13], "rotation": [22.3, -145.3, 0],
+   "components": [{"type": "Camera", "fieldOfView": 50}, {"type": "ViewFraming"},
+                  {"type": "CameraManager"}]}
+]})";
+
+bool HerdInside(Engine& engine, const Rect& area) {
+    Camera* camera = Camera::Main(engine);
+    int vertices = 0;
+    for (MeshRenderer* part : engine.FindByName("Herd")->GetInChildren<MeshRenderer>()) {
+        for (const Vec3& v : part->mesh->vertices) {
+            Vec3 p = camera->WorldToScreenPoint(part->object().transform.TransformPoint(v));
+            if (p.x < area.x || p.y < area.y || p.x > area.max().x || p.y > area.max().y) {
+                return false;
+            }
+            ++vertices;
+        }
+    }
+    return vertices > 0;
+}
+
+TEST(CameraFit, TheHerdFitsAtTheStartAndAgainWhenTheScreenTurns) {
+    GameHarness h;
+    h.engine.screenSize = {390, 844};
+    h.UseFixtureAssets();
+    std::filesystem::create_directories(h.assets / "models");
+    std::filesystem::copy_file(std::string(PH_SOURCE_ASSETS) + "/models/small.glb",
+                               h.assets / "models/small.glb");
+    h.OpenFixture("Cam", kFitScreen);
+    h.Step();
+    ViewFraming* framing = ViewFraming::OfMain(h.engine);
+    ASSERT_NE(framing, nullptr);
+    ASSERT_TRUE(framing->start());
+    Rect area = framing->FreeArea();
+    EXPECT_FLOAT_EQ(area.max().y, 844 - 200 * 390 / 1080.0f) << "below the top bar";
+    EXPECT_FLOAT_EQ(area.y, 220 * 390 / 1080.0f) << "above the palette";
+    EXPECT_TRUE(HerdInside(h.engine, area));
+    float y = h.engine.FindByName("Cam")->transform.position().y;
+    EXPECT_GE(y, CameraManager::kMinHeight);
+    EXPECT_LE(y, CameraManager::kMaxHeight);
+
+    h.engine.screenSize = {844, 390}; // turned to landscape, the view untouched
+    h.Step();
+    EXPECT_TRUE(HerdInside(h.engine, framing->FreeArea()));
+    EXPECT_LT(
+        glm::distance(h.engine.FindByName("Cam")->transform.position(), framing->start()->position),
+        1e-3f);
+
+    // A view the player turned stays; the start follows the screen.
+    h.engine.FindByName("Cam")->transform.RotateAround({0, 0, 0}, kUp, 40);
+    Vec3 turned = h.engine.FindByName("Cam")->transform.position();
+    ViewFraming::Pose before = *framing->start();
+    h.engine.screenSize = {390, 844};
+    h.Step();
+    EXPECT_EQ(h.engine.FindByName("Cam")->transform.position(), turned);
+    EXPECT_GT(glm::distance(framing->start()->position, before.position), 1e-2f);
 }
 
 } // namespace

@@ -36,7 +36,8 @@ protected:
     }
     Text* Label(SceneObject* button) { return button->GetFirstInChildren<Text>(); }
     float Fill(SceneObject* button) { return button->GetInChildren<Image>().at(1)->fillAmount(); }
-    // Paints every slot of the colour by tapping its grey parts.
+    // Paints every slot of the colour by tapping its grey parts (the next
+    // colour, selected once it is finished, is left alone).
     void PaintColour(const std::string& material) {
         Select(material);
         for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
@@ -45,7 +46,7 @@ protected:
                 continue;
             }
             for (const Material& slot : part->materials) {
-                if (ColorMatch(slot.color, Color::Grey())) {
+                if (slot.name == material && ColorMatch(slot.color, Color::Grey())) {
                     TapPart(part->object().name);
                     break;
                 }
@@ -211,9 +212,14 @@ TEST_F(ColouringTest, TapsPaintOnlyGreySlotsAndSaveEachOne) {
     EXPECT_EQ(Rows("Scene1")[0].material, "Snout");
     EXPECT_EQ(gm->aud->playCount(), 1);
 
-    // Snout is finished: its button goes at the end of the frame, none is selected.
+    // Snout is finished: its button goes at the end of the frame, and the next
+    // colour (Eye, after it in the palette) is selected with its parts grey.
     EXPECT_EQ(ButtonFor("Snout"), nullptr);
     EXPECT_EQ(Buttons().size(), 4u);
+    EXPECT_TRUE(ColorMatch(Label(ButtonFor("Eye"))->color, Color::White()));
+    EXPECT_TRUE(ColorMatch(SlotColour("Eyes", 0), Color::Grey()));
+    EXPECT_TRUE(ColorMatch(SlotColour("Body", 0), Color::White()));
+    EXPECT_TRUE(ColliderOn("Head")) << "its last white slot was not painted";
 
     Select("PigPink");
     SceneObject* pink = ButtonFor("PigPink");
@@ -227,6 +233,20 @@ TEST_F(ColouringTest, TapsPaintOnlyGreySlotsAndSaveEachOne) {
         EXPECT_EQ(rows[i].id, i);
         EXPECT_EQ(rows[i].state, 1);
     }
+}
+
+TEST_F(ColouringTest, AFinishedColourSelectsTheNextOneOnThePartJustPainted) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    PaintColour("PigPink"); // Body, then Head: its Snout slot is still white
+    ASSERT_EQ(ButtonFor("PigPink"), nullptr);
+    EXPECT_TRUE(ColorMatch(Label(ButtonFor("Snout"))->color, Color::White()));
+    EXPECT_TRUE(ColorMatch(SlotColour("Head", 1), Color::Grey()));
+    EXPECT_TRUE(ColliderOn("Head")) << "a slot greyed by the next colour is not painted";
+    TapPart("Head");
+    EXPECT_TRUE(ColorExactlyEqual(SlotColour("Head", 1), gm->allColors[1]));
+    EXPECT_FALSE(ColliderOn("Head"));
+    EXPECT_EQ(Rows("Scene1").size(), 4u);
 }
 
 TEST_F(ColouringTest, AQuotedPartNameIsSavedAndRestored) {

@@ -1,10 +1,12 @@
 #include "content/ContentCheck.h"
 
 #include "app/Autoplay.h"
+#include "camera/CameraManager.h"
 #include "colouring/GameManager.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
+#include "platform/ViewFraming.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Sprite.h"
 
@@ -262,9 +264,14 @@ std::vector<std::string> CheckParts(Engine& engine, const std::string& scene) {
 
 std::vector<std::string> CheckFraming(Engine& engine, const std::string& scene) {
     Camera* camera = Camera::Main(engine);
-    if (!camera) {
-        return {scene + ": no main camera"};
+    ViewFraming* framing = ViewFraming::OfMain(engine);
+    if (!camera || !framing) {
+        return {scene + ": no main camera with a ViewFraming"};
     }
+    const Rect area = framing->FreeArea();
+    const float edge = kEdgeShare * engine.screenSize.x;
+    const Vec2 lo(std::max(area.x, edge), area.y);
+    const Vec2 hi(std::min(area.max().x, engine.screenSize.x - edge), area.max().y);
     std::vector<std::string> problems;
     for (MeshRenderer* part : Parts(engine)) {
         if (!part->mesh) {
@@ -273,14 +280,61 @@ std::vector<std::string> CheckFraming(Engine& engine, const std::string& scene) 
         const Transform& transform = part->object().transform;
         for (const Vec3& v : part->mesh->vertices) {
             Vec3 p = camera->WorldToScreenPoint(transform.TransformPoint(v));
-            if (p.z <= camera->nearClipPlane || p.x < 0 || p.y < 0 || p.x > engine.screenSize.x ||
-                p.y > engine.screenSize.y) {
+            if (p.z <= camera->nearClipPlane || p.x < lo.x || p.y < lo.y || p.x > hi.x ||
+                p.y > hi.y) {
                 problems.push_back(scene + ": part '" + part->object().name +
                                    "' is cut off at the edge of the starting view");
                 break;
             }
         }
     }
+    return problems;
+}
+
+std::vector<std::string> CheckFramingShapes(Engine& engine, const std::string& scene) {
+    Camera* camera = Camera::Main(engine);
+    CameraManager* controls = camera ? camera->object().Get<CameraManager>() : nullptr;
+    ViewFraming* framing = ViewFraming::OfMain(engine);
+    if (!controls || !framing) {
+        return {scene + ": no main camera with a CameraManager and a ViewFraming"};
+    }
+    const Vec2 screenBefore = engine.screenSize;
+    std::vector<std::string> problems;
+    for (const Shape& shape : kShapes) {
+        engine.screenSize = Vec2(shape.width, shape.height);
+        controls->FitStart();
+        const std::string at = scene + " at " + std::to_string(shape.width) + "x" +
+                               std::to_string(shape.height) + " (" + shape.name + ")";
+        std::vector<std::string> cut = CheckFraming(engine, at);
+        problems.insert(problems.end(), cut.begin(), cut.end());
+        float y = camera->object().transform.position().y;
+        if (y < CameraManager::kMinHeight || y > CameraManager::kMaxHeight) {
+            problems.push_back(at + ": the fitted camera stands at height " + std::to_string(y) +
+                               ", outside the orbit band");
+        }
+        // The herd fills the free area across or down (it is not lost in it).
+        Vec2 seenLo(1e30f, 1e30f), seenHi(-1e30f, -1e30f);
+        for (MeshRenderer* part : Parts(engine)) {
+            for (const Vec3& v : part->mesh ? part->mesh->vertices : std::vector<Vec3>{}) {
+                Vec3 p = camera->WorldToScreenPoint(part->object().transform.TransformPoint(v));
+                seenLo = glm::min(seenLo, Vec2(p));
+                seenHi = glm::max(seenHi, Vec2(p));
+            }
+        }
+        const Rect area = framing->FreeArea();
+        Vec2 share = (seenHi - seenLo) / area.size();
+        if (std::max(share.x, share.y) < kMinFill) {
+            char text[160];
+            std::snprintf(
+                text, sizeof text,
+                ": the herd fills only %.0f %% x %.0f %% of the free view (%.0f %% wanted "
+                "one way)",
+                share.x * 100, share.y * 100, kMinFill * 100);
+            problems.push_back(at + text);
+        }
+    }
+    engine.screenSize = screenBefore;
+    controls->FitStart();
     return problems;
 }
 

@@ -60,8 +60,33 @@ std::vector<std::string> CheckPalette(const std::string& scene,
 std::vector<std::string> CheckParts(Engine& engine, const std::string& scene);
 
 // On an opened colouring screen: every vertex of every part projects inside
-// the screen from the starting camera.
+// the part of the screen the interface leaves free (ViewFraming::FreeArea)
+// from the camera as it stands, and none within kEdgeShare of the screen's
+// width from its left or right edge.
 std::vector<std::string> CheckFraming(Engine& engine, const std::string& scene);
+
+inline constexpr float kEdgeShare = 0.02f; // of the width, kept clear at each side
+inline constexpr float kMinFill = 0.6f;    // of the free view, across or down
+struct Shape {
+    int width, height;
+    const char* name;
+};
+// Phones from 9:16 to 9:21.5, tablets at 3:4, landscape.
+inline constexpr Shape kShapes[] = {
+    {1080, 1920, "9:16"},
+    {1170, 2532, "9:19.5"},
+    {1080, 2400, "9:20"},
+    {1080, 2580, "9:21.5"},
+    {1536, 2048, "3:4"},
+    {2048, 1536, "4:3 landscape"},
+    {1920, 1080, "16:9 landscape"},
+    {2532, 1170, "19.5:9 landscape"},
+};
+// The start fitted again (CameraManager::FitStart) on each of kShapes: then
+// CheckFraming holds, the camera stands in the orbit band, and the herd fills
+// at least kMinFill of the free view across or down. The screen size and the
+// fitted start are put back afterwards.
+std::vector<std::string> CheckFramingShapes(Engine& engine, const std::string& scene);
 
 // On an opened colouring screen: every part is hit first by a ray through some
 // free screen point (not under a control) from some camera position of the

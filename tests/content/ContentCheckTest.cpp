@@ -214,7 +214,7 @@ TEST_P(ShippedScene, CanBeReadAndFinished) {
     }
     ASSERT_NE(gm, nullptr) << scene << ": no GameManager";
     std::vector<std::string> problems = CheckParts(h.engine, scene);
-    for (auto* check : {&CheckFraming, &CheckReachable}) {
+    for (auto* check : {&CheckFraming, &CheckFramingShapes, &CheckReachable}) {
         for (std::string& p : check(h.engine, scene)) {
             problems.push_back(std::move(p));
         }
