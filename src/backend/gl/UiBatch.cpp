@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace ph {
 
@@ -81,17 +82,14 @@ void UiBatch::Begin(int width, int height, int originX, int originY) {
     clip_.reset();
     drawCalls_ = 0;
     pixelsCovered_ = 0;
-    glViewport(originX_, originY_, width_, height_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.Use();
-    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(width_),
-                static_cast<float>(height_));
-    glUniform1i(program_.Uniform("uTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+}
+
+bool UiBatch::SameAsFlushed() const {
+    const int area[4] = {originX_, originY_, width_, height_};
+    return flushedAny_ && std::equal(area, area + 4, flushedArea_) && runs_ == flushedRuns_ &&
+           pieces_ == flushedPieces_ && vertices_.size() == flushedVertices_.size() &&
+           (vertices_.empty() || std::memcmp(vertices_.data(), flushedVertices_.data(),
+                                             vertices_.size() * sizeof(UiVertex)) == 0);
 }
 
 // [SECTION] Adding triangles: runs of one texture, kind and clip
@@ -177,10 +175,26 @@ void UiBatch::SetClip(const std::optional<ClipRect>& clip) {
 // [SECTION] Drawing the runs
 
 void UiBatch::Flush() {
+    const int area[4] = {originX_, originY_, width_, height_};
+    std::copy(area, area + 4, flushedArea_);
+    flushedAny_ = true;
     if (runs_.empty()) {
+        flushedVertices_.clear();
+        flushedPieces_.clear();
+        flushedRuns_.clear();
         return;
     }
+    glViewport(originX_, originY_, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_.Use();
+    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(width_),
+                static_cast<float>(height_));
+    glUniform1i(program_.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (vertices_.size() > capacity_) {
@@ -239,6 +253,10 @@ void UiBatch::Flush() {
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Kept for SameAsFlushed.
+    flushedVertices_.swap(vertices_);
+    flushedPieces_.swap(pieces_);
+    flushedRuns_.swap(runs_);
     vertices_.clear();
     pieces_.clear();
     runs_.clear();

@@ -37,7 +37,8 @@ public:
     UiBatch(const UiBatch&) = delete;
     UiBatch& operator=(const UiBatch&) = delete;
 
-    // Starts a frame of width × height pixels: blending on, depth off.
+    // Starts a frame of width × height pixels (Flush draws it with blending
+    // on, depth off).
     void Begin(int width, int height, int originX = 0, int originY = 0);
     // Appends triangles (three vertices each).
     void Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind);
@@ -51,6 +52,10 @@ public:
     void Flush();
     // Flushes and restores the state other passes expect.
     void End();
+
+    // Whether what is pending would draw the same as the last Flush drew: the
+    // same vertices in the same runs (texture, kind, clip) into the same area.
+    bool SameAsFlushed() const;
 
     std::size_t drawCalls() const { return drawCalls_; }
     // Pixels covered by the triangles added since Begin, inside their clip
@@ -67,12 +72,18 @@ private:
         Kind kind = Kind::Image;
         std::optional<ClipRect> clip;
         Vec2 lo{0.0f}, hi{0.0f};
+        // Alike whatever their place in the upload (which Flush sets).
+        bool operator==(const Run& o) const {
+            return count == o.count && texture == o.texture && kind == o.kind && clip == o.clip &&
+                   lo == o.lo && hi == o.hi;
+        }
     };
     // The vertices of one Add, [first, first + count) of vertices_, in a run.
     struct Piece {
         std::size_t run = 0;
         std::size_t first = 0;
         std::size_t count = 0;
+        bool operator==(const Piece&) const = default;
     };
     // The run that triangles inside lo .. hi drawn alike join, or a new one.
     std::size_t RunFor(GLuint texture, Kind kind, Vec2 lo, Vec2 hi);
@@ -88,6 +99,12 @@ private:
     std::vector<Piece> pieces_;
     std::vector<Run> runs_;
     std::vector<UiVertex> upload_; // run by run, as drawn
+    // What the last Flush drew (SameAsFlushed).
+    std::vector<UiVertex> flushedVertices_;
+    std::vector<Piece> flushedPieces_;
+    std::vector<Run> flushedRuns_;
+    int flushedArea_[4] = {0, 0, 0, 0};
+    bool flushedAny_ = false;
     std::vector<std::size_t> cursors_;
     std::optional<ClipRect> clip_;
     int width_ = 1, height_ = 1;

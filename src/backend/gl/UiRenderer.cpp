@@ -42,6 +42,17 @@ Vec2 UiRenderer::Project::operator()(const Vec3& p) const {
 
 void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewProjection,
                       int originX, int originY) {
+    Prepare(engine, width, height, viewProjection, originX, originY);
+    Submit();
+}
+
+void UiRenderer::Submit() {
+    batch_.End();
+    submittedUploads_ = textures_.uploads();
+}
+
+bool UiRenderer::Prepare(Engine& engine, int width, int height, const Mat4& viewProjection,
+                         int originX, int originY) {
     drawn_ = 0;
     quadsDrawn_ = 0;
     if (++frames_ % 300 == 0) {
@@ -99,7 +110,7 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
             DrawText(*text, item, color, project);
         }
     }
-    batch_.End();
+    return !batch_.SameAsFlushed() || textures_.uploads() != submittedUploads_;
 }
 
 // [SECTION] Caches of sprites and text layouts

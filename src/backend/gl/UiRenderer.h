@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiGeometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,8 +34,15 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // `viewProjection` places world-space canvases (the 3D pass's camera).
+    // The same as Prepare, then Submit.
     void Draw(Engine& engine, int width, int height, const Mat4& viewProjection, int originX = 0,
               int originY = 0);
+    // The frame's triangles, built and batched but not drawn. True when Submit
+    // would draw other than the last Submit drew (or a texture was uploaded since).
+    bool Prepare(Engine& engine, int width, int height, const Mat4& viewProjection, int originX = 0,
+                 int originY = 0);
+    // Draws what Prepare built.
+    void Submit();
 
     TextureCache& textures() { return textures_; }
     FontAtlas* font() { return font_.get(); }
@@ -95,6 +103,7 @@ private:
     std::size_t drawn_ = 0;
     std::size_t quadsDrawn_ = 0;
     long frames_ = 0;
+    std::uint64_t submittedUploads_ = 0; // textures_.uploads() at the last Submit
     // Keyed by the graphic; never dereferenced, so a graphic that is gone
     // only leaves an entry until DropUnused.
     std::unordered_map<const Image*, SpriteEntry> sprites_;

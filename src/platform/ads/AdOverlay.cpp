@@ -37,6 +37,10 @@ Rect AdLayout::CloseButton(Vec2 screen) {
     return Place(screen, 900, 1720, 140, 140);
 }
 
+bool AdOverlay::Busy(const Engine&) const {
+    return hiding_ || AdProvider::Current().Showing();
+}
+
 void AdOverlay::Run(Engine& engine) {
     AdProvider& provider = AdProvider::Current();
     Input& input = engine.input;

@@ -35,6 +35,8 @@ class AdOverlay : public FramePass {
 public:
     void Run(Engine& engine) override;
     const char* PassName() const override { return "advert overlay"; }
+    // An advert is on screen (its countdown runs), or fingers that touched it are still down.
+    bool Busy(const Engine& engine) const override;
     // The game's input was hidden this frame.
     bool hidingInput() const { return hiding_; }
 

@@ -8,6 +8,7 @@
 #include "backend/gl/Screenshot.h"
 #include "backend/gl/UiBatch.h"
 #include "backend/text/FontAtlas.h"
+#include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/3d/ParticleEffect.h"
 #include "platform/ui/Button.h"
@@ -17,6 +18,7 @@
 
 #include "platform/ui/UiVisual.h"
 #include <filesystem>
+#include <functional>
 
 namespace ph::test {
 namespace {
@@ -449,6 +451,73 @@ TEST_F(GlTest, AnImageRedrawsWhenItsSpriteChanges) {
     image->sprite = "Sprites/Clear";
     Draw();
     EXPECT_TRUE(Near(At(100, 200), 0, 0, 0)) << At(100, 200);
+}
+
+// A frame that would show what the last one drew says so, and each kind of
+// change to what is shown says it changed: the window keeps its picture only
+// when nothing it shows differs.
+TEST_F(WorldTest, PrepareTellsAFrameThatShowsWhatTheLastOneDrew) {
+    harness.OpenFixture("Changes", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [
+         {"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Sun", "rotation": [0, 0, 0], "components": [{"type": "Light"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "components": [
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [0.5, 0.25]},
+           {"type": "Image", "color": [0, 1, 0, 1]}]},
+        {"name": "Label", "components": [
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0.75], "upperRightAnchor": [1, 1]},
+           {"type": "Text", "text": "1", "fontSize": 40, "color": [1, 1, 1, 1]}]}]}]})");
+    MeshRenderer* quad = AddQuad(TwoSlotQuad(), {0, 0, 5});
+    Engine& engine = harness.engine;
+    harness.Step();
+    target.Resize(kWidth, kHeight);
+    auto prepare = [&] { return renderer->Prepare(engine, kWidth, kHeight); };
+    ASSERT_TRUE(prepare()) << "nothing drawn yet";
+    renderer->Submit(target.framebuffer());
+    harness.Step();
+    EXPECT_FALSE(prepare()) << "a frame alike the last";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"a slot's colour",
+         [&] {
+             quad->materials[1].color = {1, 1, 0, 1};
+         }},
+        {"a part moved",
+         [&] {
+             quad->object().transform.SetLocalPosition({0.5f, 0, 5});
+         }},
+        {"a part hidden", [&] { quad->enabled = false; }},
+        {"the camera turned",
+         [&] {
+             engine.FindByName("Camera")->transform.SetLocalRotation(Euler({0, 5, 0}));
+         }},
+        {"the background",
+         [&] { engine.FindByName("Camera")->Get<Camera>()->backgroundColor.g = 1; }},
+        {"an image's colour",
+         [&] {
+             engine.FindByName("Panel")->Get<Image>()->color = {1, 0, 1, 1};
+         }},
+        {"a label's text", [&] { engine.FindByName("Label")->Get<Text>()->text.append("2"); }},
+        {"a panel deactivated", [&] { engine.FindByName("Panel")->Deactivate(); }},
+        {"the picture lost", [&] { renderer->Invalidate(); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        harness.Step();
+        EXPECT_TRUE(prepare()) << change.what;
+        renderer->Submit(target.framebuffer());
+        harness.Step();
+        EXPECT_FALSE(prepare()) << "after " << change.what << ", drawn, a frame alike";
+    }
+    // The changes drawn: the picture is that of the last state.
+    Draw();
+    EXPECT_TRUE(Near(At(25, 25), 0, 255, 0))
+        << "the background where the panel was: " << At(25, 25);
 }
 
 } // namespace
