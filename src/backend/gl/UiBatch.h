@@ -7,7 +7,10 @@
 // when nothing added since that batch lies under it (so a row of buttons,
 // each a picture and a label, is two batches, not two a button); otherwise
 // it starts a new batch. Where things overlap, the later is drawn on top.
-// Triangles wholly outside the drawing area or their clip are left out.
+// Triangles wholly outside the drawing area or their clip are left out, and
+// so is the part of a plain rectangle (two triangles, one colour, its picture
+// stretched along its sides) that a later opaque one covers: it is cut into
+// the rectangles round what covers it.
 
 #include "backend/gl/GlProgram.h"
 #include "platform/base/Math.h"
@@ -40,8 +43,12 @@ public:
     // Starts a frame of width × height pixels (Flush draws it with blending
     // on, depth off).
     void Begin(int width, int height, int originX = 0, int originY = 0);
-    // Appends triangles (three vertices each).
-    void Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind);
+    // Appends triangles (three vertices each). `opaque`: every pixel they draw
+    // replaces what lies below (the texture has no transparent texel and the
+    // colour's alpha is 1), so what was added earlier under a plain rectangle
+    // of them need not be drawn.
+    void Add(const UiVertex* vertices, std::size_t count, GLuint texture, Kind kind,
+             bool opaque = false);
     // A quad from its corners in order lower-left, upper-left, upper-right,
     // lower-right, with the matching texture coordinates.
     void AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color, GLuint texture,
@@ -53,6 +60,12 @@ public:
     // Flushes and restores the state other passes expect.
     void End();
 
+    // Leaves out the parts of the pending rectangles that later opaque ones
+    // cover (Flush does this too; SameAsFlushed compares what is left).
+    void HideCovered();
+    // Quads (two triangles) pending or drawn by the last Flush, after what was
+    // left out.
+    std::size_t quads() const { return quads_; }
     // Whether what is pending would draw the same as the last Flush drew: the
     // same vertices in the same runs (texture, kind, clip) into the same area.
     bool SameAsFlushed() const;
@@ -78,13 +91,22 @@ private:
                    lo == o.lo && hi == o.hi;
         }
     };
-    // The vertices of one Add, [first, first + count) of vertices_, in a run.
+    // The vertices of one Add, [first, first + count) of vertices_, in a run;
+    // a plain rectangle's box as it shows (inside its clip and the area).
     struct Piece {
         std::size_t run = 0;
         std::size_t first = 0;
         std::size_t count = 0;
-        bool operator==(const Piece&) const = default;
+        bool rect = false;
+        bool opaque = false;
+        Vec2 lo{0.0f}, hi{0.0f};
+        bool operator==(const Piece& o) const {
+            return run == o.run && first == o.first && count == o.count;
+        }
     };
+    // Whether six vertices are a plain rectangle: its corners, one colour, the
+    // texture coordinates following x and y apart.
+    static bool PlainRectangle(const UiVertex* v, std::size_t count);
     // The run that triangles inside lo .. hi drawn alike join, or a new one.
     std::size_t RunFor(GLuint texture, Kind kind, Vec2 lo, Vec2 hi);
     // How many of the last runs Add looks back through.
@@ -111,6 +133,15 @@ private:
     int originX_ = 0, originY_ = 0; // of the drawing area in the framebuffer
     std::size_t drawCalls_ = 0;
     double pixelsCovered_ = 0;
+    std::size_t quads_ = 0;
+    bool hidden_ = false; // HideCovered has run on what is pending
+    // Scratch of HideCovered, kept for its capacity.
+    struct Box {
+        Vec2 lo, hi;
+    };
+    std::vector<UiVertex> kept_;
+    std::vector<Piece> keptPieces_;
+    std::vector<Box> boxes_, nextBoxes_;
 };
 
 } // namespace ph

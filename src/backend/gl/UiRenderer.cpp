@@ -54,7 +54,6 @@ void UiRenderer::Submit() {
 bool UiRenderer::Prepare(Engine& engine, int width, int height, const Mat4& viewProjection,
                          int originX, int originY) {
     drawn_ = 0;
-    quadsDrawn_ = 0;
     if (++frames_ % 300 == 0) {
         DropUnused();
         textures_.DropExpired();
@@ -110,6 +109,7 @@ bool UiRenderer::Prepare(Engine& engine, int width, int height, const Mat4& view
             DrawText(*text, item, color, project);
         }
     }
+    batch_.HideCovered();
     return !batch_.SameAsFlushed() || textures_.uploads() != submittedUploads_;
 }
 
@@ -122,16 +122,23 @@ void UiRenderer::DropUnused() {
     std::erase_if(layouts_, [oldest](const auto& entry) { return entry.second.lastUsed < oldest; });
 }
 
-const std::shared_ptr<const Sprite>& UiRenderer::SpriteOf(const Image& image) {
+const UiRenderer::SpriteEntry& UiRenderer::SpriteOf(const Image& image) {
     auto [it, added] = sprites_.try_emplace(&image);
     SpriteEntry& entry = it->second;
     if (added || entry.name != image.sprite) {
         entry.name = image.sprite;
         entry.sprite =
             image.sprite.empty() ? nullptr : BuiltInResources::Load<Sprite>(image.sprite);
+        entry.opaque = true;
+        if (entry.sprite) {
+            const std::vector<std::uint8_t>& rgba = entry.sprite->pixels();
+            for (std::size_t i = 3; i < rgba.size() && entry.opaque; i += 4) {
+                entry.opaque = rgba[i] == 255;
+            }
+        }
     }
     entry.lastUsed = frames_;
-    return entry.sprite;
+    return entry;
 }
 
 const std::vector<PlacedGlyph>& UiRenderer::GlyphsOf(const Text& text, const Rect& rect) {
@@ -172,7 +179,8 @@ void UiRenderer::FaceCamera(UiDrawItem& item, const Quat& cameraRotation) {
 
 void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Color& color,
                            const Project& project) {
-    const std::shared_ptr<const Sprite>& sprite = SpriteOf(image);
+    const SpriteEntry& entry = SpriteOf(image);
+    const std::shared_ptr<const Sprite>& sprite = entry.sprite;
     GLuint texture = textures_.Get(sprite);
     std::vector<Vec2>& points = points_;
     ImageGeometry::Triangles(image, points);
@@ -196,8 +204,8 @@ void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Col
         Vec3 world = origin + across * q.x + up * q.y;
         vertices.push_back({project(world), Vec2(p.x, 1.0f - p.y), color});
     }
-    batch_.Add(vertices.data(), vertices.size(), texture, UiBatch::Kind::Image);
-    quadsDrawn_ += vertices.size() / 6;
+    batch_.Add(vertices.data(), vertices.size(), texture, UiBatch::Kind::Image,
+               entry.opaque && color.a >= 1.0f);
     ++drawn_;
 }
 
@@ -254,7 +262,6 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
         batch_.Add(haloVertices.data(), haloVertices.size(), font.texture(), UiBatch::Kind::Text);
     }
     batch_.Add(vertices.data(), vertices.size(), font.texture(), UiBatch::Kind::Text);
-    quadsDrawn_ += (vertices.size() + haloVertices.size()) / 6;
     ++drawn_;
 }
 

@@ -47,8 +47,9 @@ public:
     TextureCache& textures() { return textures_; }
     FontAtlas* font() { return font_.get(); }
     std::size_t graphicsDrawn() const { return drawn_; }
-    // Quads (two triangles each) handed to the batch in the last Draw.
-    std::size_t quadsDrawn() const { return quadsDrawn_; }
+    // Quads (two triangles each) drawn in the last Draw: those that show, in
+    // the pieces left of rectangles partly covered by opaque ones.
+    std::size_t quadsDrawn() const { return batch_.quads(); }
     // Draw calls of the last Draw.
     std::size_t drawCalls() const { return batch_.drawCalls(); }
     double pixelsCovered() const { return batch_.pixelsCovered(); }
@@ -74,6 +75,7 @@ private:
     struct SpriteEntry {
         std::string name;
         std::shared_ptr<const Sprite> sprite;
+        bool opaque = true; // no texel of the sprite (or of none: white) is transparent
         long lastUsed = 0;
     };
     // A label's glyphs as last laid out, kept while what they depend on stays
@@ -86,7 +88,7 @@ private:
         std::vector<PlacedGlyph> glyphs;
         long lastUsed = 0;
     };
-    const std::shared_ptr<const Sprite>& SpriteOf(const Image& image);
+    const SpriteEntry& SpriteOf(const Image& image);
     const std::vector<PlacedGlyph>& GlyphsOf(const Text& text, const Rect& rect);
     // Forgets the entries of graphics not drawn for a while (gone, or hidden).
     void DropUnused();
@@ -101,7 +103,6 @@ private:
     TextureCache textures_;
     std::unique_ptr<FontAtlas> font_;
     std::size_t drawn_ = 0;
-    std::size_t quadsDrawn_ = 0;
     long frames_ = 0;
     std::uint64_t submittedUploads_ = 0; // textures_.uploads() at the last Submit
     // Keyed by the graphic; never dereferenced, so a graphic that is gone

@@ -314,6 +314,77 @@ TEST_F(GlTest, TheBatchCountsThePixelsItsQuadsCover) {
     batch.End();
 }
 
+// What a later opaque rectangle covers is left out of the rectangles below
+// it (a picture's texture coordinates carried to the pieces round it), and
+// the picture is the same as when everything is drawn whole. Translucent
+// rectangles and what is not a plain rectangle cover nothing; a clipped one
+// covers only what shows of it.
+TEST_F(GlTest, TheBatchLeavesOutWhatOpaqueRectanglesCoverAndLooksTheSame) {
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    const GLuint picture = textures[0], white = textures[1];
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 16; ++i) {
+        texels.insert(texels.end(), {static_cast<std::uint8_t>(i * 16), 80,
+                                     static_cast<std::uint8_t>(255 - i * 16), 255});
+    }
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const std::uint8_t one[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, one);
+
+    UiBatch batch;
+    auto draw = [&](bool markOpaque) {
+        batch.Begin(kWidth, kHeight);
+        auto quad = [&](float x, float y, float w, float h, GLuint texture, Color color,
+                        bool opaque) {
+            UiVertex v[6];
+            const Vec2 corners[4] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+            const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+            int k = 0;
+            for (int i : {0, 1, 2, 0, 2, 3}) {
+                v[k++] = UiVertex{corners[i], uvs[i], color};
+            }
+            batch.Add(v, 6, texture, UiBatch::Kind::Image, opaque && markOpaque);
+        };
+        quad(0, 0, kWidth, kHeight, picture, Color::White(), true); // 80,000 px
+        quad(50, 50, 100, 100, white, {0, 1, 0, 1}, true);          // covers 10,000
+        quad(0, 300, kWidth, 50, white, {1, 1, 1, 0.5f}, true);     // translucent: covers nothing
+        batch.SetClip(ClipRect{150, 150, 20, 20});
+        quad(150, 150, 100, 100, white, {0, 0, 1, 1}, true); // covers 400
+        batch.SetClip(std::nullopt);
+        const UiVertex triangle[3] = {{{0, 200}, {0, 0}, {1, 1, 0, 1}},
+                                      {{40, 260}, {0, 0}, {1, 1, 0, 1}},
+                                      {{80, 200}, {0, 0}, {1, 1, 0, 1}}};
+        batch.Add(triangle, 3, white, UiBatch::Kind::Image, markOpaque); // not a rectangle
+        batch.HideCovered();
+    };
+    DrawInto([&] {
+        draw(false);
+        EXPECT_NEAR(batch.pixelsCovered(), 80000 + 10000 + 10000 + 400 + 2400, 1e-2);
+        EXPECT_EQ(batch.quads(), 4u);
+        batch.End();
+    });
+    const std::vector<std::uint8_t> whole = pixels();
+    DrawInto([&] {
+        draw(true);
+        EXPECT_NEAR(batch.pixelsCovered(), 80000 - 10000 - 400 + 10000 + 10000 + 400 + 2400, 1e-2);
+        EXPECT_GT(batch.quads(), 4u) << "the picture in pieces round what covers it";
+        batch.End();
+    });
+    int differ = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        differ += std::abs(int(whole[i]) - int(pixels()[i])) > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0) << "the same picture";
+    EXPECT_TRUE(Near(At(100, 100), 0, 255, 0)) << At(100, 100);
+    EXPECT_TRUE(Near(At(160, 160), 0, 0, 255)) << At(160, 160);
+    glDeleteTextures(2, textures);
+}
+
 // A picture with a label on it, four times in a row: two draws, each label on
 // its picture (and none for what lies off the screen). Something drawn like an earlier batch but
 // over a later one stays on top of it.
