@@ -14,28 +14,51 @@ namespace {
 const char* kVertex = R"(layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aHalo;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out float vHalo;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vHalo = aHalo;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Text: the red channel is a distance field with the glyph's edge at 0.5.
+// Text: the red channel is a distance field with the glyph's edge at 0.5. A
+// halo's copy moved by d pixels shows here the glyph d pixels back, whose
+// texture coordinates the screen derivatives give; the copies' coverages
+// combine as blending them one over another would.
 const char* kFragment = R"(in vec2 vUv;
 in vec4 vColor;
+in float vHalo;
 uniform sampler2D uTexture;
 uniform int uKind;
 out vec4 fragColor;
+float Coverage(vec2 uv) {
+    float distance = texture(uTexture, uv).r;
+    float edge = max(fwidth(distance) * 0.75, 1e-4);
+    return smoothstep(0.5 - edge, 0.5 + edge, distance);
+}
 void main() {
     if (uKind == 1) {
-        float distance = texture(uTexture, vUv).r;
-        float edge = max(fwidth(distance) * 0.75, 1e-4);
-        float alpha = smoothstep(0.5 - edge, 0.5 + edge, distance);
-        fragColor = vec4(vColor.rgb, vColor.a * alpha);
+        if (vHalo <= 0.0) {
+            fragColor = vec4(vColor.rgb, vColor.a * Coverage(vUv));
+            return;
+        }
+        const vec2 offsets[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0),
+                                        vec2(0.0, -1.0), vec2(0.7, 0.7), vec2(-0.7, 0.7),
+                                        vec2(0.7, -0.7), vec2(-0.7, -0.7));
+        vec2 perX = dFdx(vUv);
+        vec2 perY = dFdy(vUv);
+        float through = 1.0;
+        for (int i = 0; i < 8; ++i) {
+            vec2 back = (offsets[i].x * perX + offsets[i].y * perY) * vHalo;
+            through *= 1.0 - vColor.a * Coverage(vUv - back);
+        }
+        fragColor = vec4(vColor.rgb, 1.0 - through);
     } else {
         fragColor = texture(uTexture, vUv) * vColor;
     }
@@ -62,6 +85,9 @@ UiBatch::UiBatch() : program_("ui", kVertex, kFragment) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, halo)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -24,6 +24,13 @@ struct UiVertex {
     Vec2 position; // pixels
     Vec2 uv;       // texture coordinates, v = 0 at the top of the picture
     Color color;
+    // Text: 0 draws the glyph; a width in pixels draws its halo instead, the
+    // glyph's shape moved that far in eight directions (right, left, up,
+    // down and the four diagonals at 0.7 of it), each copy over the others,
+    // in the vertex's colour: what the eight copies drawn one after another
+    // would show, in one quad. The copies must stay inside the glyph's quad
+    // (a width within the distance field's padding).
+    float halo = 0;
 };
 
 struct ClipRect {

@@ -225,8 +225,6 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
                            ? Color{kDarkHalo.r, kDarkHalo.g, kDarkHalo.b, color.a * kHaloAlpha}
                            : Color{kLightHalo.r, kLightHalo.g, kLightHalo.b, color.a * kHaloAlpha};
     const float haloPixels = std::max(1.0f, text.fontSize * kHaloShare);
-    const Vec2 offsets[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                             {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
     std::vector<UiVertex>& vertices = vertices_;
     std::vector<UiVertex>& haloVertices = haloVertices_;
     vertices.clear();
@@ -251,11 +249,11 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
         // The canvas units of the halo, carried to the screen like the glyph.
         Vec2 unit = project(Vec3(item.localToWorld * Vec4(lo + Vec2(haloPixels, 0), 0.0f, 1.0f))) -
                     screen[0];
-        float step = glm::length(unit);
-        for (const Vec2& o : offsets) {
-            for (int i : {0, 1, 2, 0, 2, 3}) {
-                haloVertices.push_back({screen[i] + o * step, uv[i], halo});
-            }
+        // The eight copies of the glyph moved by the halo's width, in the
+        // glyph's own quad (its distance field's padding holds them).
+        const float step = glm::length(unit);
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            haloVertices.push_back({screen[i], uv[i], halo, step});
         }
     }
     if (!haloVertices.empty()) {

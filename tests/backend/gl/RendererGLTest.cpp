@@ -471,6 +471,53 @@ TEST_F(GlTest, LabelsDrawTheirGlyphsInsideTheirRectangle) {
     EXPECT_FALSE(renderer->ui().font()->Get(U'更').advance <= 0);
 }
 
+// A glyph's halo in one quad shows what its eight moved copies drawn one over
+// another show.
+TEST_F(GlTest, AHaloInOneQuadLooksAsItsEightCopiesDrawnInTurn) {
+    if (!renderer->ui().font()) {
+        GTEST_SKIP() << "no font at " << PH_FONT_FILE;
+    }
+    FontAtlas& font = *renderer->ui().font();
+    const FontAtlas::Glyph g = font.Get(U'R');
+    ASSERT_TRUE(g.visible);
+    const float scale = 3.0f; // a 144-pixel glyph
+    const float step = 0.08f * 48.0f * scale;
+    const Vec2 lo(40, 150), size((g.x1 - g.x0) * scale, (g.y1 - g.y0) * scale);
+    const Vec2 corners[4] = {lo, lo + Vec2(0, size.y), lo + size, lo + Vec2(size.x, 0)};
+    const Vec2 uvs[4] = {{g.u0, g.v1}, {g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}};
+    const Color halo{1, 1, 1, 0.85f};
+    UiBatch batch;
+    auto quad = [&](Vec2 offset, float haloWidth) {
+        UiVertex v[6];
+        int k = 0;
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            v[k++] = UiVertex{corners[i] + offset, uvs[i], halo, haloWidth};
+        }
+        batch.Add(v, 6, font.texture(), UiBatch::Kind::Text);
+    };
+    DrawInto([&] {
+        batch.Begin(kWidth, kHeight);
+        for (Vec2 o : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1), Vec2(0.7f, 0.7f),
+                       Vec2(-0.7f, 0.7f), Vec2(0.7f, -0.7f), Vec2(-0.7f, -0.7f)}) {
+            quad(o * step, 0);
+        }
+        batch.End();
+    });
+    const std::vector<std::uint8_t> copies = pixels();
+    DrawInto([&] {
+        batch.Begin(kWidth, kHeight);
+        quad(Vec2(0), step);
+        batch.End();
+    });
+    int lit = 0, differ = 0;
+    for (std::size_t i = 0; i < copies.size(); i += 4) {
+        lit += copies[i] > 128 ? 1 : 0;
+        differ += std::abs(int(copies[i]) - int(pixels()[i])) > 4 ? 1 : 0;
+    }
+    ASSERT_GT(lit, 1000);
+    EXPECT_LT(differ, lit / 200) << "of " << lit << " pixels the halo covers";
+}
+
 TEST_F(GlTest, ALabelRedrawsWhenItsTextOrRectangleChanges) {
     if (!renderer->ui().font()) {
         GTEST_SKIP() << "no font at " << PH_FONT_FILE;
