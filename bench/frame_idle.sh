@@ -6,7 +6,8 @@
 # interleaved rounds; each run is left WARM seconds to settle, then its user +
 # system time (every thread; /proc/PID/stat) is read over SECONDS of wall time.
 # Prints each round and the min and median, in % of one core, of each program
-# and of the X server behind it.
+# and of the X server behind it. For scale, the home screen also runs with
+# every frame drawn (`--frames`, which keeps every frame).
 #
 #   bench/frame_idle.sh [BUILD_DIR] [ROUNDS] [SECONDS] [WARM]   (default build/release 3 10 4)
 #
@@ -69,27 +70,28 @@ measure() {
 }
 
 declare -A results
-labels=(floor home scene)
-printf '%-6s %-8s %10s %10s\n' round program "cpu %" "X cpu %"
+labels=(floor home scene home-drawn)
+printf '%-6s %-10s %10s %10s\n' round program "cpu %" "X cpu %"
 for ((r = 1; r <= rounds; ++r)); do
   for label in "${labels[@]}"; do
     case "$label" in
     floor) out="$(measure floor "$minimal" --scene "$scene" --wait-events --frames 1000000000)" ;;
     home) out="$(PAINTEDHERD_DATA_DIR="$work/home" measure home "$game")" ;;
     scene) out="$(PAINTEDHERD_DATA_DIR="$work/painted" measure scene "$game" --screen Scene6)" ;;
+    home-drawn) out="$(PAINTEDHERD_DATA_DIR="$work/home" measure home-drawn "$game" --frames 100000000)" ;;
     esac
-    printf '%-6s %-8s %10s %10s\n' "$r" "$label" $out
+    printf '%-6s %-10s %10s %10s\n' "$r" "$label" $out
     results[$label]+="$out"$'\n'
   done
 done
 
 echo
-printf '%-8s %10s %10s %10s %10s\n' program "cpu% min" "cpu% med" "X% min" "X% med"
+printf '%-10s %10s %10s %10s %10s\n' program "cpu% min" "cpu% med" "X% min" "X% med"
 median_min() { # the min and median of numbers, one a line
   sort -n | awk '{ v[NR] = $1 } END { printf "%10.2f %10.2f", v[1], v[int((NR + 1) / 2)] }'
 }
 for label in "${labels[@]}"; do
-  printf '%-8s %s %s\n' "$label" \
+  printf '%-10s %s %s\n' "$label" \
     "$(printf '%s' "${results[$label]}" | awk '{ print $1 }' | median_min)" \
     "$(printf '%s' "${results[$label]}" | awk '{ print $2 }' | median_min)"
 done
