@@ -80,7 +80,8 @@ for ((r = 1; r <= rounds; ++r)); do
     scene) out="$(PAINTEDHERD_DATA_DIR="$work/painted" measure scene "$game" --screen Scene6)" ;;
     home-drawn) out="$(PAINTEDHERD_DATA_DIR="$work/home" measure home-drawn "$game" --frames 100000000)" ;;
     esac
-    printf '%-6s %-10s %10s %10s\n' "$r" "$label" $out
+    read -r cpu xcpu <<<"$out"
+    printf '%-6s %-10s %10s %10s\n' "$r" "$label" "$cpu" "$xcpu"
     results[$label]+="$out"$'\n'
   done
 done
