@@ -28,13 +28,25 @@ bool GlRenderer::Prepare(Engine& engine, int width, int height, int originX, int
     engine.ForEachComponent<ParticleEffect>(
         [&](ParticleEffect* effect) { particlesShown_ = particlesShown_ || effect->isPlaying(); });
     advertShown_ = AdProvider::Current().ReadOnScreen(advert_);
-    return changed || invalid_ || particlesShown_ || submittedParticles_ || advertShown_ ||
-           submittedAdvert_;
+    if (advertShown_) {
+        AdRenderer::CountdownText(advert_, countdown_);
+    }
+    const bool advertChanged =
+        advertShown_ != submittedAdvert_ ||
+        (advertShown_ &&
+         (advert_.kind != drawnAdvert_.kind || advert_.title != drawnAdvert_.title ||
+          advert_.picture != drawnAdvert_.picture ||
+          advert_.rewardEarned != drawnAdvert_.rewardEarned || countdown_ != drawnCountdown_));
+    return changed || invalid_ || particlesShown_ || submittedParticles_ || advertChanged;
 }
 
 void GlRenderer::Submit(GLuint framebuffer) {
     invalid_ = false;
     submittedAdvert_ = advertShown_;
+    if (advertShown_) {
+        drawnAdvert_ = advert_;
+        drawnCountdown_ = countdown_;
+    }
     submittedParticles_ = particlesShown_;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (originX_ != 0 || originY_ != 0) {

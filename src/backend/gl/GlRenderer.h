@@ -30,8 +30,9 @@ public:
               int originY = 0);
     // Builds the frame from the engine without drawing. True when it would
     // show other than the last Submit did: the 3D parts, the camera, the
-    // light, the interface's triangles or the area differ, particles or an
-    // advert show (or showed last), or Invalidate was called. A window may
+    // light, the interface's triangles or the area differ, particles show
+    // (or showed last), an advert comes, goes or its title, picture or
+    // countdown changes, or Invalidate was called. A window may
     // then keep what it shows instead of drawing it again.
     bool Prepare(Engine& engine, int width, int height, int originX = 0, int originY = 0);
     // Draws what Prepare built into the framebuffer.
@@ -55,8 +56,11 @@ private:
     int width_ = 0, height_ = 0, originX_ = 0, originY_ = 0;
     bool advertShown_ = false;
     bool particlesShown_ = false;
+    std::string countdown_; // the advert's countdown as shown
     // The last Submit's.
     bool submittedAdvert_ = false;
+    AdOnScreen drawnAdvert_;
+    std::string drawnCountdown_;
     bool submittedParticles_ = false;
     bool invalid_ = true;
 };

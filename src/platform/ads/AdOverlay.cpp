@@ -38,7 +38,8 @@ Rect AdLayout::CloseButton(Vec2 screen) {
 }
 
 bool AdOverlay::Busy(const Engine&) const {
-    return hiding_ || AdProvider::Current().Showing();
+    // Once its countdown has run out, an advert only waits for its close button.
+    return AdProvider::Current().ReadOnScreen(advert_) && advert_.elapsed < advert_.seconds;
 }
 
 void AdOverlay::Run(Engine& engine) {

@@ -2,6 +2,7 @@
 // for a frame, else at its nearest timer, else only for input.
 
 #include "platform/3d/ParticleEffect.h"
+#include "platform/ads/AdProvider.h"
 #include "platform/core/Behaviour.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace ph::test {
 namespace {
@@ -26,6 +29,22 @@ public:
             co_await NextFrame();
         }
     }
+};
+
+// An advert on screen, `elapsed` seconds into its countdown of 5.
+class ShowingProvider : public AdProvider {
+public:
+    explicit ShowingProvider(float elapsed) {
+        advert_.seconds = 5;
+        advert_.elapsed = elapsed;
+    }
+    void Initialize(std::function<void()> onComplete) override { onComplete(); }
+    void Load(std::shared_ptr<Advert>) override {}
+    void Show(std::shared_ptr<Advert>) override {}
+    std::optional<AdOnScreen> OnScreen() const override { return advert_; }
+
+private:
+    AdOnScreen advert_;
 };
 
 constexpr float kNever = std::numeric_limits<float>::infinity();
@@ -85,6 +104,10 @@ TEST(EngineTest, TheNextFrameIsNeededAtOnceWhileAnythingMovesElseAtTheNearestTim
              o->Add<ParticleEffect>()->Play();
          },
          0},
+        {"an advert counting down",
+         [](Harness&, Timers&) { AdProvider::Set(std::make_unique<ShowingProvider>(1)); }, 0},
+        {"an advert waiting to be closed",
+         [](Harness&, Timers&) { AdProvider::Set(std::make_unique<ShowingProvider>(5)); }, kNever},
         {"a behaviour not yet started",
          [](Harness& h, Timers&) { h.engine.CreateObject("Late")->Add<Timers>(); }, -1},
     };
@@ -106,6 +129,7 @@ TEST(EngineTest, TheNextFrameIsNeededAtOnceWhileAnythingMovesElseAtTheNearestTim
         } else {
             EXPECT_NEAR(h.engine.SecondsUntilFrameNeeded(), c.due, 1e-4f) << c.what;
         }
+        AdProvider::Set(nullptr);
     }
 }
 
