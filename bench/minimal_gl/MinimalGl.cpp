@@ -6,10 +6,14 @@
 //
 //   minimal_gl --scene FILE [--quads N] [--quad-pixels P] [--outlines]
 //              [--frames N] [--offscreen] [--width W] [--height H] [--samples S]
+//              [--wait-events]
 //
 // --outlines draws the triangles a second time as the game's outline pass
 // does: the faces turned from the camera, pushed out along their normals by a
 // width that grows with the distance, in one dark colour.
+//
+// --wait-events draws the first frame, then each next one only once an event
+// has come (SDL_WaitEvent): the floor of an idle window (bench/frame_idle.sh).
 //
 // The N quads are squares of equal size that cover P pixels together (the
 // game reports what its interface covers; default 32 x 32 pixels a quad).
@@ -142,6 +146,7 @@ struct Options {
     int width = 540;
     int height = 960;
     int samples = 4;
+    bool waitEvents = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -165,6 +170,8 @@ Options Parse(int argc, char** argv) {
             o.outlines = true;
         } else if (a == "--frames") {
             o.frames = std::atoi(next());
+        } else if (a == "--wait-events") {
+            o.waitEvents = true;
         } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--width") {
@@ -333,6 +340,9 @@ int main(int argc, char** argv) {
     times.reserve(static_cast<std::size_t>(std::max(o.frames, 0)));
     GLsync inFlight[2] = {};
     for (int frame = 0; frame < o.frames; ++frame) {
+        if (o.waitEvents && frame > 0) {
+            SDL_WaitEvent(nullptr);
+        }
         Clock::time_point start = Clock::now();
         SDL_Event event;
         bool quit = false;

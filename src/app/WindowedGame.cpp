@@ -18,7 +18,9 @@
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -34,6 +36,10 @@ namespace {
 constexpr float kFixedFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f; // a stall is not a leap in game time
 constexpr int kDefaultOffscreenFrames = 600;
+// Longest sleep of an idle window between engine frames: behaviours that watch
+// for a change in their OnUpdate (a flag another thread set, a retry) see it
+// this late at most.
+constexpr double kIdleHeartbeatSeconds = 0.25;
 
 bool EnvFlag(const char* name) {
     const char* value = std::getenv(name);
@@ -90,6 +96,11 @@ struct WindowedGame::State {
     bool running = true;
     FrameStats stats;
     SteadyClock::time_point last;
+    // A person's run (a shown window, the clock's time, no frame limit, no
+    // presses, no frame statistics) keeps an unchanged picture instead of
+    // drawing it again, and sleeps while nothing calls for a frame.
+    bool idlePacing = false;
+    bool idle = false; // the last frame changed nothing shown and nothing called for the next
 
     // Offscreen nothing waits for a frame to be shown, so the driver would
     // queue every frame's commands (and their memory) until the screenshot's
@@ -177,6 +188,16 @@ int WindowedGame::Start() {
     }
     s.driver = std::make_unique<RunScript>(s.engine, s.options, s.replay);
     s.frames = s.driver->FrameLimit(s.offscreen ? kDefaultOffscreenFrames : -1);
+    s.idlePacing =
+        !s.offscreen && !s.fixedSteps && !s.measure && s.frames < 0 && s.options.presses.empty();
+    if (s.idlePacing) {
+        // Work handed to the frame thread (advert events) wakes a sleeping frame.
+        s.engine.handOff.SetWake([] {
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        });
+    }
     s.last = SteadyClock::now();
     return 0;
 }
@@ -188,14 +209,29 @@ bool WindowedGame::Frame(bool paced) {
         s.running = false;
         return false;
     }
+    // [SECTION] Sleep while idle: until input, work handed off, or the engine's next timer
+    double slept = 0;
+    if (s.idle && paced) {
+        SteadyClock::time_point before = SteadyClock::now();
+        double due = std::min<double>(s.engine.SecondsUntilFrameNeeded(), kIdleHeartbeatSeconds) -
+                     std::chrono::duration<double>(before - s.last).count();
+        if (due > 0) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(due * 1000.0)));
+        }
+        slept = std::chrono::duration<double>(SteadyClock::now() - before).count();
+    }
     SteadyClock::time_point frameStart = SteadyClock::now();
     // [SECTION] Events
+    bool events = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        events = true;
         s.imgui->Handle(event);
         if (event.type == SDL_QUIT) {
             s.running = false;
         } else if (event.type == SDL_WINDOWEVENT) {
+            // Whatever happened to the window, the picture is drawn again.
+            s.renderer->Invalidate();
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 s.UpdateViewport();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -219,17 +255,23 @@ bool WindowedGame::Frame(bool paced) {
     s.last = now;
     if (s.fixedSteps) {
         seconds = kFixedFrameSeconds;
-    } else if (seconds > kLongestFrameSeconds) {
-        seconds = kLongestFrameSeconds;
+    } else if (seconds > slept + kLongestFrameSeconds) {
+        // A sleep the engine asked for is game time; a stall beyond it is not.
+        seconds = static_cast<float>(slept + kLongestFrameSeconds);
     }
     s.engine.Step(seconds);
     s.driver->AfterFrame();
 
-    // [SECTION] Draw
+    // [SECTION] Draw (an idle window keeps its picture when nothing shown changed)
     GLuint framebuffer = s.offscreen ? s.target.framebuffer() : 0;
-    s.renderer->Draw(s.engine, framebuffer, s.game.width, s.game.height, s.game.x, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    s.imgui->Render();
+    bool changed = s.renderer->Prepare(s.engine, s.game.width, s.game.height, s.game.x, 0);
+    bool draw = !s.idlePacing || changed || s.imgui->hasDrawData();
+    if (draw) {
+        s.renderer->Submit(framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        s.imgui->Render();
+    }
+    s.idle = s.idlePacing && !draw && !events && s.engine.SecondsUntilFrameNeeded() > 0;
     if (s.measure) {
 #ifdef __EMSCRIPTEN__
         // WebGL's finish does not wait for the drawing (the browser draws in
@@ -244,6 +286,13 @@ bool WindowedGame::Frame(bool paced) {
     }
     if (s.offscreen) {
         s.BoundFramesInFlight();
+    } else if (!draw) {
+        // Nothing swapped to wait for: a frame that keeps its picture holds
+        // the 60 Hz pace itself, woken early by input.
+        double spent = std::chrono::duration<double>(SteadyClock::now() - frameStart).count();
+        if (paced && !s.idle && spent < kFixedFrameSeconds) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>((kFixedFrameSeconds - spent) * 1000.0));
+        }
     } else {
         s.window.Swap();
         if (paced && !s.window.vsync()) {

@@ -62,6 +62,8 @@ public:
     const std::optional<Pose>& start() const { return start_; }
 
     void OnUpdate() override;
+    // While a move is under way every frame is needed.
+    bool Animating() const override { return moving(); }
 
 private:
     Camera* camera() const;

@@ -46,6 +46,7 @@ GLuint TextureCache::Get(const std::shared_ptr<const Sprite>& sprite) {
         return it->second.texture;
     }
     GLuint texture = Upload(sprite->width(), sprite->height(), sprite->pixels().data(), true);
+    ++uploads_;
     textures_.emplace(sprite->version(), Entry{sprite, texture});
     return texture;
 }

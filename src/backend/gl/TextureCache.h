@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -26,6 +27,8 @@ public:
     // Deletes the textures of sprites that are gone.
     void DropExpired();
     std::size_t size() const { return textures_.size(); }
+    // Sprite textures uploaded so far (a texture name may be reused for another picture).
+    std::uint64_t uploads() const { return uploads_; }
 
 private:
     struct Entry {
@@ -34,6 +37,7 @@ private:
     };
     std::unordered_map<std::uint64_t, Entry> textures_;
     GLuint white_ = 0;
+    std::uint64_t uploads_ = 0;
 };
 
 } // namespace ph

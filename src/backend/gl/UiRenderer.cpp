@@ -42,8 +42,18 @@ Vec2 UiRenderer::Project::operator()(const Vec3& p) const {
 
 void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewProjection,
                       int originX, int originY) {
+    Prepare(engine, width, height, viewProjection, originX, originY);
+    Submit();
+}
+
+void UiRenderer::Submit() {
+    batch_.End();
+    submittedUploads_ = textures_.uploads();
+}
+
+bool UiRenderer::Prepare(Engine& engine, int width, int height, const Mat4& viewProjection,
+                         int originX, int originY) {
     drawn_ = 0;
-    quadsDrawn_ = 0;
     if (++frames_ % 300 == 0) {
         DropUnused();
         textures_.DropExpired();
@@ -99,7 +109,8 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewPro
             DrawText(*text, item, color, project);
         }
     }
-    batch_.End();
+    batch_.HideCovered();
+    return !batch_.SameAsFlushed() || textures_.uploads() != submittedUploads_;
 }
 
 // [SECTION] Caches of sprites and text layouts
@@ -111,16 +122,23 @@ void UiRenderer::DropUnused() {
     std::erase_if(layouts_, [oldest](const auto& entry) { return entry.second.lastUsed < oldest; });
 }
 
-const std::shared_ptr<const Sprite>& UiRenderer::SpriteOf(const Image& image) {
+const UiRenderer::SpriteEntry& UiRenderer::SpriteOf(const Image& image) {
     auto [it, added] = sprites_.try_emplace(&image);
     SpriteEntry& entry = it->second;
     if (added || entry.name != image.sprite) {
         entry.name = image.sprite;
         entry.sprite =
             image.sprite.empty() ? nullptr : BuiltInResources::Load<Sprite>(image.sprite);
+        entry.opaque = true;
+        if (entry.sprite) {
+            const std::vector<std::uint8_t>& rgba = entry.sprite->pixels();
+            for (std::size_t i = 3; i < rgba.size() && entry.opaque; i += 4) {
+                entry.opaque = rgba[i] == 255;
+            }
+        }
     }
     entry.lastUsed = frames_;
-    return entry.sprite;
+    return entry;
 }
 
 const std::vector<PlacedGlyph>& UiRenderer::GlyphsOf(const Text& text, const Rect& rect) {
@@ -161,7 +179,8 @@ void UiRenderer::FaceCamera(UiDrawItem& item, const Quat& cameraRotation) {
 
 void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Color& color,
                            const Project& project) {
-    const std::shared_ptr<const Sprite>& sprite = SpriteOf(image);
+    const SpriteEntry& entry = SpriteOf(image);
+    const std::shared_ptr<const Sprite>& sprite = entry.sprite;
     GLuint texture = textures_.Get(sprite);
     std::vector<Vec2>& points = points_;
     // A picture with a border, drawn whole: in nine slices, its corners unstretched.
@@ -198,8 +217,8 @@ void UiRenderer::DrawImage(const Image& image, const UiDrawItem& item, const Col
         Vec3 world = origin + across * q.x + up * q.y;
         vertices.push_back({project(world), Vec2(uv.x, 1.0f - uv.y), color});
     }
-    batch_.Add(vertices.data(), vertices.size(), texture, UiBatch::Kind::Image);
-    quadsDrawn_ += vertices.size() / 6;
+    batch_.Add(vertices.data(), vertices.size(), texture, UiBatch::Kind::Image,
+               entry.opaque && color.a >= 1.0f);
     ++drawn_;
 }
 
@@ -219,8 +238,6 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
                            ? Color{kDarkHalo.r, kDarkHalo.g, kDarkHalo.b, color.a * kHaloAlpha}
                            : Color{kLightHalo.r, kLightHalo.g, kLightHalo.b, color.a * kHaloAlpha};
     const float haloPixels = std::max(1.0f, text.fontSize * kHaloShare);
-    const Vec2 offsets[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                             {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
     std::vector<UiVertex>& vertices = vertices_;
     std::vector<UiVertex>& haloVertices = haloVertices_;
     vertices.clear();
@@ -245,18 +262,17 @@ void UiRenderer::DrawText(const Text& text, const UiDrawItem& item, const Color&
         // The canvas units of the halo, carried to the screen like the glyph.
         Vec2 unit = project(Vec3(item.localToWorld * Vec4(lo + Vec2(haloPixels, 0), 0.0f, 1.0f))) -
                     screen[0];
-        float step = glm::length(unit);
-        for (const Vec2& o : offsets) {
-            for (int i : {0, 1, 2, 0, 2, 3}) {
-                haloVertices.push_back({screen[i] + o * step, uv[i], halo});
-            }
+        // The eight copies of the glyph moved by the halo's width, in the
+        // glyph's own quad (its distance field's padding holds them).
+        const float step = glm::length(unit);
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            haloVertices.push_back({screen[i], uv[i], halo, step});
         }
     }
     if (!haloVertices.empty()) {
         batch_.Add(haloVertices.data(), haloVertices.size(), font.texture(), UiBatch::Kind::Text);
     }
     batch_.Add(vertices.data(), vertices.size(), font.texture(), UiBatch::Kind::Text);
-    quadsDrawn_ += (vertices.size() + haloVertices.size()) / 6;
     ++drawn_;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiGeometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,14 +34,22 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // `viewProjection` places world-space canvases (the 3D pass's camera).
+    // The same as Prepare, then Submit.
     void Draw(Engine& engine, int width, int height, const Mat4& viewProjection, int originX = 0,
               int originY = 0);
+    // The frame's triangles, built and batched but not drawn. True when Submit
+    // would draw other than the last Submit drew (or a texture was uploaded since).
+    bool Prepare(Engine& engine, int width, int height, const Mat4& viewProjection, int originX = 0,
+                 int originY = 0);
+    // Draws what Prepare built.
+    void Submit();
 
     TextureCache& textures() { return textures_; }
     FontAtlas* font() { return font_.get(); }
     std::size_t graphicsDrawn() const { return drawn_; }
-    // Quads (two triangles each) handed to the batch in the last Draw.
-    std::size_t quadsDrawn() const { return quadsDrawn_; }
+    // Quads (two triangles each) drawn in the last Draw: those that show, in
+    // the pieces left of rectangles partly covered by opaque ones.
+    std::size_t quadsDrawn() const { return batch_.quads(); }
     // Draw calls of the last Draw.
     std::size_t drawCalls() const { return batch_.drawCalls(); }
     double pixelsCovered() const { return batch_.pixelsCovered(); }
@@ -66,6 +75,7 @@ private:
     struct SpriteEntry {
         std::string name;
         std::shared_ptr<const Sprite> sprite;
+        bool opaque = true; // no texel of the sprite (or of none: white) is transparent
         long lastUsed = 0;
     };
     // A label's glyphs as last laid out, kept while what they depend on stays
@@ -78,7 +88,7 @@ private:
         std::vector<PlacedGlyph> glyphs;
         long lastUsed = 0;
     };
-    const std::shared_ptr<const Sprite>& SpriteOf(const Image& image);
+    const SpriteEntry& SpriteOf(const Image& image);
     const std::vector<PlacedGlyph>& GlyphsOf(const Text& text, const Rect& rect);
     // Forgets the entries of graphics not drawn for a while (gone, or hidden).
     void DropUnused();
@@ -93,8 +103,8 @@ private:
     TextureCache textures_;
     std::unique_ptr<FontAtlas> font_;
     std::size_t drawn_ = 0;
-    std::size_t quadsDrawn_ = 0;
     long frames_ = 0;
+    std::uint64_t submittedUploads_ = 0; // textures_.uploads() at the last Submit
     // Keyed by the graphic; never dereferenced, so a graphic that is gone
     // only leaves an entry until DropUnused.
     std::unordered_map<const Image*, SpriteEntry> sprites_;

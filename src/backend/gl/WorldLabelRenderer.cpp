@@ -28,9 +28,36 @@ const WorldLabelRenderer::Line& WorldLabelRenderer::LineOf(const std::string& te
     return it->second;
 }
 
+bool WorldLabelRenderer::Changed(Engine& engine, const Mat4& viewProjection) {
+    signature_.clear();
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            signature_.push_back(viewProjection[column][row]);
+        }
+    }
+    engine.ForEachComponent<WorldLabels>([&](WorldLabels* set) {
+        if (!set->enabled) {
+            return;
+        }
+        for (const WorldLabel& label : set->labels) {
+            signature_.insert(signature_.end(),
+                              {label.position.x, label.position.y, label.position.z,
+                               label.fontPixels, label.color.r, label.color.g, label.color.b,
+                               label.color.a, label.halo.r, label.halo.g, label.halo.b,
+                               label.halo.a, static_cast<float>(label.text.size())});
+            for (char c : label.text) {
+                signature_.push_back(static_cast<float>(static_cast<unsigned char>(c)));
+            }
+        }
+    });
+    return signature_ != drawnSignature_;
+}
+
 void WorldLabelRenderer::Draw(Engine& engine, int width, int height, const Mat4& viewProjection,
                               int originX, int originY) {
     drawn_ = 0;
+    Changed(engine, viewProjection);
+    drawnSignature_ = signature_;
     if (!font_ || width < 1 || height < 1) {
         return;
     }

@@ -28,6 +28,11 @@ public:
     void Draw(Engine& engine, int width, int height, const Mat4& viewProjection, int originX = 0,
               int originY = 0);
 
+    // Whether the labels Draw would draw through this view-projection differ
+    // from those of the last Draw (texts, points, sizes, colours): an
+    // unchanged frame need not be drawn again. Allocates nothing once steady.
+    bool Changed(Engine& engine, const Mat4& viewProjection);
+
     // Labels drawn in the last Draw.
     std::size_t labelsDrawn() const { return drawn_; }
 
@@ -49,6 +54,8 @@ private:
     std::vector<UiVertex> vertices_;
     std::vector<UiVertex> haloVertices_;
     std::size_t drawn_ = 0;
+    std::vector<float> signature_;      // what Changed last read
+    std::vector<float> drawnSignature_; // what the last Draw drew
 };
 
 } // namespace ph

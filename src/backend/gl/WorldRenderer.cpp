@@ -321,26 +321,76 @@ void WorldRenderer::BuildBatch() {
 // [SECTION] The frame: clear, camera, parts, runs, outlines
 
 void WorldRenderer::Draw(Engine& engine, int width, int height, int originX, int originY) {
-    trianglesDrawn_ = 0;
-    drawCalls_ = 0;
+    Prepare(engine, width, height);
+    Submit(originX, originY);
+}
+
+bool WorldRenderer::Prepare(Engine& engine, int width, int height) {
     if (++frames_ % 120 == 0) {
         DropExpired();
     }
     Camera* camera = Camera::Main(engine);
-    ClearArea(camera ? camera->backgroundColor : Color::Black(), width, height, originX, originY);
+    look_.background = camera ? camera->backgroundColor : Color::Black();
+    look_.width = width;
+    look_.height = height;
+    look_.camera = camera && width >= 1 && height >= 1;
     viewProjection_ = Mat4(1.0f);
-    if (!camera || width < 1 || height < 1) {
-        return;
+    if (!look_.camera) {
+        opaque_.clear();
+        translucent_.clear();
+        return !SameAsDrawn();
     }
     viewProjection_ =
         camera->ProjectionMatrix(static_cast<float>(width) / height) * camera->ViewMatrix();
-    const Vec3 cameraPosition = camera->object().transform.position();
+    look_.viewProjection = viewProjection_;
+    look_.cameraPosition = camera->object().transform.position();
     const SceneLight light = FirstDirectionalLight(engine);
-    CollectParts(engine, cameraPosition);
+    look_.toLight = light.toLight;
+    look_.lightColor = light.color;
+    CollectParts(engine, look_.cameraPosition);
     PlanRuns();
-    UseWorldProgram(light.toLight, light.color);
+    return !SameAsDrawn();
+}
+
+// Compares the parts by their keys and the slots by their colours and
+// lighting, which together are all the runs draw from.
+bool WorldRenderer::SameAsDrawn() const {
+    const Look& a = look_;
+    const Look& b = drawn_;
+    if (!drawnAny_ || !ColorExactlyEqual(a.background, b.background) || a.width != b.width ||
+        a.height != b.height || a.camera != b.camera) {
+        return false;
+    }
+    if (!a.camera) {
+        return true;
+    }
+    return a.viewProjection == b.viewProjection && a.cameraPosition == b.cameraPosition &&
+           a.toLight == b.toLight && a.lightColor == b.lightColor && lastKeys_ == b.keys &&
+           slotColors_ == b.colors && slotUnlit_ == b.unlit;
+}
+
+void WorldRenderer::Submit(int originX, int originY) {
+    trianglesDrawn_ = 0;
+    drawCalls_ = 0;
+    drawn_.background = look_.background;
+    drawn_.width = look_.width;
+    drawn_.height = look_.height;
+    drawn_.camera = look_.camera;
+    drawn_.viewProjection = look_.viewProjection;
+    drawn_.cameraPosition = look_.cameraPosition;
+    drawn_.toLight = look_.toLight;
+    drawn_.lightColor = look_.lightColor;
+    drawn_.keys = lastKeys_;
+    drawn_.colors = slotColors_;
+    drawn_.unlit = slotUnlit_;
+    drawnAny_ = true;
+    ClearArea(look_.background, look_.width, look_.height, originX, originY);
+    if (!look_.camera) {
+        return;
+    }
+    UseWorldProgram(look_.toLight, look_.lightColor);
     DrawRuns(opaque_);
-    DrawOutlines(outline_, viewProjection_, opaque_, slotUnlit_, cameraPosition, drawCalls_);
+    DrawOutlines(outline_, viewProjection_, opaque_, slotUnlit_, look_.cameraPosition, drawCalls_);
     DrawTranslucent();
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);

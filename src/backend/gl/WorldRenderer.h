@@ -32,7 +32,15 @@ public:
     // camera) and draws the meshes. The viewport is width × height pixels.
     // Into the area of width × height pixels whose lower-left corner is at
     // (originX, originY) of the framebuffer (only that area is cleared).
+    // The same as Prepare, then Submit.
     void Draw(Engine& engine, int width, int height, int originX = 0, int originY = 0);
+    // The frame's camera, light and parts with their slots' colours, planned
+    // into runs; the meshes are uploaded, nothing is drawn. True when what
+    // Submit would draw differs from what the last Submit drew.
+    bool Prepare(Engine& engine, int width, int height);
+    // Clears the area and draws what Prepare planned (then the outlines and
+    // the translucent slots): passes drawing over the model come after it.
+    void Submit(int originX = 0, int originY = 0);
 
     // The view-projection matrix of the last Draw (identity without a camera).
     const Mat4& viewProjection() const { return viewProjection_; }
@@ -86,6 +94,18 @@ private:
         Mat4 model;
         bool operator==(const PartKey&) const = default;
     };
+    // What a frame shows: Submit keeps it, Prepare compares the next with it.
+    struct Look {
+        Color background{0, 0, 0, 1};
+        int width = 0, height = 0;
+        bool camera = false;
+        Mat4 viewProjection{1.0f};
+        Vec3 cameraPosition{0.0f}, toLight{0.0f}, lightColor{0.0f};
+        std::vector<PartKey> keys;
+        std::vector<Vec4> colors;
+        std::vector<GLint> unlit;
+    };
+    bool SameAsDrawn() const;
     const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, std::uint64_t& upload);
     void DropExpired();
     void AddRuns(const GpuMesh* mesh, std::size_t first, std::size_t count, const Mat4& model,
@@ -115,6 +135,9 @@ private:
     std::unique_ptr<GpuMesh> batch_; // every part in world space, or none
     std::uint64_t uploads_ = 0;
     Mat4 viewProjection_{1.0f};
+    Look look_;  // this frame's (its parts' keys are lastKeys_)
+    Look drawn_; // the last Submit's
+    bool drawnAny_ = false;
     std::size_t trianglesDrawn_ = 0;
     std::size_t drawCalls_ = 0;
     long frames_ = 0;

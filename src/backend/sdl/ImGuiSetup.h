@@ -30,6 +30,8 @@ public:
     // Draws the last ended frame into the bound framebuffer; nothing when no
     // frame ended since the last call.
     void Render();
+    // A frame ended since the last Render: Render will draw.
+    bool hasDrawData() const { return hasDrawData_; }
 
     bool fontLoaded() const { return fontLoaded_; }
     static constexpr float kFontPoints = 20.0f; // = 20 points

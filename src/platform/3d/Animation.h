@@ -52,6 +52,7 @@ public:
     void OnStart() override;
     // Advances the playing clip by the frame's game time and applies it.
     void OnUpdate() override;
+    bool Animating() const override { return playing_; }
 
     // Plays the clip of that name (the first clip for ""), from its start; false
     // when there is no such clip.

@@ -64,6 +64,7 @@ public:
 
     void OnLoad() override;
     void OnUpdate() override;
+    bool Animating() const override { return isPlaying(); }
 
 private:
     void EmitBurst();

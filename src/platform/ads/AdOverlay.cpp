@@ -37,6 +37,11 @@ Rect AdLayout::CloseButton(Vec2 screen) {
     return Place(screen, 900, 1720, 140, 140);
 }
 
+bool AdOverlay::Busy(const Engine&) const {
+    // Once its countdown has run out, an advert only waits for its close button.
+    return AdProvider::Current().ReadOnScreen(advert_) && advert_.elapsed < advert_.seconds;
+}
+
 void AdOverlay::Run(Engine& engine) {
     AdProvider& provider = AdProvider::Current();
     Input& input = engine.input;

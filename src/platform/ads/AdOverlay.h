@@ -13,6 +13,7 @@
 // AdLayout places the advert's parts in screen pixels, the same for the hit
 // test here and for the window's renderer.
 
+#include "platform/ads/AdProvider.h"
 #include "platform/base/Math.h"
 #include "platform/core/FramePass.h"
 #include "platform/ui/UiGeometry.h"
@@ -35,12 +36,15 @@ class AdOverlay : public FramePass {
 public:
     void Run(Engine& engine) override;
     const char* PassName() const override { return "advert overlay"; }
+    // An advert's countdown runs.
+    bool Busy(const Engine& engine) const override;
     // The game's input was hidden this frame.
     bool hidingInput() const { return hiding_; }
 
 private:
     std::set<int> heldFingers_; // fingers down while an advert showed
     bool hiding_ = false;
+    mutable AdOnScreen advert_; // Busy's read of the advert on screen (its strings' capacity kept)
 };
 
 } // namespace ph

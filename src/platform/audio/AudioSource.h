@@ -52,6 +52,7 @@ public:
 
     void OnLoad() override;
     void OnUpdate() override;
+    bool Animating() const override { return isPlaying(); }
 
 private:
     // Playback state; a copy starts afresh (silent, new voice).

@@ -24,6 +24,10 @@ public:
     virtual void OnStart() {}  // once, before the first OnUpdate
     virtual void OnUpdate() {} // each frame
     virtual void OnGui() {}    // each frame, in the immediate-mode GUI pass
+    // Whether its OnUpdate changes things from frame to frame with no input
+    // (an animation playing, particles alive, a sound keeping its time): the
+    // engine then needs every frame (Engine::SecondsUntilFrameNeeded). = false
+    virtual bool Animating() const { return false; }
     // What the screen `screenName` must supply (see ScreenNeeds.h); asked once
     // the screen is built, its references resolved, before any OnLoad. = nothing
     virtual ScreenNeeds Needs(const std::string& screenName) const {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -406,6 +407,45 @@ void Engine::Step(float realSeconds) {
         pendingScreen_.reset();
         SwitchScreen(name);
     }
+}
+
+float Engine::SecondsUntilFrameNeeded() const {
+    if (pendingScreen_ || anyPendingDestroy_ || handOff.pending() > 0 || input.touchCount() > 0 ||
+        input.mouseHeld()) {
+        return 0;
+    }
+    for (const auto& pass : passes_) {
+        if (pass->Busy(*this)) {
+            return 0;
+        }
+    }
+    bool moving = false;
+    ForEachComponent<Behaviour>(
+        [&](Behaviour* b) { moving = moving || (b->enabled && (!b->started_ || b->Animating())); });
+    if (moving) {
+        return 0;
+    }
+    float due = std::numeric_limits<float>::infinity();
+    for (const RoutineEntry& entry : routines_) {
+        if (entry.dead) {
+            continue;
+        }
+        const RoutineWait& wait = entry.routine.handle().promise().wait;
+        switch (wait.kind) {
+        case RoutineWait::Kind::None:
+        case RoutineWait::Kind::NextFrame:
+            return 0;
+        case RoutineWait::Kind::GameSeconds:
+            if (time.timeScale > 0) {
+                due = std::min(due, wait.remaining / time.timeScale);
+            }
+            break;
+        case RoutineWait::Kind::RealSeconds:
+            due = std::min(due, wait.remaining);
+            break;
+        }
+    }
+    return std::max(due, 0.0f);
 }
 
 // [SECTION] Routines

@@ -173,6 +173,16 @@ public:
     ImmediateGui& gui() { return *gui_; }
     void SetGui(ImmediateGui* gui);
 
+    // Seconds from the end of the last Step until the engine needs its next
+    // frame to keep what it shows and times true: 0 while anything moves or
+    // waits for a frame (a pass at work, a behaviour animating or not yet
+    // started, a routine waiting for the next frame, work handed off, objects
+    // to remove, a screen switch pending, a finger or the mouse button down);
+    // else the nearest routine timer (a game-time wait at its time scale);
+    // infinity when only input or work handed off can call for a frame. A
+    // window's run sleeps that long when its frames change nothing shown.
+    float SecondsUntilFrameNeeded() const;
+
     // [SECTION] Routines (Behaviour::StartRoutine ends here)
     void StartRoutine(Behaviour& owner, Routine routine);
     std::size_t routineCount() const { return routines_.size(); }

@@ -16,6 +16,13 @@ public:
     virtual ~FramePass() = default;
     virtual const char* PassName() const = 0;
     virtual void Run(Engine& engine) = 0;
+    // Whether the pass has work in the next frame whatever the input (a tween
+    // running, a fade, a scroll gliding, an advert on screen): the engine then
+    // needs its frames one after another (Engine::SecondsUntilFrameNeeded).
+    virtual bool Busy(const Engine& engine) const {
+        (void)engine;
+        return false;
+    }
 };
 
 } // namespace ph

@@ -9,8 +9,20 @@
 namespace ph {
 
 void HandOff::Post(std::function<void()> action) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(action));
+        wake = wake_;
+    }
+    if (wake) {
+        wake();
+    }
+}
+
+void HandOff::SetWake(std::function<void()> wake) {
     std::lock_guard lock(mutex_);
-    posted_.push_back(std::move(action));
+    wake_ = std::move(wake);
 }
 
 void HandOff::RunPosted() {

@@ -20,10 +20,14 @@ public:
     void RunPosted();
     // Actions waiting for the next frame (any thread).
     std::size_t pending() const;
+    // Called (on the posting thread) after each Post: a window's run that
+    // sleeps between frames wakes for the work. None by default.
+    void SetWake(std::function<void()> wake);
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> posted_;
+    std::function<void()> wake_;
 };
 
 } // namespace ph

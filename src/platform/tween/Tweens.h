@@ -51,6 +51,7 @@ public:
     std::size_t runningCount() const { return running_.size(); }
 
     void Run(Engine& engine) override;
+    bool Busy(const Engine&) const override { return !running_.empty(); }
     const char* PassName() const override { return "tweens"; }
 
 private:

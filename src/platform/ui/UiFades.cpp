@@ -12,4 +12,11 @@ void UiFades::Run(Engine& engine) {
     }
 }
 
+bool UiFades::Busy(const Engine& engine) const {
+    bool fading = false;
+    engine.ForEachComponent<UiVisual>(
+        [&](UiVisual* visual) { fading = fading || visual->fading(); });
+    return fading;
+}
+
 } // namespace ph

@@ -14,6 +14,8 @@ class UiVisual;
 class UiFades : public FramePass {
 public:
     void Run(Engine& engine) override;
+    // A fade is running.
+    bool Busy(const Engine& engine) const override;
     const char* PassName() const override { return "user interface fades"; }
 
 private:

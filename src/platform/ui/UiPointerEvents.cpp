@@ -60,6 +60,17 @@ UiPointerEvents& UiPointerEvents::Of(const Engine& engine) {
                            "call AddEnginePasses(engine) after creating it");
 }
 
+bool UiPointerEvents::Busy(const Engine& engine) const {
+    if (!pointers_.empty() || !visualButtons_.empty()) {
+        return true;
+    }
+    bool gliding = false;
+    engine.ForEachComponent<ScrollView>([&](ScrollView* s) {
+        gliding = gliding || (s->enabled && (s->dragging() || s->velocity() != Vec2(0)));
+    });
+    return gliding;
+}
+
 void UiPointerEvents::Run(Engine& engine) {
     frameSeconds_ = engine.time.realSeconds;
     engine.FindComponents(scrolls_);

@@ -50,6 +50,8 @@ public:
     // Runs once per frame, right after Input::BeginFrame.
     void Run(Engine& engine) override;
     const char* PassName() const override { return "user interface pointer events"; }
+    // A pointer is held or a scroll view glides.
+    bool Busy(const Engine& engine) const override;
     // Whether the touch with this finger id (this frame's touches) is over a UI
     // element that catches pointers. kMousePointerId asks about the mouse.
     bool IsPointerOverUI(int fingerId) const;

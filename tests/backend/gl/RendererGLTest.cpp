@@ -8,6 +8,7 @@
 #include "backend/gl/Screenshot.h"
 #include "backend/gl/UiBatch.h"
 #include "backend/text/FontAtlas.h"
+#include "platform/3d/Camera.h"
 #include "platform/3d/MeshRenderer.h"
 #include "platform/3d/ParticleEffect.h"
 #include "platform/ui/Button.h"
@@ -17,6 +18,7 @@
 
 #include "platform/ui/UiVisual.h"
 #include <filesystem>
+#include <functional>
 
 namespace ph::test {
 namespace {
@@ -312,6 +314,77 @@ TEST_F(GlTest, TheBatchCountsThePixelsItsQuadsCover) {
     batch.End();
 }
 
+// What a later opaque rectangle covers is left out of the rectangles below
+// it (a picture's texture coordinates carried to the pieces round it), and
+// the picture is the same as when everything is drawn whole. Translucent
+// rectangles and what is not a plain rectangle cover nothing; a clipped one
+// covers only what shows of it.
+TEST_F(GlTest, TheBatchLeavesOutWhatOpaqueRectanglesCoverAndLooksTheSame) {
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    const GLuint picture = textures[0], white = textures[1];
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 16; ++i) {
+        texels.insert(texels.end(), {static_cast<std::uint8_t>(i * 16), 80,
+                                     static_cast<std::uint8_t>(255 - i * 16), 255});
+    }
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const std::uint8_t one[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, one);
+
+    UiBatch batch;
+    auto draw = [&](bool markOpaque) {
+        batch.Begin(kWidth, kHeight);
+        auto quad = [&](float x, float y, float w, float h, GLuint texture, Color color,
+                        bool opaque) {
+            UiVertex v[6];
+            const Vec2 corners[4] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+            const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+            int k = 0;
+            for (int i : {0, 1, 2, 0, 2, 3}) {
+                v[k++] = UiVertex{corners[i], uvs[i], color};
+            }
+            batch.Add(v, 6, texture, UiBatch::Kind::Image, opaque && markOpaque);
+        };
+        quad(0, 0, kWidth, kHeight, picture, Color::White(), true); // 80,000 px
+        quad(50, 50, 100, 100, white, {0, 1, 0, 1}, true);          // covers 10,000
+        quad(0, 300, kWidth, 50, white, {1, 1, 1, 0.5f}, true);     // translucent: covers nothing
+        batch.SetClip(ClipRect{150, 150, 20, 20});
+        quad(150, 150, 100, 100, white, {0, 0, 1, 1}, true); // covers 400
+        batch.SetClip(std::nullopt);
+        const UiVertex triangle[3] = {{{0, 200}, {0, 0}, {1, 1, 0, 1}},
+                                      {{40, 260}, {0, 0}, {1, 1, 0, 1}},
+                                      {{80, 200}, {0, 0}, {1, 1, 0, 1}}};
+        batch.Add(triangle, 3, white, UiBatch::Kind::Image, markOpaque); // not a rectangle
+        batch.HideCovered();
+    };
+    DrawInto([&] {
+        draw(false);
+        EXPECT_NEAR(batch.pixelsCovered(), 80000 + 10000 + 10000 + 400 + 2400, 1e-2);
+        EXPECT_EQ(batch.quads(), 4u);
+        batch.End();
+    });
+    const std::vector<std::uint8_t> whole = pixels();
+    DrawInto([&] {
+        draw(true);
+        EXPECT_NEAR(batch.pixelsCovered(), 80000 - 10000 - 400 + 10000 + 10000 + 400 + 2400, 1e-2);
+        EXPECT_GT(batch.quads(), 4u) << "the picture in pieces round what covers it";
+        batch.End();
+    });
+    int differ = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        differ += std::abs(int(whole[i]) - int(pixels()[i])) > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0) << "the same picture";
+    EXPECT_TRUE(Near(At(100, 100), 0, 255, 0)) << At(100, 100);
+    EXPECT_TRUE(Near(At(160, 160), 0, 0, 255)) << At(160, 160);
+    glDeleteTextures(2, textures);
+}
+
 // A picture with a label on it, four times in a row: two draws, each label on
 // its picture (and none for what lies off the screen). Something drawn like an earlier batch but
 // over a later one stays on top of it.
@@ -398,6 +471,53 @@ TEST_F(GlTest, LabelsDrawTheirGlyphsInsideTheirRectangle) {
     EXPECT_FALSE(renderer->ui().font()->Get(U'更').advance <= 0);
 }
 
+// A glyph's halo in one quad shows what its eight moved copies drawn one over
+// another show.
+TEST_F(GlTest, AHaloInOneQuadLooksAsItsEightCopiesDrawnInTurn) {
+    if (!renderer->ui().font()) {
+        GTEST_SKIP() << "no font at " << PH_FONT_FILE;
+    }
+    FontAtlas& font = *renderer->ui().font();
+    const FontAtlas::Glyph g = font.Get(U'R');
+    ASSERT_TRUE(g.visible);
+    const float scale = 3.0f; // a 144-pixel glyph
+    const float step = 0.08f * 48.0f * scale;
+    const Vec2 lo(40, 150), size((g.x1 - g.x0) * scale, (g.y1 - g.y0) * scale);
+    const Vec2 corners[4] = {lo, lo + Vec2(0, size.y), lo + size, lo + Vec2(size.x, 0)};
+    const Vec2 uvs[4] = {{g.u0, g.v1}, {g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}};
+    const Color halo{1, 1, 1, 0.85f};
+    UiBatch batch;
+    auto quad = [&](Vec2 offset, float haloWidth) {
+        UiVertex v[6];
+        int k = 0;
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            v[k++] = UiVertex{corners[i] + offset, uvs[i], halo, haloWidth};
+        }
+        batch.Add(v, 6, font.texture(), UiBatch::Kind::Text);
+    };
+    DrawInto([&] {
+        batch.Begin(kWidth, kHeight);
+        for (Vec2 o : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1), Vec2(0.7f, 0.7f),
+                       Vec2(-0.7f, 0.7f), Vec2(0.7f, -0.7f), Vec2(-0.7f, -0.7f)}) {
+            quad(o * step, 0);
+        }
+        batch.End();
+    });
+    const std::vector<std::uint8_t> copies = pixels();
+    DrawInto([&] {
+        batch.Begin(kWidth, kHeight);
+        quad(Vec2(0), step);
+        batch.End();
+    });
+    int lit = 0, differ = 0;
+    for (std::size_t i = 0; i < copies.size(); i += 4) {
+        lit += copies[i] > 128 ? 1 : 0;
+        differ += std::abs(int(copies[i]) - int(pixels()[i])) > 4 ? 1 : 0;
+    }
+    ASSERT_GT(lit, 1000);
+    EXPECT_LT(differ, lit / 200) << "of " << lit << " pixels the halo covers";
+}
+
 TEST_F(GlTest, ALabelRedrawsWhenItsTextOrRectangleChanges) {
     if (!renderer->ui().font()) {
         GTEST_SKIP() << "no font at " << PH_FONT_FILE;
@@ -449,6 +569,73 @@ TEST_F(GlTest, AnImageRedrawsWhenItsSpriteChanges) {
     image->sprite = "Sprites/Clear";
     Draw();
     EXPECT_TRUE(Near(At(100, 200), 0, 0, 0)) << At(100, 200);
+}
+
+// A frame that would show what the last one drew says so, and each kind of
+// change to what is shown says it changed: the window keeps its picture only
+// when nothing it shows differs.
+TEST_F(WorldTest, PrepareTellsAFrameThatShowsWhatTheLastOneDrew) {
+    harness.OpenFixture("Changes", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [
+         {"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Sun", "rotation": [0, 0, 0], "components": [{"type": "Light"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "components": [
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [0.5, 0.25]},
+           {"type": "Image", "color": [0, 1, 0, 1]}]},
+        {"name": "Label", "components": [
+           {"type": "UiRect", "lowerLeftAnchor": [0, 0.75], "upperRightAnchor": [1, 1]},
+           {"type": "Text", "text": "1", "fontSize": 40, "color": [1, 1, 1, 1]}]}]}]})");
+    MeshRenderer* quad = AddQuad(TwoSlotQuad(), {0, 0, 5});
+    Engine& engine = harness.engine;
+    harness.Step();
+    target.Resize(kWidth, kHeight);
+    auto prepare = [&] { return renderer->Prepare(engine, kWidth, kHeight); };
+    ASSERT_TRUE(prepare()) << "nothing drawn yet";
+    renderer->Submit(target.framebuffer());
+    harness.Step();
+    EXPECT_FALSE(prepare()) << "a frame alike the last";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"a slot's colour",
+         [&] {
+             quad->materials[1].color = {1, 1, 0, 1};
+         }},
+        {"a part moved",
+         [&] {
+             quad->object().transform.SetLocalPosition({0.5f, 0, 5});
+         }},
+        {"a part hidden", [&] { quad->enabled = false; }},
+        {"the camera turned",
+         [&] {
+             engine.FindByName("Camera")->transform.SetLocalRotation(Euler({0, 5, 0}));
+         }},
+        {"the background",
+         [&] { engine.FindByName("Camera")->Get<Camera>()->backgroundColor.g = 1; }},
+        {"an image's colour",
+         [&] {
+             engine.FindByName("Panel")->Get<Image>()->color = {1, 0, 1, 1};
+         }},
+        {"a label's text", [&] { engine.FindByName("Label")->Get<Text>()->text.append("2"); }},
+        {"a panel deactivated", [&] { engine.FindByName("Panel")->Deactivate(); }},
+        {"the picture lost", [&] { renderer->Invalidate(); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        harness.Step();
+        EXPECT_TRUE(prepare()) << change.what;
+        renderer->Submit(target.framebuffer());
+        harness.Step();
+        EXPECT_FALSE(prepare()) << "after " << change.what << ", drawn, a frame alike";
+    }
+    // The changes drawn: the picture is that of the last state.
+    Draw();
+    EXPECT_TRUE(Near(At(25, 25), 0, 255, 0))
+        << "the background where the panel was: " << At(25, 25);
 }
 
 } // namespace
