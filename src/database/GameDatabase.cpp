@@ -99,6 +99,29 @@ std::string KeepAside(const std::string& path) {
     return target;
 }
 
+// A sound file goes over to the write-ahead log: a commit is then one sync
+// of the log (DbConnections keeps its connections). Once per file; the mode
+// stays in the file. The browser build keeps the rollback journal.
+void UseWriteAheadLog(DbAccess& db, const std::string& dbPath) {
+#ifdef __EMSCRIPTEN__
+    (void)db;
+    (void)dbPath;
+#else
+    if (!db.IsOpen()) {
+        return;
+    }
+    try {
+        DbReader& mode = db.ExecuteQuery("PRAGMA journal_mode=WAL");
+        if (!mode.Read() || mode.GetString(0) != "wal") {
+            Log::Warning("the database " + dbPath +
+                         " stays in its journal mode: SQLite did not switch it to the log");
+        }
+    } catch (const std::exception& e) {
+        Log::Warning("the database " + dbPath + " stays in its journal mode: " + e.what());
+    }
+#endif
+}
+
 } // namespace
 
 void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
@@ -137,6 +160,7 @@ void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>
         CopyDataBase(dbPath, fileName);
         db = std::make_unique<DbAccess>(ConnectionString(dbPath));
     }
+    UseWriteAheadLog(*db, dbPath);
     std::lock_guard lock(CheckedFilesMutex());
     CheckedFiles().insert(dbPath);
 }

@@ -70,7 +70,11 @@ public:
     // At a file's first use in the run its pages are checked: a file SQLite
     // reports as not a database or as corrupt is moved aside to
     // "<file>.corrupt" (".corrupt.1", … when taken; its journal files along),
-    // both names are logged, and the shipped copy takes its place.
+    // both names are logged, and the shipped copy takes its place. A sound
+    // file is then switched to SQLite's write-ahead log (journal_mode=WAL,
+    // kept in the file; not in the browser build): a commit is one sync of
+    // the log, Scene.db-wal and Scene.db-shm stand beside the file while it is
+    // open, and the last close of the run copies the log back and removes it.
     static void CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
                                std::string_view fileName = kFileName);
     // Writes the shipped assets' fileName to dbPath, read through the background

@@ -275,11 +275,15 @@ TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     Vec2 p;
     ASSERT_TRUE(PointOnPart(kTail, p));
     h.engine.input.PressFinger(0, p);
-    h.Step(); // the last slot is painted; its button is removed at the end of the frame
+    h.Step(); // the last slot's row goes to the database thread: nothing shown yet
+    EXPECT_EQ(ProgressText(), "87.50%");
+    h.engine.input.ReleaseFinger(0);
+    h.Step(); // saved: painted; its button is removed at the end of the frame
     EXPECT_EQ(ProgressText(), "100.00%");
     EXPECT_FALSE(gm->celeParticlesOrNot);
-    h.engine.input.ReleaseFinger(0);
-    h.Step(); // the frame after the removal celebrates
+    h.Step(); // the frame after the removal stores the completion
+    EXPECT_FALSE(gm->celeParticlesOrNot);
+    h.Step(); // stored: celebrated
     EXPECT_TRUE(gm->celeParticlesOrNot);
 
     auto rows = Rows("Scene1");
@@ -315,7 +319,7 @@ TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     auto* notFirst = h.engine.FindByTag("CompleteNotFirst")->Get<UiRect>();
     Vec2 notFirstMin = notFirst->lowerLeftOffset;
     EXPECT_TRUE(Buttons().empty());
-    h.Step();
+    h.Step(2); // the completion count, then the celebration
     EXPECT_TRUE(gm->celeParticlesOrNot);
     EXPECT_EQ(notFirst->lowerLeftOffset, notFirstMin - Vec2(1080, 0));
     EXPECT_EQ(Rows("Scene1").size(), 9u);

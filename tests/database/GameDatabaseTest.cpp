@@ -1,3 +1,4 @@
+#include "database/DbConnections.h"
 #include "database/GameDatabase.h"
 #include "DbTestSupport.h"
 #include "database/DbError.h"
@@ -144,6 +145,9 @@ TEST_F(GameDatabaseTest, StaleJournalBesideAMissingDatabaseIsRemovedBeforeTheCop
 
     GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
     EXPECT_TRUE(TableNames().empty());
+    // The log and its index of the fresh copy go with its last connection.
+    chapterDB->CloseSqlConnection();
+    DbConnections::CloseIdle();
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         EXPECT_FALSE(std::filesystem::exists(chapterDBPath + suffix)) << suffix;
     }
