@@ -1,6 +1,6 @@
-#include "database/DbConnections.h"
 #include "database/GameDatabase.h"
 #include "DbTestSupport.h"
+#include "database/DbConnections.h"
 #include "database/DbError.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"

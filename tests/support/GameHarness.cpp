@@ -10,7 +10,7 @@ GameHarness::GameHarness() : Harness(&ResetGameServices) {
     RegisterGameTypes();
     // The saves a frame hands to the database thread are on the disk before
     // the next frame, as on a disk faster than a frame.
-    afterFrame_ = &DbThread::WaitIdle;
+    afterFrame = &DbThread::WaitIdle;
 }
 
 } // namespace ph::test

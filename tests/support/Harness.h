@@ -42,14 +42,14 @@ public:
     }
 
     static constexpr float kFrame = 1.0f / 60.0f;
+    // Run after every stepped frame (= nothing): a harness of the game waits
+    // there for the work the frame handed to the database thread.
+    void (*afterFrame)() = nullptr;
 
 protected:
     // Resets with `resetServices` instead of ResetServices: a harness of the
     // game resets the game's services too.
     explicit Harness(void (*resetServices)());
-    // Run after every stepped frame (= nothing): a harness of the game waits
-    // there for the work the frame handed to other threads.
-    void (*afterFrame_)() = nullptr;
 
 private:
     int capture_ = 0;
