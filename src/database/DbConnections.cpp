@@ -82,6 +82,7 @@ Pool::~Pool() {
     CloseIdleOf(*this);
 }
 
+#ifndef __EMSCRIPTEN__
 // The first word of a one-value pragma's answer; "" when it failed.
 std::string Pragma(sqlite3* connection, const char* text) {
     sqlite3_stmt* statement = nullptr;
@@ -95,6 +96,7 @@ std::string Pragma(sqlite3* connection, const char* text) {
     sqlite3_finalize(statement);
     return value;
 }
+#endif
 
 // A connection to a file in write-ahead-log mode is kept, with a sync at
 // every commit. The mode is read, never set here: a file gets it from its
