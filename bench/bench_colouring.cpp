@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace ph {
 namespace {
@@ -52,6 +53,10 @@ struct BenchData {
         Log::SetEcho(true);
     }
 };
+
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 void PaintTap(benchmark::State& state) {
     BenchData data;
@@ -115,7 +120,7 @@ void PaintTap(benchmark::State& state) {
 }
 // Tap to shown: the tap's frame, the commit, the frame that shows the slot;
 // tap_frame_us is the tap's frame alone, all the frame thread waits for.
-BENCHMARK(PaintTap)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PaintTap)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Min);
 
 // Taps on frames paced at 60 a second, as a window runs them: the longest
 // frame while painting (max_frame_ms, the frame's work without its wait for
@@ -206,7 +211,7 @@ void RawSqliteInsert(benchmark::State& state) {
         sqlite3_close(db);
     }
 }
-BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
 
 // The database use of one tap alone, as the controller makes it.
 void GameDatabaseInsert(benchmark::State& state) {
@@ -221,7 +226,7 @@ void GameDatabaseInsert(benchmark::State& state) {
         db->CloseSqlConnection();
     }
 }
-BENCHMARK(GameDatabaseInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameDatabaseInsert)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
 
 void OpenLargeScreen(benchmark::State& state) {
     BenchData data;
