@@ -17,6 +17,10 @@ namespace {
 using Queued = std::function<void()>;
 
 #ifndef __EMSCRIPTEN__
+thread_local bool onDatabaseThread = false;
+#endif
+
+#ifndef __EMSCRIPTEN__
 // Started at the first job; at exit it finishes what is queued, then ends.
 class Worker {
 public:
@@ -51,6 +55,7 @@ public:
 
 private:
     void Loop() {
+        onDatabaseThread = true;
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -110,7 +115,9 @@ std::shared_ptr<const DbThread::Job> DbThread::Run(Work work) {
 
 void DbThread::WaitIdle() {
 #ifndef __EMSCRIPTEN__
-    TheWorker().WaitIdle();
+    if (!onDatabaseThread) {
+        TheWorker().WaitIdle();
+    }
 #endif
 }
 

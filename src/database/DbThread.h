@@ -39,7 +39,9 @@ public:
 
     // Queues work behind every job queued before it.
     static std::shared_ptr<const Job> Run(Work work);
-    // Returns once every job queued so far is done (tests, the end of a run).
+    // Returns once every job queued so far is done (tests, the end of a run,
+    // a use of the database on another thread: DbUse). At once on the
+    // database thread itself.
     static void WaitIdle();
 };
 
