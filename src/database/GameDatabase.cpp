@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace ph {
 
@@ -122,6 +123,25 @@ void UseWriteAheadLog(DbAccess& db, const std::string& dbPath) {
 #endif
 }
 
+// The shipped bytes with the header saying "write-ahead log": the format
+// versions at offsets 18 and 19 of a database file are 1 for the rollback
+// journal and 2 for the log, and nothing else in the file differs between the
+// two. Set in the copy, the mode costs no transaction of its own (four syncs)
+// on a first start. Anything but a database file in the rollback journal,
+// and the browser build's copy, is kept as it is.
+std::vector<std::uint8_t> InWriteAheadLogMode(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> copy = bytes;
+#ifndef __EMSCRIPTEN__
+    static constexpr char kMagic[] = "SQLite format 3";
+    if (copy.size() >= 100 && std::memcmp(copy.data(), kMagic, sizeof kMagic) == 0 &&
+        copy[18] == 1 && copy[19] == 1) {
+        copy[18] = 2;
+        copy[19] = 2;
+    }
+#endif
+    return copy;
+}
+
 } // namespace
 
 void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
@@ -187,7 +207,7 @@ void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view file
     }
     try {
         // Never over a file that appeared meanwhile (another owner copied first).
-        Files::CreateNew(dbPath, request.Bytes());
+        Files::CreateNew(dbPath, InWriteAheadLogMode(request.Bytes()));
     } catch (const std::runtime_error& e) {
         Log::Error(std::string("Cannot copy the shipped ") + std::string(fileName) + ": " +
                    e.what());

@@ -80,10 +80,12 @@ public:
     // Writes the shipped assets' fileName to dbPath, read through the background
     // asset reader and waited for. Stale "-journal", "-wal" and "-shm" files
     // beside dbPath are removed first, so SQLite never replays them into the
-    // fresh copy. The bytes land atomically and never over an existing file
-    // (Files::CreateNew): a file that appeared meanwhile is kept. A shipped
-    // file that cannot be read, or a write that fails, is logged and leaves
-    // dbPath missing: the open then creates an empty database.
+    // fresh copy. A shipped database file in the rollback journal is written
+    // with its header's journal mode set to the write-ahead log (bytes 18 and
+    // 19; not in the browser build): its tables and pages are as shipped. The bytes land atomically
+    // and never over an existing file (Files::CreateNew): a file that appeared meanwhile is kept. A
+    // shipped file that cannot be read, or a write that fails, is logged and leaves dbPath missing:
+    // the open then creates an empty database.
     static void CopyDataBase(const std::string& dbPath, std::string_view fileName = kFileName);
 
     // Forgets which files this run has checked, so the next use checks again (tests).

@@ -89,6 +89,11 @@ TEST_F(GameDatabaseTest, FirstBootstrapCopiesTheShippedFileThenOpensIt) {
     GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
     EXPECT_EQ(chapterDBPath, data + "/Scene.db");
     ASSERT_TRUE(chapterDB && chapterDB->IsOpen());
+    // As shipped, but for the header's journal mode: the write-ahead log.
+    ASSERT_GT(shipped.size(), 19u);
+    ASSERT_EQ(shipped[18], 1);
+    ASSERT_EQ(shipped[19], 1);
+    shipped[18] = shipped[19] = 2;
     EXPECT_EQ(dbtest::ReadBytes(chapterDBPath), shipped);
     EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
     EXPECT_FALSE(std::filesystem::exists(chapterDBPath + ".tmp"));
