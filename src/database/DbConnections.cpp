@@ -1,5 +1,6 @@
 #include "database/DbConnections.h"
 
+#include "database/DbThread.h"
 #include "platform/base/Log.h"
 
 #include <sqlite3.h>
@@ -117,6 +118,12 @@ bool InWriteAheadLog(sqlite3* connection) {
 #endif
 }
 
+// The log is copied back into the file (two syncs) by the commit that takes
+// it past 1000 pages: a commit on the database thread, never one in a frame.
+void CheckpointOnlyOnTheDatabaseThread(sqlite3* connection) {
+    sqlite3_wal_autocheckpoint(connection, DbThread::OnDatabaseThread() ? 1000 : 0);
+}
+
 } // namespace
 
 sqlite3* DbConnections::Take(const std::string& path, std::chrono::milliseconds lockWait,
@@ -149,6 +156,7 @@ sqlite3* DbConnections::Take(const std::string& path, std::chrono::milliseconds 
     }
     if (connection) {
         sqlite3_busy_timeout(connection, static_cast<int>(lockWait.count()));
+        CheckpointOnlyOnTheDatabaseThread(connection);
         return connection;
     }
 
@@ -168,6 +176,7 @@ sqlite3* DbConnections::Take(const std::string& path, std::chrono::milliseconds 
     kept.connection = connection;
     kept.path = path;
     kept.inLog = InWriteAheadLog(connection) && Identity(path, kept.device, kept.inode);
+    CheckpointOnlyOnTheDatabaseThread(connection);
     std::lock_guard lock(pool.mutex);
     pool.kept.push_back(std::move(kept));
     return connection;

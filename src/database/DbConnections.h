@@ -10,9 +10,10 @@
 // - journal_mode=WAL, synchronous=FULL: a commit appends its pages to the
 //   write-ahead log and syncs that one file (one fdatasync); the commit has
 //   reached the disk when it returns, and survives a kill and a power cut.
-//   The log is copied back into the file (checkpointed) by SQLite when it
-//   passes 1000 pages, by the committing connection, and when the last
-//   connection closes at the end of the run, which removes the log.
+//   The log is copied back into the file (checkpointed, two syncs) by a
+//   commit on the database thread (DbThread) that takes it past 1000 pages,
+//   never by a commit in a frame, and when the last connection closes at the
+//   end of the run, which removes the log.
 // - A file that is not a database is opened as it is (no journal change), so
 //   that its check (GameDatabase) can report and move it aside.
 // Kept connections are checked against the file on each take: a file replaced,

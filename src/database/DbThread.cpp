@@ -113,6 +113,14 @@ std::shared_ptr<const DbThread::Job> DbThread::Run(Work work) {
     return job;
 }
 
+bool DbThread::OnDatabaseThread() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return onDatabaseThread;
+#endif
+}
+
 void DbThread::WaitIdle() {
 #ifndef __EMSCRIPTEN__
     if (!onDatabaseThread) {

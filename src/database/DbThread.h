@@ -43,6 +43,9 @@ public:
     // a use of the database on another thread: DbUse). At once on the
     // database thread itself.
     static void WaitIdle();
+    // True on the database thread (and in the browser build, where the work
+    // runs on the calling thread).
+    static bool OnDatabaseThread();
 };
 
 } // namespace ph

@@ -6,6 +6,7 @@
 #include "DbTestSupport.h"
 #include "database/DbAccess.h"
 #include "database/DbError.h"
+#include "database/DbThread.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
 #include "platform/storage/Paths.h"
@@ -115,6 +116,32 @@ TEST_F(DbConnectionsTest, AFileReplacedWhileItsConnectionIsKeptIsNotUsedThroughI
     EXPECT_EQ(RawCount(path + ".aside", "Scene7"), 1);
     EXPECT_EQ(RawCount(path, "Scene8"), 1);
     EXPECT_EQ(RawCount(path, "Scene7"), -1);
+}
+
+// The log's copy back into the file costs two syncs: a commit in a frame
+// never makes it, the next commit on the database thread does.
+TEST_F(DbConnectionsTest, TheLogIsCopiedBackOnlyByACommitOnTheDatabaseThread) {
+    {
+        DbUse use;
+        GameDatabase::CreateSceneTable(*use, "Scene7");
+    }
+    auto fileSize = [&] { return std::filesystem::file_size(path); };
+    std::uintmax_t before = fileSize();
+    {
+        DbUse use; // more than 1000 pages of the log in one commit
+        use->ExecuteQuery("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 1200) INSERT INTO Scene7 SELECT i, hex(randomblob(2000)), "
+                          "'x', 1 FROM n");
+    }
+    EXPECT_EQ(fileSize(), before);
+    auto job = DbThread::Run([] {
+        DbUse use;
+        GameDatabase::InsertSceneRow(*use, "Scene7", 0, "Leg", "Brown", 1);
+    });
+    DbThread::WaitIdle();
+    EXPECT_EQ(job->Error(), "");
+    EXPECT_GT(fileSize(), before + 1000 * 4096);
+    EXPECT_EQ(RawCount(path, "Scene7"), 1201);
 }
 
 } // namespace
