@@ -1,6 +1,7 @@
 #include "database/GameDatabase.h"
 
 #include "database/DbError.h"
+#include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/SqlQuote.h"
 
@@ -242,8 +243,11 @@ std::int32_t GameDatabase::EnsureWalletRow(DbAccess& db) {
 
 void GameDatabase::PrepareScene(std::string_view sceneName) {
     DbUse use;
+    // One commit, one sync, for what a first start makes here (three otherwise).
+    DbTransaction transaction(*use, "the preparation of " + std::string(sceneName));
     EnsureWalletRow(*use);
     CreateSceneTable(*use, sceneName);
+    transaction.Commit();
 }
 
 void GameDatabase::InsertSceneRow(DbAccess& db, std::string_view sceneName, std::int32_t id,

@@ -102,7 +102,8 @@ public:
 
     // What the home screen gives a scene before switching to it, for a scene
     // opened another way (directly from the command line, tests, benchmarks):
-    // the wallet row (EnsureWalletRow) and the scene's table, in one use of the file.
+    // the wallet row (EnsureWalletRow) and the scene's table, in one use of the
+    // file and one transaction.
     static void PrepareScene(std::string_view sceneName);
     // Appends a row to a scene table: (id, 'object', 'material', state), the
     // names quoted as SQL text.
