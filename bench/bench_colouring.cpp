@@ -7,6 +7,7 @@
 #include "app/Launcher.h"
 #include "colouring/ButtonX.h"
 #include "colouring/GameManager.h"
+#include "database/DbThread.h"
 #include "database/GameDatabase.h"
 #include "database/SqlQuote.h"
 #include "platform/3d/Collider.h"
@@ -21,9 +22,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace ph {
 namespace {
@@ -48,6 +53,10 @@ struct BenchData {
         Log::SetEcho(true);
     }
 };
+
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 void PaintTap(benchmark::State& state) {
     BenchData data;
@@ -87,6 +96,7 @@ void PaintTap(benchmark::State& state) {
     Vec2 point;
     Autoplay::ScreenPointOnPart(engine, *target, point);
     auto* collider = target->object().Get<Collider>();
+    double tapFrameSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         slot->color = Color::Grey();
@@ -95,13 +105,98 @@ void PaintTap(benchmark::State& state) {
         engine.Step(1.0f / 60);
         engine.input.PressFinger(0, point);
         state.ResumeTiming();
-        engine.Step(1.0f / 60); // the tap's frame: everything the game does for it
+        auto start = std::chrono::steady_clock::now();
+        engine.Step(1.0f / 60); // the tap's frame: the row goes to the database thread
+        tapFrameSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        DbThread::WaitIdle();   // the commit on the disk
+        engine.Step(1.0f / 60); // the frame that shows it
     }
+    state.counters["tap_frame_us"] =
+        benchmark::Counter(tapFrameSeconds * 1e6, benchmark::Counter::kAvgIterations);
     if (ColorMatch(slot->color, Color::Grey())) {
         state.SkipWithError("the tap did not paint");
     }
 }
-BENCHMARK(PaintTap)->Unit(benchmark::kMicrosecond);
+// Tap to shown: the tap's frame, the commit, the frame that shows the slot;
+// tap_frame_us is the tap's frame alone, all the frame thread waits for.
+BENCHMARK(PaintTap)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Min);
+
+// Taps on frames paced at 60 a second, as a window runs them: the longest
+// frame while painting (max_frame_ms, the frame's work without its wait for
+// the next tick), and the frames and milliseconds from a tap's frame to the
+// frame that shows it (frames_to_show, show_ms; their largest). One iteration
+// is one tap; bench/tap_sync_delay.sh runs it with each sync made slow.
+void PaintTapPaced(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    BenchData data;
+    Engine engine;
+    AddEnginePasses(engine);
+    engine.OpenScreen(kScene);
+    engine.Step(1.0f / 60);
+    auto* gm = engine.FindComponent<GameManager>();
+    const auto period = std::chrono::microseconds(16667);
+    Clock::time_point tick = Clock::now();
+    double maxFrame = 0, maxShow = 0;
+    long maxFrames = 0;
+    auto frame = [&] {
+        tick += period;
+        std::this_thread::sleep_until(tick);
+        auto start = Clock::now();
+        engine.Step(1.0f / 60);
+        maxFrame = std::max(maxFrame, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    for (auto _ : state) {
+        // The next grey slot in view of the selected colour, else of another colour.
+        Material* slot = nullptr;
+        Vec2 point;
+        auto findSlot = [&] {
+            for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+                MeshRenderer* part = partRef.get();
+                if (!part || !Autoplay::ScreenPointOnPart(engine, *part, point)) {
+                    continue;
+                }
+                for (Material& m : part->materials) {
+                    if (ColorMatch(m.color, Color::Grey())) {
+                        slot = &m;
+                        return;
+                    }
+                }
+            }
+        };
+        findSlot();
+        for (SceneObject* button : engine.FindAllByTag("ColorButton")) {
+            if (slot) {
+                break;
+            }
+            button->Get<Button>()->Click();
+            frame();
+            findSlot();
+        }
+        if (!slot) {
+            state.SkipWithError("no grey slot in view");
+            break;
+        }
+        engine.input.PressFinger(0, point);
+        auto tapped = Clock::now();
+        frame(); // the tap's frame
+        engine.input.ReleaseFinger(0);
+        long frames = 0;
+        while (ColorMatch(slot->color, Color::Grey()) && frames < 600) {
+            frame();
+            ++frames;
+        }
+        double show = std::chrono::duration<double>(Clock::now() - tapped).count();
+        state.SetIterationTime(show);
+        maxShow = std::max(maxShow, show);
+        maxFrames = std::max(maxFrames, frames);
+    }
+    state.counters["max_frame_ms"] = maxFrame * 1e3;
+    state.counters["frames_to_show"] = static_cast<double>(maxFrames);
+    state.counters["show_ms"] = maxShow * 1e3;
+    DbThread::WaitIdle();
+}
+BENCHMARK(PaintTapPaced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 void RawSqliteInsert(benchmark::State& state) {
     BenchData data;
@@ -116,7 +211,7 @@ void RawSqliteInsert(benchmark::State& state) {
         sqlite3_close(db);
     }
 }
-BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
 
 // The database use of one tap alone, as the controller makes it.
 void GameDatabaseInsert(benchmark::State& state) {
@@ -131,7 +226,7 @@ void GameDatabaseInsert(benchmark::State& state) {
         db->CloseSqlConnection();
     }
 }
-BENCHMARK(GameDatabaseInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameDatabaseInsert)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
 
 void OpenLargeScreen(benchmark::State& state) {
     BenchData data;

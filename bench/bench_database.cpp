@@ -1,18 +1,31 @@
-// One game-database use as a paint tap makes it (bootstrap on an existing file,
-// one INSERT, close) against the bare library sequence doing the same work
-// (open, exec of the same INSERT, close). Both write real rows to files in the
-// same directory under $TMPDIR (default /tmp) with SQLite's default pragmas;
-// set TMPDIR=/dev/shm to take the disk's flushes out of the comparison.
+// One game-database use as a paint tap makes it (bootstrap on an existing
+// file, one INSERT, close: a kept connection in SQLite's write-ahead log,
+// beneath DbAccess) against its floors:
+// - WriteSyncFloor: one write of a row's bytes and one fdatasync of a file in
+//   the same directory, the least a lasting save can cost;
+// - WalKeptConnectionFloor: the bare library on one connection kept open, in
+//   write-ahead-log mode with synchronous=FULL, one INSERT a row;
+// - RollbackOpenCloseBefore: the bare library as the game saved before, a
+//   connection opened and closed for every INSERT in the default rollback
+//   journal (4 syncs a row).
+// All write real rows to files in one directory under $TMPDIR (default /tmp);
+// set TMPDIR=/dev/shm to take the disk's flushes out of the comparison. Run
+// with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
+// for interleaved repetitions; each reports its min beside mean and median.
 
 #include "database/DbAccess.h"
+#include "database/DbConnections.h"
 #include "database/GameDatabase.h"
 #include "database/SqlQuote.h"
 #include "platform/base/Log.h"
 #include "platform/storage/Paths.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -52,6 +65,10 @@ std::string InsertText(std::int64_t id) {
            ph::SqlQuote("Brown") + ", 1)";
 }
 
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
 void GameDatabaseUse(benchmark::State& state) {
     ph::Log::SetEcho(false);
     ph::Paths::SetDataPath(Dir().path + "/game");
@@ -72,9 +89,12 @@ void GameDatabaseUse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     ph::Log::SetEcho(true);
 }
-BENCHMARK(GameDatabaseUse)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GameDatabaseUse)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Min);
 
-void RawSqliteUse(benchmark::State& state) {
+void RollbackOpenCloseBefore(benchmark::State& state) {
     std::filesystem::create_directories(Dir().path + "/raw");
     std::string path = Dir().path + "/raw/Scene.db";
     sqlite3* db = nullptr;
@@ -96,6 +116,58 @@ void RawSqliteUse(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(RawSqliteUse)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RollbackOpenCloseBefore)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Min);
+
+void WalKeptConnectionFloor(benchmark::State& state) {
+    std::filesystem::create_directories(Dir().path + "/wal");
+    std::string path = Dir().path + "/wal/Scene.db";
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS "
+                 "Scene1 (id int, object text, material text, state int)",
+                 nullptr, nullptr, nullptr);
+    std::int64_t id = 0;
+    for (auto _ : state) {
+        std::string text = InsertText(id);
+        if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+        }
+        ++id;
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WalKeptConnectionFloor)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Min);
+
+void WriteSyncFloor(benchmark::State& state) {
+    std::filesystem::create_directories(Dir().path + "/sync");
+    std::string path = Dir().path + "/sync/rows";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the file of the floor");
+        return;
+    }
+    std::int64_t id = 0;
+    for (auto _ : state) {
+        std::string row = InsertText(id++) + "\n"; // a row's worth of bytes
+        if (::write(fd, row.data(), row.size()) != static_cast<ssize_t>(row.size()) ||
+            ::fdatasync(fd) != 0) {
+            state.SkipWithError("write or fdatasync failed");
+        }
+    }
+    ::close(fd);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WriteSyncFloor)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Min);
 
 } // namespace

@@ -1,10 +1,11 @@
-/* The floor under a whole headless start of the game: a process that links
- * the same SDL2 and SQLite libraries, initialises SDL with no subsystem (a
- * headless run needs none), opens the data directory's Scene.db and closes it.
+/* The floor under a whole headless start of the game: a process that loads
+ * the shared libraries the headless game loads (SQLite, the C++ runtime, the
+ * maths library: `ldd paintedherd`; no SDL, which the headless game never
+ * loads), opens the data directory's Scene.db, reads its catalog once (an open
+ * alone reads nothing) and closes it.
  *
  *   process_floor <data-dir>
  */
-#include <SDL.h>
 #include <sqlite3.h>
 
 #include <stdio.h>
@@ -14,15 +15,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s <data-dir>\n", argv[0]);
         return 1;
     }
-    if (SDL_Init(0) != 0) {
-        fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
-        return 1;
-    }
     char path[4096];
     snprintf(path, sizeof path, "%s/Scene.db", argv[1]);
     sqlite3* db = NULL;
     int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, NULL);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", NULL, NULL, NULL);
+    }
     sqlite3_close(db);
-    SDL_Quit();
     return rc == SQLITE_OK ? 0 : 1;
 }

@@ -4,14 +4,14 @@
 #   bench/process_start.sh [build-dir] [runs] [screen]
 #
 # The game:  paintedherd --headless --screen <screen> --frames 1 --data-dir <tmp>
-# The floor: process_floor <tmp>  (loads SDL2 and SQLite, SDL_Init, opens and
-#            closes Scene.db; see bench/process_floor.c)
+# The floor: process_floor <tmp>  (loads the libraries the headless game loads,
+#            opens Scene.db, reads its catalog, closes it; bench/process_floor.c)
 #
 # Warm start: the data directory is prepared by one run first (the shipped
 # Scene.db copied, the scene's table made), then the game and the floor are run
-# in turns, <runs> times each, and their medians compared. First start: a fresh
-# data directory every time (the copy of the shipped database included),
-# reported separately. Defaults: build/release, 50 runs, Scene6.
+# in turns, <runs> times each; min and median of each are compared. First
+# start: a fresh data directory every time (the copy of the shipped database
+# included), in turns with the floor on a fresh directory, reported apart. Defaults: build/release, 50 runs, Scene6.
 set -euo pipefail
 
 build=${1:-build/release}
@@ -46,13 +46,21 @@ run_game() {
   "$game" --headless --screen "$screen" --frames 1 --data-dir "$1"
 }
 
-# First start: each run on a data directory of its own.
+stats() { # min and median of the numbers on stdin
+  sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print v[1], m }'
+}
+
+# First start: each run on a data directory of its own, in turns with the
+# floor on a fresh directory of its own too.
 first=()
+first_floor=()
 for ((i = 0; i < runs / 5 + 1; i++)); do
   first+=("$(micros run_game "$work/first-$i")")
+  mkdir -p "$work/floor-$i"
+  first_floor+=("$(micros "$floor" "$work/floor-$i")")
 done
 
-# Warm start.
+# Warm start, in turns with the floor on the same directory.
 warm="$work/warm"
 run_game "$warm" >/dev/null 2>&1
 game_times=()
@@ -62,13 +70,18 @@ for ((i = 0; i < runs; i++)); do
   floor_times+=("$(micros "$floor" "$warm")")
 done
 
-g=$(printf '%s\n' "${game_times[@]}" | median)
-f=$(printf '%s\n' "${floor_times[@]}" | median)
-fs=$(printf '%s\n' "${first[@]}" | median)
-awk -v g="$g" -v f="$f" -v fs="$fs" -v n="$runs" -v nf="${#first[@]}" -v s="$screen" 'BEGIN {
-  printf "whole process, %s, medians of %d runs each (warm data directory)\n", s, n
-  printf "  game  --headless --frames 1   %8.2f ms\n", g / 1000
-  printf "  floor SDL_Init + SQLite open   %8.2f ms\n", f / 1000
-  printf "  ratio                          %8.2f x\n", g / f
-  printf "first start (fresh data directory, shipped database copied), median of %d: %.2f ms (%.2f x the floor)\n", nf, fs / 1000, fs / f
+read -r gmin g < <(printf '%s\n' "${game_times[@]}" | stats)
+read -r fmin f < <(printf '%s\n' "${floor_times[@]}" | stats)
+read -r fsmin fs < <(printf '%s\n' "${first[@]}" | stats)
+read -r ffmin ff < <(printf '%s\n' "${first_floor[@]}" | stats)
+awk -v g="$g" -v gmin="$gmin" -v f="$f" -v fmin="$fmin" -v fs="$fs" -v fsmin="$fsmin" \
+    -v ff="$ff" -v ffmin="$ffmin" -v n="$runs" -v nf="${#first[@]}" -v s="$screen" 'BEGIN {
+  printf "whole process, %s, %d interleaved runs each (warm data directory): min, median\n", s, n
+  printf "  game  --headless --frames 1     %8.2f %8.2f ms\n", gmin / 1000, g / 1000
+  printf "  floor SQLite open, read, close  %8.2f %8.2f ms\n", fmin / 1000, f / 1000
+  printf "  ratio                           %8.2f %8.2f x\n", gmin / fmin, g / f
+  printf "first start (fresh data directory, shipped database copied), %d interleaved runs: min, median\n", nf
+  printf "  game                            %8.2f %8.2f ms\n", fsmin / 1000, fs / 1000
+  printf "  floor (fresh directory)         %8.2f %8.2f ms\n", ffmin / 1000, ff / 1000
+  printf "  ratio                           %8.2f %8.2f x\n", fsmin / ffmin, fs / ff
 }'

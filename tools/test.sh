@@ -4,7 +4,8 @@
 # the address + undefined sanitizer build, window backend and GL tests included
 # (offscreen on Mesa without a display; tools/lsan.supp lists the third-party
 # leaks the sanitizer build lets pass), the thread sanitizer build of the
-# advert tests and the background hierarchy builds, the fuzz targets (their
+# advert tests, the background hierarchy builds and the saves on the database
+# thread (the colouring and database tests), the fuzz targets (their
 # seed corpora replayed, then each fuzzed for a few seconds), and the browser
 # build with its tests in headless Chromium as a phone (tools/web.sh --test).
 set -euo pipefail
@@ -36,7 +37,7 @@ cmake --build --preset asan -j "$jobs"
 # signal 11") after tests that passed, in some checkouts and not others.
 ctest --preset asan -j "$jobs"
 
-echo "== thread sanitizer build (the advert tests: events raced against the frame loop; hierarchies built on a worker raced against casts)"
+echo "== thread sanitizer build (the advert tests: events raced against the frame loop; hierarchies built on a worker raced against casts; saves on the database thread raced against the frames)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"

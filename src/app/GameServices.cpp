@@ -1,5 +1,7 @@
 #include "app/GameServices.h"
 
+#include "database/DbConnections.h"
+#include "database/DbThread.h"
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
 #include "platform/Services.h"
@@ -9,6 +11,8 @@ namespace ph {
 
 void ResetGameServices() {
     ResetServices();
+    DbThread::WaitIdle();
+    DbConnections::CloseIdle();
     GameDatabase::ForgetCheckedFiles();
     GetItemObject::ResetRandom();
     SaveFailures::Clear();

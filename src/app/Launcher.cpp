@@ -3,6 +3,8 @@
 #include "app/GameTypes.h"
 #include "app/RunScript.h"
 #include "app/TouchRecording.h"
+#include "database/DbConnections.h"
+#include "database/DbThread.h"
 #include "database/GameDatabase.h"
 #include "home/SceneFacts.h"
 #include "home/SoundSwitch.h"
@@ -246,6 +248,10 @@ int Launcher::RunHeadless(const RunOptions& options) {
     for (int frame = 1; frame <= frames && !driver.Finished(); ++frame) {
         driver.BeforeFrame(frame);
         engine.Step(kHeadlessFrameSeconds);
+        // Headless frames are steps of game time, not of the clock: what a
+        // frame saves is on the disk before the next, as on a disk faster
+        // than a frame, so that a run and its replay see the same frames.
+        DbThread::WaitIdle();
         driver.AfterFrame();
     }
     return driver.Finish();
@@ -283,6 +289,10 @@ int Launcher::Main(int argc, const char* const* argv) {
     }
     int status = !options->headless && WindowedRunStorage() ? WindowedRunStorage()(*options)
                                                             : RunHeadless(*options);
+    // Every save handed to the database thread lands, and the kept connections
+    // close (their log copied into Scene.db), while the data directory is ours.
+    DbThread::WaitIdle();
+    DbConnections::CloseIdle();
     Log::SetFile(""); // writes the counts of repeated lines
     return status;
 }

@@ -6,6 +6,7 @@
 #include "colouring/HintMarker.h"
 #include "colouring/PartNumbers.h"
 #include "colouring/TapHelp.h"
+#include "database/DbThread.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/GameDatabase.h"
@@ -358,66 +359,153 @@ void GameManager::OnUpdate() {
 }
 
 void GameManager::GiveColorToObject() {
-    if (!OneTouchBegan() || PaintingRefused()) {
-        return;
-    }
-    RayHit hit;
-    Collider* tapped = PartUnderPointer(hit) ? hit.collider : nullptr;
-    if (tapped) {
-        auto* hitRenderer = tapped->object().Get<MeshRenderer>();
-        if (!hitRenderer || hitRenderer->materials.empty()) {
-            tapped->enabled = false;
-            return;
+    // A tap is shown painted in the first frame after its rows reached the
+    // disk; until then the frames go on and later taps wait their turn.
+    LandSavedTap();
+    if (OneTouchBegan() && !PaintingRefused()) {
+        if (Collider* tapped = TappedPart()) {
+            ObjectRef part(&tapped->object());
+            bool waiting =
+                (savingTap && savingTap->part == part) ||
+                std::find(tapsWaiting.begin(), tapsWaiting.end(), part) != tapsWaiting.end();
+            if (!waiting) {
+                tapsWaiting.push_back(part);
+            }
         }
     }
+    while (!savingTap && !tapsWaiting.empty()) {
+        ObjectRef part = tapsWaiting.front();
+        tapsWaiting.erase(tapsWaiting.begin());
+        if (SceneObject* o = part.get()) {
+            PaintPart(*o);
+        }
+    }
+}
+
+Collider* GameManager::TappedPart() {
+    RayHit hit;
+    Collider* tapped = PartUnderPointer(hit) ? hit.collider : nullptr;
+    const MeshRenderer* renderer = tapped ? tapped->object().Get<MeshRenderer>() : nullptr;
     // The ray first; when it meets no grey part, the grey part nearest the tap
     // within a fingertip (the missed ray's part otherwise, which paints nothing).
     // Not for a tap on a control: that tap is the control's.
-    if ((!tapped || !TapHelp::IsGrey(*tapped->object().Get<MeshRenderer>())) &&
+    if ((!renderer || !TapHelp::IsGrey(*renderer)) &&
         !UiPointerEvents::Of(engine()).IsPointerOverUI(engine().input.GetTouch(0).fingerId)) {
         if (Collider* near = TapHelp::NearestGreyPart(engine(), allMeshRenderer,
                                                       engine().input.pointerPosition())) {
             tapped = near;
         }
     }
-    if (!tapped) {
+    return tapped;
+}
+
+void GameManager::PaintPart(SceneObject& part) {
+    auto* renderer = part.Get<MeshRenderer>();
+    auto* collider = part.Get<Collider>();
+    if (!renderer || renderer->materials.empty()) {
+        if (collider) {
+            collider->enabled = false;
+        }
         return;
     }
-    SceneObject& part = tapped->object();
-    auto* renderer = part.Get<MeshRenderer>();
     std::vector<Paint> paints = SlotsToPaint(*renderer);
-    // The rows first, all of the tap in one transaction: a slot is shown
-    // painted only once it is saved, and a crash never keeps half a tap. A
-    // failed save leaves the slots grey, the fill and the progress as they
-    // were and the collider on, so a later tap can try again.
-    if (!paints.empty()) {
-        std::vector<std::string> materials;
-        for (const Paint& p : paints) {
-            materials.push_back(renderer->materials[p.slot].name);
+    if (paints.empty()) {
+        DisableIfAllColoured(part);
+        return;
+    }
+    // The rows first, all of the tap in one transaction, on the database
+    // thread: a slot is shown painted only once it is saved, and a crash never
+    // keeps half a tap. A failed save leaves the slots grey, the fill and the
+    // progress as they were and the collider on, so a later tap can try again.
+    SavingTap saving;
+    saving.part = &part;
+    saving.nextId = id;
+    std::vector<std::string> materials;
+    for (const Paint& p : paints) {
+        saving.slots.push_back(p.slot);
+        saving.buttons.emplace_back(p.button);
+        materials.push_back(renderer->materials[p.slot].name);
+        ++saving.nextId;
+    }
+    saving.materials = materials;
+    saving.job = DbThread::Run([table = sceneName, partName = part.name, materials, first = id] {
+        DbUse use;
+        // The slots of one part are saved together or not at all.
+        std::optional<DbTransaction> transaction;
+        if (materials.size() > 1) {
+            transaction.emplace(*use, "the painted slots");
         }
-        if (!SaveColouredSlots(part.name, materials)) {
-            return;
+        std::int32_t next = first;
+        for (const std::string& material : materials) {
+            GameDatabase::InsertSceneRow(*use, table, next, partName, material,
+                                         GameDatabase::kStateColoured);
+            ++next;
         }
+        if (transaction) {
+            transaction->Commit();
+        }
+    });
+    savingTap = std::move(saving);
+}
+
+void GameManager::LandSavedTap() {
+    if (!savingTap || !savingTap->job->Done()) {
+        return;
+    }
+    SavingTap saved = std::move(*savingTap);
+    savingTap.reset();
+    SceneObject* part = saved.part.get();
+    if (!saved.job->Error().empty()) {
+        std::string names;
+        for (const std::string& material : saved.materials) {
+            names += (names.empty() ? "" : ", ") + material;
+        }
+        lastSaveError = "cannot save the painted slot" +
+                        std::string(saved.materials.size() > 1 ? "s " : " ") + names + " of '" +
+                        (part ? part->name : std::string("?")) + "' in table " + sceneName + ": " +
+                        saved.job->Error();
+        Log::Error(lastSaveError);
+        SaveFailures::Record(lastSaveError);
+        return;
+    }
+    id = saved.nextId;
+    auto* renderer = part ? part->Get<MeshRenderer>() : nullptr;
+    if (!renderer) {
+        return;
     }
     SceneObject* finished = nullptr;
-    for (const Paint& p : paints) {
-        renderer->materials[p.slot].color = p.x->colorOfButton;
-        RemoveHintMarkers(*renderer);
-        AdvanceProgress(p);
-        if (RemoveButtonIfFinished(*p.button)) {
-            finished = p.button;
+    for (std::size_t i = 0; i < saved.slots.size(); ++i) {
+        SceneObject* button = saved.buttons[i].get();
+        auto* x = button ? button->Get<ButtonX>() : nullptr;
+        if (!x || saved.slots[i] >= renderer->materials.size()) {
+            continue;
         }
+        renderer->materials[saved.slots[i]].color = x->colorOfButton;
+        RemoveHintMarkers(*renderer);
+        AdvanceProgress({saved.slots[i], button, x});
+        if (RemoveButtonIfFinished(*button)) {
+            finished = button;
+        }
+    }
+    DisableIfAllColoured(*part);
+    // Last: the next colour greys its slots, which are not painted ones.
+    if (finished) {
+        SelectNextColour(*finished);
+    }
+}
+
+void GameManager::DisableIfAllColoured(SceneObject& part) {
+    auto* renderer = part.Get<MeshRenderer>();
+    auto* collider = part.Get<Collider>();
+    if (!renderer || !collider) {
+        return;
     }
     bool allColoured = true;
     for (const Material& slot : renderer->materials) {
         allColoured = allColoured && !ColorMatch(slot.color, Color::White());
     }
     if (allColoured) {
-        tapped->enabled = false;
-    }
-    // Last: the next colour greys its slots, which are not painted ones.
-    if (finished) {
-        SelectNextColour(*finished);
+        collider->enabled = false;
     }
 }
 
@@ -532,44 +620,12 @@ bool GameManager::PaintingRefused() {
     return true;
 }
 
-bool GameManager::SaveColouredSlots(const std::string& partName,
-                                    const std::vector<std::string>& materials) {
-    std::int32_t next = id;
-    try {
-        DbUse use = CreateDataBase();
-        // The slots of one part are saved together or not at all.
-        std::optional<DbTransaction> transaction;
-        if (materials.size() > 1) {
-            transaction.emplace(*use, "the painted slots");
-        }
-        for (const std::string& material : materials) {
-            GameDatabase::InsertSceneRow(*use, sceneName, next, partName, material,
-                                         GameDatabase::kStateColoured);
-            ++next;
-        }
-        if (transaction) {
-            transaction->Commit();
-        }
-    } catch (const std::exception& e) {
-        std::string names;
-        for (const std::string& material : materials) {
-            names += (names.empty() ? "" : ", ") + material;
-        }
-        lastSaveError = "cannot save the painted slot" +
-                        std::string(materials.size() > 1 ? "s " : " ") + names + " of '" +
-                        partName + "' in table " + sceneName + ": " + e.what();
-        Log::Error(lastSaveError);
-        SaveFailures::Record(lastSaveError);
-        return false;
-    }
-    id = next;
-    return true;
-}
-
-std::optional<bool> GameManager::RecordCompletion() {
-    try {
-        DbUse use = CreateDataBase();
-        DbReader& reader = use->SelectCount(sceneName, GameDatabase::kStateColumn,
+void GameManager::RecordCompletion() {
+    auto first = std::make_shared<bool>(false);
+    completionFirst = first;
+    completionJob = DbThread::Run([table = sceneName, row = id, first] {
+        DbUse use;
+        DbReader& reader = use->SelectCount(table, GameDatabase::kStateColumn,
                                             std::to_string(GameDatabase::kStateFinished));
         reader.Read();
         std::int32_t completions = reader.GetInt32(0);
@@ -577,31 +633,38 @@ std::optional<bool> GameManager::RecordCompletion() {
             // The completion row and the coins go in one transaction, so a crash
             // between them can never record the scene as completed without paying.
             DbTransaction transaction(*use, "the completion");
-            GameDatabase::InsertSceneRow(*use, sceneName, id, GameDatabase::kFinishedName,
+            GameDatabase::InsertSceneRow(*use, table, row, GameDatabase::kFinishedName,
                                          GameDatabase::kFinishedName, GameDatabase::kStateFinished);
             GameDatabase::AddGold(*use, kFirstCompletionCoins);
             transaction.Commit();
         }
-        return completions == 0;
-    } catch (const std::exception& e) {
-        lastSaveError = "cannot record the completion of " + sceneName + ": " + e.what();
-        Log::Error(lastSaveError + "; trying again in a second");
-        SaveFailures::Record(lastSaveError); // a retry failing alike is not a second failure
-        return std::nullopt;
-    }
+        *first = completions == 0;
+    });
 }
 
 void GameManager::PlayCelebrate() {
     Engine& e = engine();
-    if (!celeParticlesOrNot && setUpDone && !e.FindByTag(ColouringNames::kColorButton)) {
+    if (!celeParticlesOrNot && setUpDone && !savingTap &&
+        !e.FindByTag(ColouringNames::kColorButton)) {
         // Celebrated only once the completion is stored: a failed write keeps the
         // scene as it is (home button included) and is tried again later.
-        completionRetrySeconds -= e.time.realSeconds;
-        if (completionRetrySeconds <= 0) {
-            if (std::optional<bool> first = RecordCompletion()) {
-                Celebrate(*first);
+        if (completionJob && completionJob->Done()) {
+            std::shared_ptr<const DbThread::Job> job = std::move(completionJob);
+            completionJob.reset();
+            if (job->Error().empty()) {
+                Celebrate(*completionFirst);
             } else {
+                lastSaveError =
+                    "cannot record the completion of " + sceneName + ": " + job->Error();
+                Log::Error(lastSaveError + "; trying again in a second");
+                SaveFailures::Record(
+                    lastSaveError); // a retry failing alike is not a second failure
                 completionRetrySeconds = kCompletionRetrySeconds;
+            }
+        } else if (!completionJob) {
+            completionRetrySeconds -= e.time.realSeconds;
+            if (completionRetrySeconds <= 0) {
+                RecordCompletion();
             }
         }
     }

@@ -9,6 +9,7 @@
 // coloured and of the selected colour, anything else = coloured.
 
 #include "database/DbAccess.h"
+#include "database/DbThread.h"
 #include "database/DbUse.h"
 #include "platform/3d/MaterialRef.h"
 #include "platform/base/Math.h"
@@ -26,6 +27,7 @@ namespace ph {
 
 class AudioSource;
 class ButtonX;
+class Collider;
 class Material;
 class MeshRenderer;
 class SceneObject;
@@ -58,6 +60,12 @@ public:
     void OnLoad() override;
     void OnStart() override;
     void OnUpdate() override;
+    // While a tap or the completion is being saved on the database thread,
+    // every frame is needed: the first one after the commit shows it.
+    bool Animating() const override {
+        return savingTap.has_value() || !tapsWaiting.empty() ||
+               (completionJob && !completionJob->Done());
+    }
     ScreenNeeds Needs(const std::string& screenName) const override;
 
     ObjectRef allObject;                                     // the model root, tagged "Scene"
@@ -127,15 +135,23 @@ private:
     void PlayCelebrate();
     // The celebration itself, once the completion is stored.
     void Celebrate(bool firstCompletion);
-    // Appends the rows of the slots one tap paints on a part, in one
-    // transaction, and advances id past them; false (logged and recorded in
-    // SaveFailures, nothing written, id unchanged) when they cannot be written.
-    bool SaveColouredSlots(const std::string& partName, const std::vector<std::string>& materials);
-    // Counts the completion rows and, on the first completion, stores the row
-    // and the coins in one transaction. True for a first completion, false for
-    // a later one, none (logged; the first failure of the visit recorded in
-    // SaveFailures) when the database could not be used.
-    std::optional<bool> RecordCompletion();
+    // The part a tap paints: the one the ray through it meets, or when that
+    // is no grey part, the grey part nearest the tap within a fingertip.
+    Collider* TappedPart();
+    // Starts saving the rows of the slots a tap on the part paints, on the
+    // database thread (savingTap); a part with nothing to paint only has its
+    // collider checked.
+    void PaintPart(SceneObject& part);
+    // Once the saving tap's rows are on the disk: paints its slots, advances
+    // the fills and the progress and id past the rows; when they could not be
+    // written: logged and recorded in SaveFailures, nothing painted, id unchanged.
+    void LandSavedTap();
+    // Disables the part's collider when none of its slots is white.
+    void DisableIfAllColoured(SceneObject& part);
+    // Starts counting the completion rows and, on the first completion,
+    // storing the row and the coins in one transaction, on the database thread
+    // (completionJob; completionFirst says whether it was the first).
+    void RecordCompletion();
     // True (logged and recorded in SaveFailures once) while the set-up of this
     // visit has not run to its end: the visit's taps cannot be saved.
     bool PaintingRefused();
@@ -146,6 +162,21 @@ private:
     bool refusalLogged = false;       // the refusal to paint has been logged (and recorded)
     float completionRetrySeconds = 0; // real seconds until the next try of the completion
     std::int32_t savedRowCount = 0;   // rows of the scene's table at the set-up
+
+    // The tap whose rows are being written: its part, the slots it paints with
+    // their palette buttons, id after its rows.
+    struct SavingTap {
+        ObjectRef part;
+        std::vector<std::size_t> slots;
+        std::vector<ObjectRef> buttons;
+        std::vector<std::string> materials;
+        std::int32_t nextId = 0;
+        std::shared_ptr<const DbThread::Job> job;
+    };
+    std::optional<SavingTap> savingTap; // = none: no save in flight
+    std::vector<ObjectRef> tapsWaiting; // parts tapped while a save was in flight, each once
+    std::shared_ptr<const DbThread::Job> completionJob; // the completion being stored
+    std::shared_ptr<bool> completionFirst;              // its answer: the first completion
 };
 
 } // namespace ph

@@ -10,28 +10,45 @@
 namespace ph {
 
 void WalletText::OnStart() {
-    Show();
+    Read();
 }
 
 void WalletText::OnUpdate() {
+    ShowRead();
     if (GameDatabase::WalletWrites() != writesShown_) {
-        Show();
+        if (reading_) {
+            readAgain_ = true;
+        } else {
+            Read();
+        }
     }
 }
 
-void WalletText::Show() {
+void WalletText::Read() {
     writesShown_ = GameDatabase::WalletWrites();
-    Text* text = object().Get<Text>();
-    if (!text) {
+    readAgain_ = false;
+    auto coins = std::make_shared<int>(0);
+    coins_ = coins;
+    // Shown by the next frame's OnUpdate (also where the work ran at once).
+    reading_ = DbThread::Run([coins] { *coins = GameDatabase::WalletGold(); });
+}
+
+void WalletText::ShowRead() {
+    if (!reading_ || !reading_->Done()) {
         return;
     }
-    try {
-        text->text = std::to_string(GameDatabase::WalletGold());
-    } catch (const std::exception& e) {
+    const std::string error = reading_->Error();
+    reading_.reset();
+    if (!error.empty()) {
         if (!failureLogged_) {
-            Log::Warning(std::string("the coin counter cannot read the wallet: ") + e.what());
+            Log::Warning("the coin counter cannot read the wallet: " + error);
             failureLogged_ = true;
         }
+    } else if (Text* text = object().Get<Text>()) {
+        text->text = std::to_string(*coins_);
+    }
+    if (readAgain_) {
+        Read();
     }
 }
 

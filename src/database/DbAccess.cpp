@@ -1,5 +1,6 @@
 #include "database/DbAccess.h"
 
+#include "database/DbConnections.h"
 #include "database/DbError.h"
 #include "database/SqlQuote.h"
 #include "platform/base/Log.h"
@@ -121,18 +122,12 @@ void DbAccess::OpenDB(std::string_view connectionString) {
     try {
         std::string path = PathOfConnectionString(connectionString);
         dbPath = path; // named by the errors of later statements, also when the open fails
-        sqlite3* connection = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &connection,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-        if (rc != SQLITE_OK) {
-            // The handle of a failed open still holds the error and must be closed.
-            std::string message = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);
-            sqlite3_close(connection);
-            throw DbError(message + " (" + path + ")", rc);
+        std::string error;
+        int rc = SQLITE_OK;
+        sqlite3* connection = DbConnections::Take(path, lockWait, error, rc);
+        if (!connection) {
+            throw DbError(error + " (" + path + ")", rc);
         }
-        sqlite3_extended_result_codes(connection, 1);
-        sqlite3_busy_timeout(connection, static_cast<int>(lockWait.count()));
         dbConnection = connection;
     } catch (const std::exception& e) {
         Log::Error(std::string("DbError: cannot open the database: ") + e.what());
@@ -157,14 +152,8 @@ void DbAccess::ReleaseStatement() {
 }
 
 void DbAccess::ReleaseConnection() {
-    if (!dbConnection) {
-        return;
-    }
-    if (sqlite3_close(dbConnection) != SQLITE_OK) {
-        // Only a statement this object does not know of can keep the connection busy.
-        Log::Error(std::string("DbError: closing the database: ") + sqlite3_errmsg(dbConnection));
-        sqlite3_close_v2(dbConnection);
-    }
+    // Kept for the next access object to the same file (DbConnections).
+    DbConnections::Give(dbConnection);
     dbConnection = nullptr;
 }
 

@@ -43,10 +43,12 @@ public:
     // another connection's lock; SetLockWait changes it) and without SQLite's per-call connection
     // mutex (an access object is used by one thread at a time), and logs "Connected to
     // db,连接数据库成功！". Raises nothing: a failure is written to the debug log and leaves the
-    // object without a connection.
+    // object without a connection. The SQLite connection itself comes from DbConnections,
+    // which keeps it open for the next access object to the same file.
     void OpenDB(std::string_view connectionString);
-    // Finalizes the held statement, drops the reader, closes the connection and
-    // logs "Disconnected from db.关闭数据库！" - every time, even with nothing open.
+    // Finalizes the held statement, drops the reader, closes the connection (hands
+    // it back to DbConnections) and logs "Disconnected from db.关闭数据库！" - every
+    // time, even with nothing open.
     void CloseSqlConnection();
     bool IsOpen() const { return dbConnection != nullptr; }
     // How long a statement waits for another connection's lock before it fails

@@ -1,5 +1,6 @@
 #include "database/DbUse.h"
 
+#include "database/DbThread.h"
 #include "platform/base/Log.h"
 
 #include <exception>
@@ -17,6 +18,9 @@ DbUse::DbUse(std::string_view fileName) : db_(ownDb_) {
 }
 
 void DbUse::Open(std::string& dbPath, std::string_view fileName) {
+    // A use sees every save handed to the database thread before it (a scene
+    // opened again counts the rows of a tap still being written).
+    DbThread::WaitIdle();
     try {
         GameDatabase::CreateDataBase(dbPath, db_, fileName);
     } catch (...) {

@@ -9,7 +9,9 @@
 //         GameDatabase::AddGold(*use, 300);
 //     } // closed here
 //
-// No connection outlives the scope, so none spans frames.
+// No connection outlives the scope, so none spans frames. A use made off the
+// database thread first waits for the saves queued there (DbThread), so it
+// reads what was handed over before it.
 
 #include "database/DbAccess.h"
 #include "database/GameDatabase.h"

@@ -1,6 +1,7 @@
 #include "database/GameDatabase.h"
 
 #include "database/DbError.h"
+#include "database/DbTransaction.h"
 #include "database/DbUse.h"
 #include "database/SqlQuote.h"
 
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace ph {
 
@@ -100,6 +102,48 @@ std::string KeepAside(const std::string& path) {
     return target;
 }
 
+// A sound file goes over to the write-ahead log: a commit is then one sync
+// of the log (DbConnections keeps its connections). Once per file; the mode
+// stays in the file. The browser build keeps the rollback journal.
+void UseWriteAheadLog(DbAccess& db, const std::string& dbPath) {
+#ifdef __EMSCRIPTEN__
+    (void)db;
+    (void)dbPath;
+#else
+    if (!db.IsOpen()) {
+        return;
+    }
+    try {
+        DbReader& mode = db.ExecuteQuery("PRAGMA journal_mode=WAL");
+        if (!mode.Read() || mode.GetString(0) != "wal") {
+            Log::Warning("the database " + dbPath +
+                         " stays in its journal mode: SQLite did not switch it to the log");
+        }
+    } catch (const std::exception& e) {
+        Log::Warning("the database " + dbPath + " stays in its journal mode: " + e.what());
+    }
+#endif
+}
+
+// The shipped bytes with the header saying "write-ahead log": the format
+// versions at offsets 18 and 19 of a database file are 1 for the rollback
+// journal and 2 for the log, and nothing else in the file differs between the
+// two. Set in the copy, the mode costs no transaction of its own (four syncs)
+// on a first start. Anything but a database file in the rollback journal,
+// and the browser build's copy, is kept as it is.
+std::vector<std::uint8_t> InWriteAheadLogMode(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> copy = bytes;
+#ifndef __EMSCRIPTEN__
+    static constexpr char kMagic[] = "SQLite format 3";
+    if (copy.size() >= 100 && std::memcmp(copy.data(), kMagic, sizeof kMagic) == 0 &&
+        copy[18] == 1 && copy[19] == 1) {
+        copy[18] = 2;
+        copy[19] = 2;
+    }
+#endif
+    return copy;
+}
+
 } // namespace
 
 void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
@@ -138,6 +182,7 @@ void GameDatabase::CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>
         CopyDataBase(dbPath, fileName);
         db = std::make_unique<DbAccess>(ConnectionString(dbPath));
     }
+    UseWriteAheadLog(*db, dbPath);
     std::lock_guard lock(CheckedFilesMutex());
     CheckedFiles().insert(dbPath);
 }
@@ -164,7 +209,7 @@ void GameDatabase::CopyDataBase(const std::string& dbPath, std::string_view file
     }
     try {
         // Never over a file that appeared meanwhile (another owner copied first).
-        Files::CreateNew(dbPath, request.Bytes());
+        Files::CreateNew(dbPath, InWriteAheadLogMode(request.Bytes()));
     } catch (const std::runtime_error& e) {
         Log::Error(std::string("Cannot copy the shipped ") + std::string(fileName) + ": " +
                    e.what());
@@ -199,8 +244,11 @@ std::int32_t GameDatabase::EnsureWalletRow(DbAccess& db) {
 
 void GameDatabase::PrepareScene(std::string_view sceneName) {
     DbUse use;
+    // One commit, one sync, for what a first start makes here (three otherwise).
+    DbTransaction transaction(*use, "the preparation of " + std::string(sceneName));
     EnsureWalletRow(*use);
     CreateSceneTable(*use, sceneName);
+    transaction.Commit();
 }
 
 void GameDatabase::InsertSceneRow(DbAccess& db, std::string_view sceneName, std::int32_t id,

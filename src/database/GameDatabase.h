@@ -70,16 +70,22 @@ public:
     // At a file's first use in the run its pages are checked: a file SQLite
     // reports as not a database or as corrupt is moved aside to
     // "<file>.corrupt" (".corrupt.1", … when taken; its journal files along),
-    // both names are logged, and the shipped copy takes its place.
+    // both names are logged, and the shipped copy takes its place. A sound
+    // file is then switched to SQLite's write-ahead log (journal_mode=WAL,
+    // kept in the file; not in the browser build): a commit is one sync of
+    // the log, Scene.db-wal and Scene.db-shm stand beside the file while it is
+    // open, and the last close of the run copies the log back and removes it.
     static void CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
                                std::string_view fileName = kFileName);
     // Writes the shipped assets' fileName to dbPath, read through the background
     // asset reader and waited for. Stale "-journal", "-wal" and "-shm" files
     // beside dbPath are removed first, so SQLite never replays them into the
-    // fresh copy. The bytes land atomically and never over an existing file
-    // (Files::CreateNew): a file that appeared meanwhile is kept. A shipped
-    // file that cannot be read, or a write that fails, is logged and leaves
-    // dbPath missing: the open then creates an empty database.
+    // fresh copy. A shipped database file in the rollback journal is written
+    // with its header's journal mode set to the write-ahead log (bytes 18 and
+    // 19; not in the browser build): its tables and pages are as shipped. The bytes land atomically
+    // and never over an existing file (Files::CreateNew): a file that appeared meanwhile is kept. A
+    // shipped file that cannot be read, or a write that fails, is logged and leaves dbPath missing:
+    // the open then creates an empty database.
     static void CopyDataBase(const std::string& dbPath, std::string_view fileName = kFileName);
 
     // Forgets which files this run has checked, so the next use checks again (tests).
@@ -96,7 +102,8 @@ public:
 
     // What the home screen gives a scene before switching to it, for a scene
     // opened another way (directly from the command line, tests, benchmarks):
-    // the wallet row (EnsureWalletRow) and the scene's table, in one use of the file.
+    // the wallet row (EnsureWalletRow) and the scene's table, in one use of the
+    // file and one transaction.
     static void PrepareScene(std::string_view sceneName);
     // Appends a row to a scene table: (id, 'object', 'material', state), the
     // names quoted as SQL text.

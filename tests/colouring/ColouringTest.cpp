@@ -7,6 +7,7 @@
 
 #include "ColouringFixture.h"
 
+#include "database/DbThread.h"
 #include "database/SaveFailures.h"
 
 #include "platform/3d/ParticleEffect.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 
 namespace ph::test {
 namespace {
@@ -249,6 +251,50 @@ TEST_F(ColouringTest, AFinishedColourSelectsTheNextOneOnThePartJustPainted) {
     EXPECT_EQ(Rows("Scene1").size(), 4u);
 }
 
+// A disk slower than a frame: the frames go on while a tap's row is written,
+// the slot shows painted in the first frame after its commit, and the parts
+// tapped meanwhile are painted after it, in turn, each once.
+TEST_F(ColouringTest, FramesGoOnWhileATapIsSavedAndItShowsOnceSaved) {
+    SeedDatabase("Scene1");
+    Open("Scene1");
+    Select("PigPink");
+    h.afterFrame = nullptr; // the frames do not wait for the database thread
+    std::promise<void> diskFree;
+    std::shared_future<void> free = diskFree.get_future().share();
+    DbThread::Run([free] { free.wait(); }); // the disk is busy until told
+
+    TapPart("Body");
+    TapPart("Head");
+    TapPart("Body"); // already waiting: not a second time
+    h.Step(10);
+    EXPECT_TRUE(ColorMatch(SlotColour("Body", 0), Color::Grey()));
+    EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::Grey()));
+    EXPECT_EQ(ProgressText(), "0.00%");
+    EXPECT_EQ(gm->aud->playCount(), 0);
+
+    diskFree.set_value();
+    DbThread::WaitIdle(); // Body's two rows are on the disk
+    ASSERT_EQ(Rows("Scene1").size(), 2u);
+    EXPECT_TRUE(ColorMatch(SlotColour("Body", 0), Color::Grey()));
+    h.Step(); // shown; Head's row goes to the database thread
+    EXPECT_TRUE(ColorExactlyEqual(SlotColour("Body", 0), gm->allColors[0]));
+    EXPECT_TRUE(ColorExactlyEqual(SlotColour("Body", 1), gm->allColors[0]));
+    EXPECT_TRUE(ColorMatch(SlotColour("Head", 0), Color::Grey()));
+    EXPECT_EQ(ProgressText(), "25.00%");
+    DbThread::WaitIdle();
+    h.Step();
+    EXPECT_TRUE(ColorExactlyEqual(SlotColour("Head", 0), gm->allColors[0]));
+    EXPECT_EQ(ProgressText(), "37.50%");
+    h.Step(3);
+    auto rows = Rows("Scene1");
+    ASSERT_EQ(rows.size(), 3u);
+    const char* parts[] = {"Body", "Body", "Head"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].id, i);
+        EXPECT_EQ(rows[i].object, parts[i]);
+    }
+}
+
 TEST_F(ColouringTest, AQuotedPartNameIsSavedAndRestored) {
     SeedDatabase("Scene1");
     Open("Scene1");
@@ -295,11 +341,15 @@ TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     Vec2 p;
     ASSERT_TRUE(PointOnPart(kTail, p));
     h.engine.input.PressFinger(0, p);
-    h.Step(); // the last slot is painted; its button is removed at the end of the frame
+    h.Step(); // the last slot's row goes to the database thread: nothing shown yet
+    EXPECT_EQ(ProgressText(), "87.50%");
+    h.engine.input.ReleaseFinger(0);
+    h.Step(); // saved: painted; its button is removed at the end of the frame
     EXPECT_EQ(ProgressText(), "100.00%");
     EXPECT_FALSE(gm->celeParticlesOrNot);
-    h.engine.input.ReleaseFinger(0);
-    h.Step(); // the frame after the removal celebrates
+    h.Step(); // the frame after the removal stores the completion
+    EXPECT_FALSE(gm->celeParticlesOrNot);
+    h.Step(); // stored: celebrated
     EXPECT_TRUE(gm->celeParticlesOrNot);
 
     auto rows = Rows("Scene1");
@@ -335,7 +385,7 @@ TEST_F(ColouringTest, CompletionCelebratesOnceAndPaysTheFirstTime) {
     auto* notFirst = h.engine.FindByTag("CompleteNotFirst")->Get<UiRect>();
     Vec2 notFirstMin = notFirst->lowerLeftOffset;
     EXPECT_TRUE(Buttons().empty());
-    h.Step();
+    h.Step(2); // the completion count, then the celebration
     EXPECT_TRUE(gm->celeParticlesOrNot);
     EXPECT_EQ(notFirst->lowerLeftOffset, notFirstMin - Vec2(1080, 0));
     EXPECT_EQ(Rows("Scene1").size(), 9u);

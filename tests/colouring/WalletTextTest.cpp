@@ -13,7 +13,8 @@ class WalletTextTest : public ColouringFixture {};
 TEST_F(WalletTextTest, TheCoinCounterShowsTheWalletAndFollowsItsWrites) {
     SeedDatabase("Scene1", 1234);
     Open("Scene1");
-    h.Step(); // the canvas is cloned on the controller's start
+    h.Step(); // the canvas is cloned on the controller's start, and the wallet read
+    h.Step(); // the read, done on the database thread, shows
     WalletText* wallet = h.engine.FindComponent<WalletText>();
     ASSERT_NE(wallet, nullptr);
     Text& text = wallet->object().Require<Text>();
@@ -22,6 +23,8 @@ TEST_F(WalletTextTest, TheCoinCounterShowsTheWalletAndFollowsItsWrites) {
         DbUse use;
         GameDatabase::AddGold(*use, 300);
     }
+    h.Step(); // the write seen: read again
+    EXPECT_EQ(text.text, "1234") << "no frame waits for the read";
     h.Step();
     EXPECT_EQ(text.text, "1534");
 }

@@ -1,5 +1,6 @@
 #include "database/GameDatabase.h"
 #include "DbTestSupport.h"
+#include "database/DbConnections.h"
 #include "database/DbError.h"
 #include "database/DbTransaction.h"
 #include "database/DbUse.h"
@@ -88,6 +89,11 @@ TEST_F(GameDatabaseTest, FirstBootstrapCopiesTheShippedFileThenOpensIt) {
     GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
     EXPECT_EQ(chapterDBPath, data + "/Scene.db");
     ASSERT_TRUE(chapterDB && chapterDB->IsOpen());
+    // As shipped, but for the header's journal mode: the write-ahead log.
+    ASSERT_GT(shipped.size(), 19u);
+    ASSERT_EQ(shipped[18], 1);
+    ASSERT_EQ(shipped[19], 1);
+    shipped[18] = shipped[19] = 2;
     EXPECT_EQ(dbtest::ReadBytes(chapterDBPath), shipped);
     EXPECT_EQ(TableNames(), std::vector<std::string>{"Shipped"});
     EXPECT_FALSE(std::filesystem::exists(chapterDBPath + ".tmp"));
@@ -144,6 +150,9 @@ TEST_F(GameDatabaseTest, StaleJournalBesideAMissingDatabaseIsRemovedBeforeTheCop
 
     GameDatabase::CreateDataBase(chapterDBPath, chapterDB);
     EXPECT_TRUE(TableNames().empty());
+    // The log and its index of the fresh copy go with its last connection.
+    chapterDB->CloseSqlConnection();
+    DbConnections::CloseIdle();
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         EXPECT_FALSE(std::filesystem::exists(chapterDBPath + suffix)) << suffix;
     }

@@ -39,6 +39,9 @@ void Harness::OpenFixture(const std::string& name, const std::string& json) {
 void Harness::Step(int frames, float seconds) {
     for (int i = 0; i < frames; ++i) {
         engine.Step(seconds);
+        if (afterFrame) {
+            afterFrame();
+        }
     }
 }
 

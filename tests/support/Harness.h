@@ -42,6 +42,9 @@ public:
     }
 
     static constexpr float kFrame = 1.0f / 60.0f;
+    // Run after every stepped frame (= nothing): a harness of the game waits
+    // there for the work the frame handed to the database thread.
+    void (*afterFrame)() = nullptr;
 
 protected:
     // Resets with `resetServices` instead of ResetServices: a harness of the

@@ -33,6 +33,7 @@ struct StoreState {
     std::string directory; // data directory the values were read from
     bool persist = false; // false: memory only (no data directory, or a file we must not overwrite)
     std::map<std::string, Value> values;
+    bool unsaved = false; // values holds a change the file lacks (its write failed)
 };
 
 StoreState& State() {
@@ -129,6 +130,7 @@ void Load(StoreState& s, std::vector<std::string>& errors) {
     s.loaded = true;
     s.directory = Paths::DataPath();
     s.values.clear();
+    s.unsaved = false;
     s.persist = !s.directory.empty();
     std::string path = PathIn(s.directory);
     if (path.empty() || !Files::Exists(path)) {
@@ -156,7 +158,7 @@ void Load(StoreState& s, std::vector<std::string>& errors) {
 // and the next successful write carries it.
 // True when the file holds the values (or there is no file to hold them).
 // A failure is reported in `errors` with `consequence` after its reason.
-bool Save(const StoreState& s, std::vector<std::string>& errors,
+bool Save(StoreState& s, std::vector<std::string>& errors,
           const char* consequence = "the change is kept in memory for this run") {
     if (!s.persist) {
         return s.directory.empty();
@@ -167,9 +169,11 @@ bool Save(const StoreState& s, std::vector<std::string>& errors,
     }
     try {
         Files::WriteAllText(PathIn(s.directory), doc.dump(2) + "\n");
+        s.unsaved = false;
         DataWrites::Notify();
         return true;
     } catch (const std::exception& e) {
+        s.unsaved = true;
         errors.push_back(std::string("cannot save the preferences (") + e.what() + "); " +
                          consequence);
         return false;
@@ -210,6 +214,10 @@ template <class T> T Get(const std::string& key, const T& defaultValue) {
 
 void Set(const std::string& key, Value value) {
     WithStore([&](StoreState& s, std::vector<std::string>& errors) {
+        auto it = s.values.find(key);
+        if (it != s.values.end() && it->second == value && !s.unsaved) {
+            return; // the file holds it already: no write, no sync
+        }
         s.values[key] = std::move(value);
         Save(s, errors);
     });
@@ -275,6 +283,9 @@ bool KeyValueStore::Commit(const std::vector<Change>& changes, bool clearFirst) 
             } else {
                 s.values.erase(key);
             }
+        }
+        if (s.values == before && !s.unsaved && s.persist) {
+            return true; // the file holds it already: no write, no sync
         }
         std::size_t reported = errors.size();
         if (Save(s, errors, "nothing changed")) {

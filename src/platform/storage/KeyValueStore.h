@@ -10,7 +10,8 @@
 //   so a crash leaves either the old or the new complete file. A failed write
 //   is logged as an error naming the file and never throws (game steps call
 //   the store); the change stays in memory for the run and the next
-//   successful write carries it.
+//   successful write carries it. A set (or Commit) that changes nothing the
+//   file holds writes nothing: each write costs two syncs (file, directory).
 // - The store follows Paths::DataPath(): when the data directory changes,
 //   the next call reads the file of the new directory. With no data directory
 //   set, the store lives in memory only.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,55 @@ TEST_F(KeyValueStoreTest, TellsTheDataWritesListenerAfterEachChangeReachedTheFil
     }
     EXPECT_EQ(fileWhenTold[0].find("yMax"), std::string::npos);
     DataWrites::SetListener({});
+}
+
+// Each write is two syncs: a change to what the file already holds writes
+// nothing, unless an earlier write failed and the file still lacks it.
+TEST_F(KeyValueStoreTest, AChangeToWhatTheFileHoldsWritesNothing) {
+    KV::SetInt("GuildeFinishOrNot", 3);
+    KV::SetFloat("yMax", 2.5f);
+    KV::SetString("StartTime", "-85");
+    int writes = 0;
+    DataWrites::SetListener([&] { ++writes; });
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int writes;
+    };
+    const std::vector<Case> cases = {
+        {"the same integer", [] { KV::SetInt("GuildeFinishOrNot", 3); }, 0},
+        {"the same float", [] { KV::SetFloat("yMax", 2.5f); }, 0},
+        {"the same text", [] { KV::SetString("StartTime", "-85"); }, 0},
+        {"a commit of the same text",
+         [] {
+             KV::Commit({{"StartTime", "-85"}});
+         },
+         0},
+        {"removing a missing key",
+         [] {
+             KV::Commit({{"nothing", std::nullopt}});
+         },
+         0},
+        {"the same number as another type", [] { KV::SetFloat("GuildeFinishOrNot", 3); }, 1},
+        {"another float", [] { KV::SetFloat("yMax", 2.75f); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writes = 0;
+        c.run();
+        EXPECT_EQ(writes, c.writes);
+    }
+    // A value the file lacks since a failed write is written again when set again.
+    std::filesystem::remove_all(h.data.path());
+    KV::SetInt("a", 2);
+    std::filesystem::create_directories(h.data.path());
+    writes = 0;
+    KV::SetInt("a", 2);
+    EXPECT_EQ(writes, 1);
+    DataWrites::SetListener({});
+    Reload();
+    EXPECT_EQ(KV::GetInt("a"), 2);
+    EXPECT_EQ(KV::GetFloat("yMax"), 2.75f);
 }
 
 // A crash while writing leaves the temporary file, torn or complete, beside the
