@@ -11,6 +11,8 @@
 
 #include "app/Launcher.h"
 #include "app/RunOptions.h"
+#include "database/DbConnections.h"
+#include "database/DbThread.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Light.h"
 #include "platform/3d/MeshRenderer.h"
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        // The saves handed to the database thread land and the kept
+        // connections close while the data directory is still ours.
+        DbThread::WaitIdle();
+        DbConnections::CloseIdle();
     }
     std::filesystem::remove_all(data);
     std::ofstream file(out, std::ios::binary);
