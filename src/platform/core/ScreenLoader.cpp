@@ -216,6 +216,12 @@ void ScreenLoader::CheckNeeds(const std::string& screenName) const {
             for (const std::string& setting : needs.missingSettings) {
                 Fail(file, object->Path(), who + "." + setting, "must be set");
             }
+            std::vector<const SceneObject*> roots(roots_.begin(), roots_.end());
+            for (const auto& check : needs.checks) {
+                if (std::string wrong = check(roots); !wrong.empty()) {
+                    Fail(file, object->Path(), who, wrong);
+                }
+            }
         }
     }
 }
