@@ -29,6 +29,9 @@ std::string RunOptions::Usage() {
            "  --record FILE        write the frame-stamped touches of the run to FILE\n"
            "  --replay FILE        feed the touches recorded in FILE\n"
            "  --screenshot FILE    render offscreen and write the last frame to FILE (PNG)\n"
+           "  --import FILE        make a new scene of the glTF model FILE (.glb or .gltf) and\n"
+           "                       open it (with --headless: print its name and exit; with\n"
+           "                       --autoplay: paint it)\n"
            "  --help               show this list\n";
 }
 
@@ -52,7 +55,8 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--screen" ||
                    arg == "--frames" || arg == "--press" || arg == "--record" ||
                    arg == "--replay" || arg == "--screenshot" || arg == "--wait" ||
-                   arg == "--ads" || arg == "--dump" || arg == "--playthrough") {
+                   arg == "--ads" || arg == "--dump" || arg == "--playthrough" ||
+                   arg == "--import") {
             auto v = value(i, arg);
             if (!v) {
                 return std::nullopt;
@@ -62,6 +66,10 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
             } else if (arg == "--assets") {
                 options.assetsDir = *v;
             } else if (arg == "--screen") {
+                if (!options.importFile.empty()) {
+                    error = "--import opens the new scene; it cannot go with --screen";
+                    return std::nullopt;
+                }
                 options.screen = *v;
                 options.screenGiven = true;
             } else if (arg == "--press") {
@@ -82,6 +90,12 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
                 options.playthrough = static_cast<int>(n);
             } else if (arg == "--dump") {
                 options.dump = *v;
+            } else if (arg == "--import") {
+                if (options.screenGiven) {
+                    error = "--import opens the new scene; it cannot go with --screen";
+                    return std::nullopt;
+                }
+                options.importFile = *v;
             } else if (arg == "--ads") {
                 if (*v != "fill" && *v != "skip" && *v != "none" && *v != "fail") {
                     error = "--ads needs fill, skip, none or fail, not '" + *v + "'";

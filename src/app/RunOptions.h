@@ -28,6 +28,7 @@ struct RunOptions {
     std::string record;
     std::string replay;
     std::string screenshot;
+    std::string importFile; // --import: a glTF model made into a new scene, then opened
 
     // Parses argv; on a mistake returns nothing and sets `error`.
     static std::optional<RunOptions> Parse(int argc, const char* const* argv, std::string& error);

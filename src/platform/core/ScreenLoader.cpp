@@ -43,7 +43,8 @@ bool IsComment(const std::string& key) {
 const std::set<std::string> kObjectKeys = {
     "name",     "tag",   "layer", "active",   "keptAcrossScreens", "position",
     "rotation", "scale", "model", "template", "components",        "children"};
-const std::set<std::string> kLayoutKeys = {"include", "templates", "objects"};
+// "displayName": the scene's name as shown (read by the home screen).
+const std::set<std::string> kLayoutKeys = {"include", "templates", "objects", "displayName"};
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
@@ -136,7 +137,11 @@ json ScreenLoader::ReadJson(const std::string& file) {
         throw ScreenDataError(file + ": layouts and template files nested deeper than " +
                               std::to_string(kMaxIncludeDepth) + " files");
     }
-    std::string path = Paths::AssetsPath() + "/" + file;
+    // The screens of imported scenes live in the data directory.
+    std::string path =
+        (includeStack_.empty() && file.rfind(kImportedScreens, 0) == 0 ? Paths::DataPath()
+                                                                       : Paths::AssetsPath()) +
+        "/" + file;
     if (!Files::Exists(path)) {
         throw ScreenDataError(file + ": no such file in the assets directory " +
                               Paths::AssetsPath());
@@ -163,6 +168,10 @@ void ScreenLoader::Build(const std::string& screenName) {
         throw ScreenDataError("'" + screenName + "' is not a screen name");
     }
     std::string file = "screens/" + screenName + ".json";
+    if (!Files::Exists(Paths::AssetsPath() + "/" + file) &&
+        Files::Exists(Paths::DataPath() + "/" + kImportedScreens + screenName + ".json")) {
+        file = kImportedScreens + screenName + ".json";
+    }
     json doc = ReadJson(file);
     BuildLayout(file, doc);
     ResolveReferences();
