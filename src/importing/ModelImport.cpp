@@ -161,6 +161,10 @@ bool ImageBytes(const tinygltf::Model& model, int index, const std::string& dir,
         return false;
     }
     const tinygltf::Image& image = model.images[index];
+    if (!image.image.empty()) { // embedded: its encoded bytes (GltfReader)
+        out.assign(image.image.begin(), image.image.end());
+        return true;
+    }
     if (image.bufferView >= 0) {
         if (image.bufferView >= static_cast<int>(model.bufferViews.size())) {
             return false;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-// Images are neither decoded nor read here (the import decodes what it needs).
+// Images are not decoded here (the import decodes what it needs); files are not read.
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
@@ -280,8 +280,13 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
     }
     return false;
 }
-bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
-               const unsigned char*, int, void*) {
+// Embedded images (data URIs and buffer views) are kept as their encoded
+// bytes in Image::image, undecoded (width and height stay 0).
+bool KeepEncodedImage(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                      const unsigned char* bytes, int size, void*) {
+    if (image && bytes && size > 0) {
+        image->image.assign(bytes, bytes + size);
+    }
     return true;
 }
 
@@ -652,7 +657,7 @@ void GltfReader::Read(const Source& source, tinygltf::Model& model) {
 
     std::string root = source.root;
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(SkipImage, nullptr);
+    loader.SetImageLoader(KeepEncodedImage, nullptr);
     loader.SetFsCallbacks({&FileExistsInside, &Unexpanded, &ReadInside, &NoWrite, &root});
     std::string err, warn;
     std::string baseDir = fs::path(source.path).parent_path().string();

@@ -8,7 +8,8 @@
 // - sparse accessors and accessors without a buffer view (all zeros) written
 //   out in full into buffers of their own.
 // KHR_mesh_quantization needs nothing here: its integer attributes are read
-// like any accessor. Images are neither decoded nor read.
+// like any accessor. Images are not decoded: an embedded one's encoded bytes
+// are in Image::image; an image file is only named (Image::uri).
 //
 // Errors throw std::runtime_error whose message gives the reason without the
 // model's name (the caller starts it with that): "not a GLB file", "bad data
