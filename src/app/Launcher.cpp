@@ -215,6 +215,26 @@ int Launcher::ImportModel(RunOptions& options) {
     return -1;
 }
 
+void Launcher::ImportDroppedFiles(Engine& engine) {
+    for (const std::string& path : engine.input.TakeDroppedFiles()) {
+        std::string extension = std::filesystem::path(path).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension != ".glb" && extension != ".gltf") {
+            Log::Warning("a dropped file that is not a glTF model (.glb, .gltf) is ignored: " +
+                         path);
+            continue;
+        }
+        try {
+            ModelImport::Result made = ModelImport::Import(path);
+            Log::Info("imported " + path + " as " + made.name);
+            engine.LoadScreen(made.name);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("cannot import ") + e.what());
+        }
+    }
+}
+
 void Launcher::PrepareFirstScreen(const std::string& screen) {
     bool isScene = (screen.size() > 5 && screen.rfind("Scene", 0) == 0 &&
                     screen.find_first_not_of("0123456789", 5) == std::string::npos) ||

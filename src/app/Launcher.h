@@ -43,6 +43,10 @@ public:
     // refused (the reason printed), 0 after printing the scene's name for a
     // plain --headless run; else -1, `options` then opening the new scene.
     static int ImportModel(RunOptions& options);
+    // Each .glb or .gltf dropped on the window (Input::TakeDroppedFiles) made
+    // a new scene, which then opens; a file refused is logged with its reason
+    // and changes nothing. Other files are ignored (logged).
+    static void ImportDroppedFiles(Engine& engine);
 
     // A windowed run, provided by the backend when it is linked in.
     using WindowedRun = std::function<int(const RunOptions&)>;

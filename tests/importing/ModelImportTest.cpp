@@ -5,6 +5,7 @@
 
 #include "importing/ModelImport.h"
 #include "app/Autoplay.h"
+#include "app/Launcher.h"
 #include "colouring/GameManager.h"
 #include "colouring/PaletteRules.h"
 #include "database/GameDatabase.h"
@@ -229,6 +230,28 @@ TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {
     }
     EXPECT_TRUE(ImportedScenes::List().empty());
     EXPECT_FALSE(std::filesystem::exists(ImportedScenes::PathOf("")));
+}
+
+// A file dropped on the window becomes a scene and opens; another kind of
+// file, or a model refused, changes nothing.
+TEST_F(ModelImportTest, DroppedFilesAreImportedAndOpened) {
+    source.Write("notes.txt", "hello");
+    source.Write("bad.glb", "glTF");
+    source.Write("drop me.gltf", TwoTriangles().dump());
+    h.Open("Start");
+    h.Step();
+    for (const char* file : {"notes.txt", "bad.glb"}) {
+        h.engine.input.DropFile(source / file);
+        Launcher::ImportDroppedFiles(h.engine);
+        h.Step();
+        EXPECT_EQ(h.engine.activeScreenName(), "Start") << file;
+    }
+    EXPECT_TRUE(h.Logged("cannot import bad.glb: not a GLB file"));
+    EXPECT_TRUE(ImportedScenes::List().empty());
+    h.engine.input.DropFile(source / "drop me.gltf");
+    Launcher::ImportDroppedFiles(h.engine);
+    h.Step(2);
+    EXPECT_EQ(h.engine.activeScreenName(), "ImportDropMe");
 }
 
 } // namespace
