@@ -3,9 +3,13 @@
 #include "colouring/PaletteRules.h"
 #include "database/GameDatabase.h"
 #include "importing/ImportedScenes.h"
+#include "platform/3d/GltfImporter.h"
 #include "platform/3d/GltfModelCache.h"
 #include "platform/3d/GltfReader.h"
+#include "platform/3d/MeshRenderer.h"
 #include "platform/base/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
@@ -73,7 +77,7 @@ Elements ElementsOf(const tinygltf::Model& model, int index) {
     return e;
 }
 
-float Component(const Elements& e, std::size_t i, int c) {
+float ReadComponent(const Elements& e, std::size_t i, int c) {
     const unsigned char* p =
         e.data + i * e.stride +
         c * tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.type));
@@ -109,7 +113,7 @@ std::vector<std::uint32_t> Triangles(const tinygltf::Model& model, const tinyglt
     if (p.indices >= 0) {
         Elements e = ElementsOf(model, p.indices);
         for (std::size_t i = 0; i < e.count; ++i) {
-            list.push_back(static_cast<std::uint32_t>(Component(e, i, 0)));
+            list.push_back(static_cast<std::uint32_t>(ReadComponent(e, i, 0)));
         }
     } else {
         for (std::size_t i = 0; i < vertices; ++i) {
@@ -305,8 +309,8 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
             if (picture) {
                 Vec2 corner[3];
                 for (int k = 0; k < 3; ++k) {
-                    corner[k] =
-                        Vec2(Component(uvs, tris[t + k], 0), Component(uvs, tris[t + k], 1));
+                    corner[k] = Vec2(ReadComponent(uvs, tris[t + k], 0),
+                                     ReadComponent(uvs, tris[t + k], 1));
                 }
                 Vec2 centre = (corner[0] + corner[1] + corner[2]) / 3.0f;
                 c = Texel(*picture, centre);
@@ -316,9 +320,9 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
                 c /= 4.0f;
             } else {
                 for (int k = 0; k < 3; ++k) {
-                    c +=
-                        Vec3(Component(colours, tris[t + k], 0), Component(colours, tris[t + k], 1),
-                             Component(colours, tris[t + k], 2));
+                    c += Vec3(ReadComponent(colours, tris[t + k], 0),
+                              ReadComponent(colours, tris[t + k], 1),
+                              ReadComponent(colours, tris[t + k], 2));
                 }
                 c /= 3.0f;
             }
@@ -478,8 +482,8 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             if (auto pos = p.attributes.find("POSITION"); pos != p.attributes.end()) {
                 Elements e = ElementsOf(model, pos->second);
                 for (std::size_t i = 0; i < e.count && e.components == 3; ++i) {
-                    positions.emplace_back(Component(e, i, 0), Component(e, i, 1),
-                                           Component(e, i, 2));
+                    positions.emplace_back(ReadComponent(e, i, 0), ReadComponent(e, i, 1),
+                                           ReadComponent(e, i, 2));
                 }
             }
             std::vector<std::uint32_t> tris = Triangles(model, p, positions.size());
@@ -684,9 +688,23 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                  {{"name", "Animated"}, {"tag", "AnimalsAnimation"}, {"model", model}}}}}}}};
         fs::remove_all(folder, ec);
         fs::rename(staging, folder);
+        // The copy as the scene will build it: what the importer refuses
+        // (positions that are not finite, a node tree that is no tree, ...) is
+        // refused here, with its reason.
+        {
+            Engine check;
+            SceneObject* root = check.CreateObject("ImportCheck");
+            GltfImporter::Import(check, *root, model);
+            if (root->GetInChildren<MeshRenderer>().empty()) {
+                throw std::runtime_error("no part of the model's scene has triangles: nothing to "
+                                         "paint");
+            }
+        }
         Files::WriteAllText(ImportedScenes::PathOf(result.name + ".json"), screen.dump(1) + "\n");
-        GameDatabase::PrepareScene(result.name);
         ImportedScenes::Add({result.name, result.displayName});
+        // Last: in the browser, closing the database copies the data directory
+        // back to its lasting store, the files written above with it.
+        GameDatabase::PrepareScene(result.name);
     } catch (const std::exception& e) {
         fs::remove_all(staging, ec);
         fs::remove_all(folder, ec);

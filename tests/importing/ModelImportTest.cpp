@@ -205,6 +205,10 @@ TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {
     json lines = TwoTriangles();
     lines["meshes"][0]["primitives"][0]["mode"] = 1;
     lines["meshes"][1]["primitives"][0]["mode"] = 0;
+    json cycle = TwoTriangles(); // what the scene's importer refuses is refused here
+    cycle["nodes"][0]["children"] = {1};
+    cycle["nodes"][1]["children"] = {0};
+    cycle["scenes"][0]["nodes"] = {0};
     struct Case {
         std::string file;
         std::string content; // none: not written
@@ -216,6 +220,7 @@ TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {
         {"lines.gltf", lines.dump(), "lines.gltf: only points or lines, no triangles"},
         {"model.obj", "o cube", "model.obj: not a glTF model"},
         {"short.glb", "glTF", "short.glb: not a GLB file"},
+        {"cycle.gltf", cycle.dump(), "cycle.gltf: cannot be imported: "},
     };
     for (const Case& c : cases) {
         if (!c.content.empty()) {
@@ -226,10 +231,16 @@ TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {
             ADD_FAILURE() << c.file << ": imported";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            if (c.file == "cycle.gltf") {
+                EXPECT_NE(std::string(e.what()).find("is reached twice"), std::string::npos);
+            }
         }
     }
     EXPECT_TRUE(ImportedScenes::List().empty());
-    EXPECT_FALSE(std::filesystem::exists(ImportedScenes::PathOf("")));
+    std::error_code ec; // the imports folder may be there, but empty
+    for (const auto& left : std::filesystem::directory_iterator(ImportedScenes::PathOf(""), ec)) {
+        ADD_FAILURE() << "left behind: " << left.path();
+    }
 }
 
 // A file dropped on the window becomes a scene and opens; another kind of
