@@ -11,10 +11,11 @@
 // one) and base colour factor (or the specular-glossiness extension's diffuse
 // factor); vertices at the mesh's default morph weights; each part holds its
 // own material instances. Reading the file (buffers, required extensions,
-// compressed, sparse and view-less data) is GltfReader's. The Mesh objects are shared between the nodes that
-// use the same glTF mesh and between imports of the same file; their ray-cast
-// hierarchies are queued for the background builder (Mesh::BuildBvhsInBackground)
-// by the import. The file's animations become one Animation component on the parent.
+// compressed, sparse and view-less data) is GltfReader's. The Mesh objects are
+// shared between the nodes that use the same glTF mesh and between imports of
+// the same file; their ray-cast hierarchies are queued for the background
+// builder (Mesh::BuildBvhsInBackground) by the import. The file's animations
+// become one Animation component on the parent.
 //
 // glTF is right-handed; the engine is left-handed. The importer mirrors x
 // (positions, normals, translations; rotations (x, y, z, w) → (x, -y, -z, w))
