@@ -35,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr float kWidth = 7.5f; // the widest a herd stands, in scene units
+constexpr float kWidth = 7.5f;       // the widest a herd stands, in scene units
+constexpr double kLeastArea = 1e-14; // a part's area (file units²) below which no tap hits it
 
 // [SECTION] Reading accessors (the reader left every one in a plain view)
 
@@ -476,6 +477,7 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
     std::vector<std::vector<Look>> looks(model.meshes.size());
     std::vector<std::vector<std::vector<Vec3>>> meshPositions(model.meshes.size());
     bool anyTriangles = false;
+    std::vector<std::string> leftOut;
     for (std::size_t m = 0; m < model.meshes.size(); ++m) {
         for (const tinygltf::Primitive& p : model.meshes[m].primitives) {
             std::vector<Vec3> positions;
@@ -491,14 +493,22 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             if (tris.empty()) {
                 look.material = -2; // no faces: no colour of the palette
                 positions.clear();
+            } else if (!(look.area > kLeastArea)) {
+                // No ray can hit it, so it could never be painted.
+                look.material = -2;
+                positions.clear();
+                const std::string& meshName = model.meshes[m].name;
+                leftOut.push_back(
+                    (meshName.empty() ? "mesh " + std::to_string(m) : "mesh '" + meshName + "'") +
+                    " has a part with no area to tap; it is left out.");
             }
-            anyTriangles = anyTriangles || !tris.empty();
+            anyTriangles = anyTriangles || look.material != -2;
             looks[m].push_back(look);
             meshPositions[m].push_back(std::move(positions));
         }
     }
     if (!anyTriangles) {
-        fail("only points or lines, no triangles: nothing to paint");
+        fail("only points or lines, no triangles with an area: nothing to paint");
     }
     Box box;
     {
@@ -575,6 +585,7 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
     result.name = NameFor(file);
     result.displayName = fs::path(file).stem().string();
     result.notes = plan.notes;
+    result.notes.insert(result.notes.end(), leftOut.begin(), leftOut.end());
     std::vector<palette::PaletteEntry> slots(plan.colours.begin(), plan.colours.end());
     for (std::string& w : palette::CheckPalette(result.displayName, slots)) {
         result.warnings.push_back(std::move(w));
@@ -604,10 +615,25 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
         }
     }
     for (std::size_t m = 0; m < model.meshes.size() && m < doc["meshes"].size(); ++m) {
+        // Points, lines and parts without area are left out of the copy.
         json& primitives = doc["meshes"][m]["primitives"];
+        json kept = json::array();
         for (std::size_t p = 0; p < primitives.size() && p < sourceIndex[m].size(); ++p) {
+            if (looks[m][p].material == -2) {
+                continue;
+            }
             primitives[p]["material"] =
                 plan.colourOf.empty() ? 0 : plan.colourOf[sourceIndex[m][p]];
+            kept.push_back(primitives[p]);
+        }
+        primitives = kept;
+        if (kept.empty()) { // nothing of it is shown: its nodes lose it
+            for (json& node : doc["nodes"]) {
+                if (node.value("mesh", -1) == static_cast<int>(m)) {
+                    node.erase("mesh");
+                    node.erase("weights");
+                }
+            }
         }
     }
 

@@ -187,6 +187,18 @@ TEST_F(ModelImportTest, TwoMaterialsOfOneColourBecomeOneAndTheSceneFinishes) {
     EXPECT_EQ(ImportedScenes::List().size(), 1u);
 }
 
+TEST_F(ModelImportTest, APartWithoutAreaIsLeftOut) {
+    json model = TwoTriangles();
+    model["accessors"][1].erase("bufferView"); // the right triangle: three zeros
+    ModelImport::Result r = Import(model);
+    json copy = Copy(r);
+    ASSERT_EQ(copy["materials"].size(), 1u) << "no colour for a part no tap can paint";
+    EXPECT_EQ(copy["materials"][0]["name"], "Red");
+    EXPECT_FALSE(copy["nodes"][1].contains("mesh"));
+    ASSERT_FALSE(r.notes.empty());
+    EXPECT_EQ(r.notes.back(), "mesh 1 has a part with no area to tap; it is left out.");
+}
+
 TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
     json model = TwoTriangles(); // x 0..3, y 0..2 in the file; 1 unit higher by its node
     model["nodes"][0]["translation"] = {0, 1, 0};
