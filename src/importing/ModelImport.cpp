@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace ph {
@@ -606,6 +607,27 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                                {"roughnessFactor", 1.0}}}});
     }
     doc["materials"] = materials;
+    // Saved slots are found again by part name: every node gets a name of its own.
+    if (doc.contains("nodes") && doc["nodes"].is_array()) {
+        std::set<std::string> taken;
+        for (std::size_t i = 0; i < doc["nodes"].size(); ++i) {
+            json& node = doc["nodes"][i];
+            std::string name = node.is_object() && node.contains("name") && node["name"].is_string()
+                                   ? node["name"].get<std::string>()
+                                   : "";
+            if (name.empty()) {
+                name = "Node" + std::to_string(i);
+            }
+            std::string unique = name;
+            for (int n = 2; taken.count(unique); ++n) {
+                unique = name + " " + std::to_string(n);
+            }
+            taken.insert(unique);
+            if (node.is_object()) {
+                node["name"] = unique;
+            }
+        }
+    }
     for (const char* key : {"textures", "images", "samplers"}) {
         doc.erase(key);
     }

@@ -199,6 +199,19 @@ TEST_F(ModelImportTest, APartWithoutAreaIsLeftOut) {
     EXPECT_EQ(r.notes.back(), "mesh 1 has a part with no area to tap; it is left out.");
 }
 
+// Painted slots are saved by part name, so parts of one name would be restored
+// together: each gets a name of its own.
+TEST_F(ModelImportTest, PartsGetNamesOfTheirOwn) {
+    json model = TwoTriangles();
+    model["nodes"][1]["name"] = "Left";
+    model["nodes"].push_back({{"mesh", 0}});
+    model["scenes"][0]["nodes"].push_back(2);
+    json nodes = Copy(Import(model))["nodes"];
+    EXPECT_EQ(nodes[0]["name"], "Left");
+    EXPECT_EQ(nodes[1]["name"], "Left 2");
+    EXPECT_EQ(nodes[2]["name"], "Node2");
+}
+
 TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
     json model = TwoTriangles(); // x 0..3, y 0..2 in the file; 1 unit higher by its node
     model["nodes"][0]["translation"] = {0, 1, 0};
