@@ -28,6 +28,7 @@ constexpr long kMaxIdleFrames = 60;  // frames without anything to do before giv
 constexpr int kGreyWaitFrames = 30;  // after a palette tap, frames for its slots to turn grey
 constexpr int kMaxScrolls = 24;      // palette scrolls towards one button before giving up
 constexpr int kScrollHoldFrames = 3;
+constexpr int kMaxFruitlessTaps = 8; // taps on grey parts that paint nothing before giving up
 } // namespace
 
 // [SECTION] Progress: the controller and the slots painted
@@ -128,6 +129,7 @@ bool Autoplay::TapGreyPart(Gesture& gesture) {
         if (ScreenPointOnPart(engine_, *part, p)) {
             gesture.kind = Gesture::Kind::Tap;
             gesture.at = p;
+            tappedPart_ = part;
             return true;
         }
     }
@@ -409,7 +411,40 @@ Autoplay::Gesture Autoplay::NextGesture() {
         return gesture;
     }
     tappedButton_ = nullptr;
+    // A part whose collider is off is painted: a grey slot on it is a colour
+    // that reads as the selection grey, and will look unpainted for ever.
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        MeshRenderer* part = partRef.get();
+        auto* collider = part ? part->object().Get<Collider>() : nullptr;
+        if (!collider || collider->enabled) {
+            continue;
+        }
+        for (const Material& slot : part->materials) {
+            if (ColorMatch(slot.color, Color::Grey())) {
+                return Fail("part '" + part->object().name + "' is painted in colour '" +
+                            slot.name +
+                            "', which reads as the selection grey: it looks "
+                            "unpainted for ever");
+            }
+        }
+    }
+    // Taps that leave as many slots grey as before paint nothing: a painted
+    // colour that reads as the selection grey stays "grey" for ever.
+    int grey = 0;
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        if (MeshRenderer* part = partRef.get()) {
+            for (const Material& slot : part->materials) {
+                grey += ColorMatch(slot.color, Color::Grey());
+            }
+        }
+    }
+    fruitlessTaps_ = grey != greyBeforeTap_ ? 0 : fruitlessTaps_;
+    greyBeforeTap_ = grey;
     if (TapGreyPart(gesture)) {
+        if (++fruitlessTaps_ > kMaxFruitlessTaps) {
+            return Fail("tapping grey part '" + tappedPart_->object().name +
+                        "' paints nothing: its colour reads as the selection grey");
+        }
         turnsWithoutPaint_ = 0;
         return gesture;
     }

@@ -93,6 +93,9 @@ private:
     long idleFrames_ = 0;
     SceneObject* tappedButton_ = nullptr; // the palette button tapped last (compared, never used)
     int framesSinceTap_ = 0;
+    MeshRenderer* tappedPart_ = nullptr; // the part tapped last
+    int greyBeforeTap_ = 1 << 30;        // grey slots when the last part was tapped
+    int fruitlessTaps_ = 0;              // taps in a row that left as many slots grey
     static constexpr int kFinger = 0;
 };
 

@@ -59,6 +59,13 @@ TEST_F(AutoplayReasonTest, AnUnfinishableSceneIsNamedWithinASecond) {
          "material 'PigPink''s, whose slots it greys instead; material 'Tail' can never be "
          "painted",
          400},
+        {"a colour that reads as the selection grey",
+         [](json& d) {
+             d["materials"][2]["pbrMetallicRoughness"]["baseColorFactor"] = {0.5, 0.5, 0.5, 1};
+         },
+         "part 'Eyes' is painted in colour 'Eye', which reads as the selection grey: it looks "
+         "unpainted for ever",
+         400},
     };
     namespace fs = std::filesystem;
     fs::copy(PH_SOURCE_ASSETS, h.assets.path(),
