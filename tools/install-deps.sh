@@ -16,6 +16,7 @@ fi
 PACKAGES=(
   g++ cmake ninja-build pkg-config git
   libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev libtinygltf-dev libstb-dev
+  libdraco-dev libmeshoptimizer-dev # compressed glTF geometry
   libsdl2-dev libimgui-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   libembree-dev # the ray-cast benchmark's baseline (bench/ only)

@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPointerEvents.h"
@@ -23,9 +24,11 @@ namespace {
 constexpr int kDragFrames = 4;
 constexpr float kDragPixels = 90.0f; // per frame: 7.5 degrees of yaw at 60 frames a second
 constexpr int kMaxTurns = 48;        // a full turn at three heights, then give up
-constexpr long kMaxIdleFrames = 240; // frames without anything to do before giving up
+constexpr long kMaxIdleFrames = 60;  // frames without anything to do before giving up
+constexpr int kGreyWaitFrames = 30;  // after a palette tap, frames for its slots to turn grey
 constexpr int kMaxScrolls = 24;      // palette scrolls towards one button before giving up
 constexpr int kScrollHoldFrames = 3;
+constexpr int kMaxFruitlessTaps = 8; // taps on grey parts that paint nothing before giving up
 } // namespace
 
 // [SECTION] Progress: the controller and the slots painted
@@ -126,6 +129,7 @@ bool Autoplay::TapGreyPart(Gesture& gesture) {
         if (ScreenPointOnPart(engine_, *part, p)) {
             gesture.kind = Gesture::Kind::Tap;
             gesture.at = p;
+            tappedPart_ = part;
             return true;
         }
     }
@@ -294,6 +298,56 @@ Autoplay::Gesture Autoplay::Fail(const std::string& why) {
     return gesture;
 }
 
+// [SECTION] Why a scene cannot be finished
+
+std::string Autoplay::SwatchThatGreysNothing(GameManager& gm, SceneObject* button) {
+    std::vector<SceneObject*> all = engine_.FindAllByTag("ColorButton");
+    std::string number = "?";
+    if (Text* label = button->GetFirstInChildren<Text>()) {
+        number = label->text;
+    }
+    std::string why = "palette colour " + number + " greys nothing but stays in the palette";
+    auto images = button->GetInChildren<Image>();
+    if (images.size() > 2) {
+        for (std::size_t i = 0; i < gm.allColors.size() && i < gm.allMaterials.size(); ++i) {
+            if (ColorExactlyEqual(gm.allColors[i], images[2]->color)) {
+                why += ": its colour " + ToString(images[2]->color) + " is also material '" +
+                       gm.allMaterials[i]->name + "''s, whose slots it greys instead";
+                for (std::size_t j = i + 1; j < gm.allColors.size(); ++j) {
+                    if (ColorExactlyEqual(gm.allColors[j], gm.allColors[i])) {
+                        why += "; material '" + gm.allMaterials[j]->name +
+                               "' can never be painted (two materials of one colour)";
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    return why;
+}
+
+std::string Autoplay::GreyParts(GameManager& gm) {
+    std::string names;
+    int n = 0;
+    for (const ComponentRef<MeshRenderer>& partRef : gm.allMeshRenderer) {
+        MeshRenderer* part = partRef.get();
+        if (!part) {
+            continue;
+        }
+        for (const Material& slot : part->materials) {
+            if (ColorMatch(slot.color, Color::Grey())) {
+                if (n++ < 5) {
+                    names += (names.empty() ? "'" : ", '") + part->object().name + "' (" +
+                             slot.name + ")";
+                }
+                break;
+            }
+        }
+    }
+    return n > 5 ? names + " and " + std::to_string(n - 5) + " more" : names;
+}
+
 Autoplay::Gesture Autoplay::NextGesture() {
     Gesture gesture;
     GameManager* gm = Controller();
@@ -332,19 +386,70 @@ Autoplay::Gesture Autoplay::NextGesture() {
         }
     }
     if (!anyGrey) {
-        // Pick the next colour: the first button still there.
+        // Pick the next colour: the first button still there. A colour whose
+        // tap greys nothing and that stays can never be finished.
+        if (alive.front() == tappedButton_) {
+            if (++framesSinceTap_ > kGreyWaitFrames) {
+                return Fail(SwatchThatGreysNothing(*gm, alive.front()));
+            }
+            if (framesSinceTap_ % 10 != 0) {
+                return gesture; // its slots turn grey as the tap lands
+            }
+        }
         turnsWithoutPaint_ = 0;
         if (!TapButton(*alive.front(), gesture)) {
             return Fail("palette button '" + alive.front()->name + "' cannot be tapped");
         }
+        // Counted from the tap itself (a scroll towards the button is not one).
+        bool tapped = gesture.kind == Gesture::Kind::Tap || gesture.kind == Gesture::Kind::Click;
+        if (!tapped) {
+            tappedButton_ = nullptr;
+        } else if (tappedButton_ != alive.front()) {
+            tappedButton_ = alive.front();
+            framesSinceTap_ = 0;
+        }
         return gesture;
     }
+    tappedButton_ = nullptr;
+    // A part whose collider is off is painted: a grey slot on it is a colour
+    // that reads as the selection grey, and will look unpainted for ever.
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        MeshRenderer* part = partRef.get();
+        auto* collider = part ? part->object().Get<Collider>() : nullptr;
+        if (!collider || collider->enabled) {
+            continue;
+        }
+        for (const Material& slot : part->materials) {
+            if (ColorMatch(slot.color, Color::Grey())) {
+                return Fail("part '" + part->object().name + "' is painted in colour '" +
+                            slot.name +
+                            "', which reads as the selection grey: it looks "
+                            "unpainted for ever");
+            }
+        }
+    }
+    // Taps that leave as many slots grey as before paint nothing: a painted
+    // colour that reads as the selection grey stays "grey" for ever.
+    int grey = 0;
+    for (const ComponentRef<MeshRenderer>& partRef : gm->allMeshRenderer) {
+        if (MeshRenderer* part = partRef.get()) {
+            for (const Material& slot : part->materials) {
+                grey += ColorMatch(slot.color, Color::Grey());
+            }
+        }
+    }
+    fruitlessTaps_ = grey != greyBeforeTap_ ? 0 : fruitlessTaps_;
+    greyBeforeTap_ = grey;
     if (TapGreyPart(gesture)) {
+        if (++fruitlessTaps_ > kMaxFruitlessTaps) {
+            return Fail("tapping grey part '" + tappedPart_->object().name +
+                        "' paints nothing: its colour reads as the selection grey");
+        }
         turnsWithoutPaint_ = 0;
         return gesture;
     }
     if (!StartTurn(gesture)) {
-        return Fail("a grey part cannot be reached from any view");
+        return Fail("a grey part cannot be reached from any view: " + GreyParts(*gm));
     }
     return gesture;
 }

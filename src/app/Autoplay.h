@@ -47,8 +47,10 @@ public:
     // Feeds the touches of the coming frame.
     void BeforeFrame();
     bool finished() const { return phase_ == Phase::Done; }
-    // Set when autoplay cannot go on (no controller, a part out of reach, a
-    // save that failed).
+    // Set when autoplay cannot go on, as soon as it knows: no controller, a
+    // palette colour whose tap greys nothing (naming it), grey parts no view
+    // reaches (naming them), no colour left and no celebration, a save that
+    // failed.
     const std::string& failure() const { return failure_; }
     // "autoplay: painted N slots, progress 100.00%"
     std::string Summary() const;
@@ -74,6 +76,9 @@ private:
     Gesture Fail(const std::string& why);
     static bool IsFreeForPainting(Engine& engine, const Vec2& screenPoint);
     int ColouredSlots() const;
+    // Why a scene cannot be finished, naming the colour or the parts.
+    std::string SwatchThatGreysNothing(GameManager& gm, SceneObject* button);
+    std::string GreyParts(GameManager& gm);
 
     Engine& engine_;
     Phase phase_ = Phase::Starting;
@@ -86,6 +91,11 @@ private:
     Vec2 dragAt_{0, 0};
     Vec2 dragStep_{0, 0};
     long idleFrames_ = 0;
+    SceneObject* tappedButton_ = nullptr; // the palette button tapped last (compared, never used)
+    int framesSinceTap_ = 0;
+    MeshRenderer* tappedPart_ = nullptr; // the part tapped last
+    int greyBeforeTap_ = 1 << 30;        // grey slots when the last part was tapped
+    int fruitlessTaps_ = 0;              // taps in a row that left as many slots grey
     static constexpr int kFinger = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "app/Launcher.h"
 
+#include "importing/ImportedScenes.h"
+#include "importing/ModelImport.h"
+
 #include "app/GameTypes.h"
 #include "app/RunScript.h"
 #include "app/TouchRecording.h"
@@ -194,9 +197,55 @@ Launcher::AdNetworkScope Launcher::StartAdNetwork(const RunOptions& options, boo
 
 // [SECTION] The first screen
 
+int Launcher::ImportModel(RunOptions& options) {
+    ModelImport::Result made;
+    try {
+        made = ModelImport::Import(options.importFile);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "paintedherd: cannot import %s\n", e.what());
+        Log::Error(std::string("cannot import ") + e.what());
+        return 2;
+    }
+    for (const std::string& note : made.notes) {
+        std::fprintf(stderr, "paintedherd: %s\n", note.c_str());
+    }
+    for (const std::string& warning : made.warnings) {
+        std::fprintf(stderr, "paintedherd: warning: %s\n", warning.c_str());
+    }
+    if (options.headless && !options.autoplay && options.presses.empty() && options.frames < 0) {
+        std::printf("%s\n", made.name.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "paintedherd: imported as %s\n", made.name.c_str());
+    options.screen = made.name;
+    options.screenGiven = true;
+    return -1;
+}
+
+void Launcher::ImportDroppedFiles(Engine& engine) {
+    for (const std::string& path : engine.input.TakeDroppedFiles()) {
+        std::string extension = std::filesystem::path(path).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension != ".glb" && extension != ".gltf") {
+            Log::Warning("a dropped file that is not a glTF model (.glb, .gltf) is ignored: " +
+                         path);
+            continue;
+        }
+        try {
+            ModelImport::Result made = ModelImport::Import(path);
+            Log::Info("imported " + path + " as " + made.name);
+            engine.LoadScreen(made.name);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("cannot import ") + e.what());
+        }
+    }
+}
+
 void Launcher::PrepareFirstScreen(const std::string& screen) {
-    bool isScene = screen.size() > 5 && screen.rfind("Scene", 0) == 0 &&
-                   screen.find_first_not_of("0123456789", 5) == std::string::npos;
+    bool isScene = (screen.size() > 5 && screen.rfind("Scene", 0) == 0 &&
+                    screen.find_first_not_of("0123456789", 5) == std::string::npos) ||
+                   ImportedScenes::Exists(screen);
     if (!isScene) {
         return;
     }
@@ -281,6 +330,11 @@ int Launcher::Main(int argc, const char* const* argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "paintedherd: %s\n", e.what());
         return 1;
+    }
+    if (!options->importFile.empty()) {
+        if (int status = ImportModel(*options); status >= 0) {
+            return status;
+        }
     }
     if (!options->screenGiven &&
         !Files::Exists(Paths::AssetsPath() + "/screens/" + options->screen + ".json")) {

@@ -17,7 +17,8 @@ class Launcher {
 public:
     // Exit status: 0 done, 1 bad options (or a data directory that cannot be
     // written or is in use by another instance, an unreadable --replay, an
-    // unwritable --record), 2 the first screen could not be loaded, 3 the run
+    // unwritable --record), 2 the first screen could not be loaded (or the
+    // --import model was refused), 3 the run
     // did not do its work: autoplay or the playthrough could not finish, the
     // first screen's start-up failed or a save failed (RunScript::Finish).
     static int Main(int argc, const char* const* argv);
@@ -37,6 +38,15 @@ public:
     // "" when the --record file can be written at the end of the run, else why not.
     static std::string CheckRecordPath(const std::string& path);
     static int RunHeadless(const RunOptions& options);
+    // --import: makes the new scene (its notes and warnings on standard error).
+    // Returns the exit status when the run ends here: 2 when the model is
+    // refused (the reason printed), 0 after printing the scene's name for a
+    // plain --headless run; else -1, `options` then opening the new scene.
+    static int ImportModel(RunOptions& options);
+    // Each .glb or .gltf dropped on the window (Input::TakeDroppedFiles) made
+    // a new scene, which then opens; a file refused is logged with its reason
+    // and changes nothing. Other files are ignored (logged).
+    static void ImportDroppedFiles(Engine& engine);
 
     // A windowed run, provided by the backend when it is linked in.
     using WindowedRun = std::function<int(const RunOptions&)>;

@@ -33,6 +33,9 @@ std::string RunOptions::Usage() {
            "  --screenshot FILE    render offscreen and write the last frame to FILE (PNG)\n"
            "  --window WxH         the drawable's size in pixels, e.g. 1170x2532 (window,\n"
            "                       --screenshot and --headless runs; default: 540x960 points)\n"
+           "  --import FILE        make a new scene of the glTF model FILE (.glb or .gltf) and\n"
+           "                       open it (with --headless: print its name and exit; with\n"
+           "                       --autoplay: paint it)\n"
            "  --help               show this list\n";
 }
 
@@ -57,7 +60,7 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
                    arg == "--frames" || arg == "--press" || arg == "--record" ||
                    arg == "--replay" || arg == "--screenshot" || arg == "--wait" ||
                    arg == "--ads" || arg == "--dump" || arg == "--playthrough" ||
-                   arg == "--window") {
+                   arg == "--window" || arg == "--import") {
             auto v = value(i, arg);
             if (!v) {
                 return std::nullopt;
@@ -67,6 +70,10 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
             } else if (arg == "--assets") {
                 options.assetsDir = *v;
             } else if (arg == "--screen") {
+                if (!options.importFile.empty()) {
+                    error = "--import opens the new scene; it cannot go with --screen";
+                    return std::nullopt;
+                }
                 options.screen = *v;
                 options.screenGiven = true;
             } else if (arg == "--press") {
@@ -100,6 +107,12 @@ std::optional<RunOptions> RunOptions::Parse(int argc, const char* const* argv, s
                 options.windowHeight = h;
             } else if (arg == "--dump") {
                 options.dump = *v;
+            } else if (arg == "--import") {
+                if (options.screenGiven) {
+                    error = "--import opens the new scene; it cannot go with --screen";
+                    return std::nullopt;
+                }
+                options.importFile = *v;
             } else if (arg == "--ads") {
                 if (*v != "fill" && *v != "skip" && *v != "none" && *v != "fail") {
                     error = "--ads needs fill, skip, none or fail, not '" + *v + "'";

@@ -35,6 +35,7 @@ struct RunOptions {
 
     static constexpr int kMinWindowSide = 64;   // pixels
     static constexpr int kMaxWindowSide = 8192; // pixels
+    std::string importFile; // --import: a glTF model made into a new scene, then opened
 
     // Parses argv; on a mistake returns nothing and sets `error`.
     static std::optional<RunOptions> Parse(int argc, const char* const* argv, std::string& error);

@@ -248,6 +248,7 @@ bool WindowedGame::Frame(bool paced) {
     }
 
     // [SECTION] Step (as the headless runner: replay, presses, autoplay, recording)
+    Launcher::ImportDroppedFiles(s.engine);
     s.feed->Tick();
     s.driver->BeforeFrame(s.frame);
     SteadyClock::time_point now = SteadyClock::now();

@@ -86,6 +86,36 @@ ScreenNeeds GameManager::Needs(const std::string& screenName) const {
     if (!buttonTemplate) {
         needs.missingSettings.push_back("buttonTemplate");
     }
+    // A scene with nothing to paint would finish as it opens, and pay.
+    needs.checks.push_back([](const std::vector<const SceneObject*>& roots) -> std::string {
+        std::vector<const SceneObject*> walk(roots.begin(), roots.end());
+        while (!walk.empty()) {
+            const SceneObject* object = walk.back();
+            walk.pop_back();
+            if (object->tag == ColouringNames::kScene) {
+                // The parts the palette is built from: the animated twin is not one.
+                std::vector<const SceneObject*> parts{object};
+                while (!parts.empty()) {
+                    const SceneObject* part = parts.back();
+                    parts.pop_back();
+                    if (part->tag == ColouringNames::kAnimalsAnimation) {
+                        continue;
+                    }
+                    const auto* renderer = part->Get<MeshRenderer>();
+                    if (renderer && !renderer->materials.empty()) {
+                        return "";
+                    }
+                    parts.insert(parts.end(), part->children().begin(), part->children().end());
+                }
+                return "the model tagged '" + std::string(ColouringNames::kScene) + "' ('" +
+                       object->name +
+                       "') has nothing to paint: no part with a material slot (no mesh of "
+                       "triangles)";
+            }
+            walk.insert(walk.end(), object->children().begin(), object->children().end());
+        }
+        return ""; // the missing tag is reported by its own need
+    });
     return needs;
 }
 

@@ -1,5 +1,7 @@
 #include "home/UIManager.h"
 
+#include "home/ImportedGallery.h"
+
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
 #include "database/StartTime.h"
@@ -103,6 +105,7 @@ void UIManager::SlidePanel(SceneObject& panel, float dx) {
 
 void UIManager::OnLoad() {
     AdsObject::CloneIfMissing(engine(), adsObjectTemplate);
+    ImportedGallery::AddEntries(engine()); // before any start step reads the gallery
 }
 
 void UIManager::OnStart() {

@@ -576,12 +576,18 @@ TEST_F(ColouringTest, AScreenLackingWhatTheControllerUsesIsRejectedAtLoad) {
         {"renamed panel tag", "shared/colouring_layout.json",
          [&](json& l) { named(l, "CompleteFirst")["tag"] = "CompletedFirst"; },
          "GameManager': needs an object tagged 'CompleteFirst' in screen 'Scene1'"},
+        // It would finish as it opens and pay for it.
+        {"nothing to paint", "screens/Scene1.json",
+         [](json& s) { s["objects"][1]["children"][0]["model"] = "models/empty.gltf"; },
+         "GameManager': the model tagged 'Scene' ('Herd') has nothing to paint"},
     };
     for (const Case& c : cases) {
         GameHarness local;
         fs::copy(PH_SOURCE_ASSETS, local.assets.path(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         local.UseFixtureAssets();
+        local.assets.Write("models/empty.gltf",
+                           R"({"asset": {"version": "2.0"}, "nodes": [{"name": "Empty"}]})");
         local.Open("Scene3"); // a screen that has everything
         std::ifstream in(local.assets / c.file);
         json doc = json::parse(in);

@@ -3,8 +3,10 @@
 // must hold for a player to be able to read and finish it. Each check returns
 // the problems it finds as lines naming the scene and the part or colour, empty
 // when the scene passes. The palette thresholds are the model generator's too
-// (tools/content/palette_rules.py, which says why 3 under colour-vision deficiency).
+// (tools/content/palette_rules.py, which says why 3 under colour-vision
+// deficiency) and the model import's (colouring/PaletteRules).
 
+#include "colouring/PaletteRules.h"
 #include "platform/base/Math.h"
 
 #include <array>
@@ -20,31 +22,26 @@ class Sprite;
 
 namespace ph::content {
 
-inline constexpr float kMinDeltaE = 8.0f;      // CIEDE2000 between two palette colours
-inline constexpr float kMinDeltaECvd = 3.0f;   // the same under simulated colour blindness
-inline constexpr float kMinDeltaEState = 8.0f; // from the unpainted white and the selection grey
+// The palette's colour science and rule, shared with the model import.
+using palette::DeltaE2000;
+using palette::kMaxColours;
+using palette::kMinColours;
+using palette::kMinDeltaE;
+using palette::kMinDeltaECvd;
+using palette::kMinDeltaEState;
+using palette::Lab;
+using palette::LabOf;
+using palette::PaletteEntry;
+using palette::Vision;
+using palette::VisionName;
+
 inline constexpr float kMinDeltaEWhiteBehind = 15.0f; // the unpainted white against the backdrop
 inline constexpr float kMinDeltaEColourBehind = 8.0f; // each palette colour against the backdrop
 // Finished pictures closer than this (PictureDistance) read as the same scene.
 inline constexpr double kMinPictureDistance = 10.0;
 inline constexpr int kMaxTrianglesPaid = 30000; // parts and ground of a scene together
 inline constexpr int kMaxTrianglesFree = 5000;
-inline constexpr int kMinColours = 5;
-inline constexpr int kMaxColours = 20;
 
-using Lab = std::array<double, 3>;
-enum class Vision { Normal, Protanopia, Deuteranopia, Tritanopia };
-const char* VisionName(Vision v);
-
-// CIE L*a*b* (D65) of a display (sRGB) colour, seen with `vision`.
-Lab LabOf(const Color& display, Vision vision = Vision::Normal);
-// CIEDE2000 colour difference (Sharma, Wu and Dalal 2005).
-double DeltaE2000(const Lab& x, const Lab& y);
-
-struct PaletteEntry {
-    std::string name;
-    Color color;
-};
 // The slots of a model as (material name, colour), in part and slot order.
 std::vector<PaletteEntry> SlotColours(SceneObject& modelRoot);
 
@@ -52,8 +49,7 @@ std::vector<PaletteEntry> SlotColours(SceneObject& modelRoot);
 // grey; differently named materials never share a colour; 5 to 20 colours, each
 // pair told apart with normal vision and under protanopia, deuteranopia and
 // tritanopia.
-std::vector<std::string> CheckPalette(const std::string& scene,
-                                      const std::vector<PaletteEntry>& slots);
+using palette::CheckPalette;
 
 // On an opened colouring screen (its controller started): every part has an
 // enabled collider with a mesh and a name of its own.

@@ -121,6 +121,14 @@ bool InputFeed::Handle(const SDL_Event& event) {
         }
         return true;
     }
+    case SDL_DROPFILE: {
+        // A file dropped on the window: the game decides what it is.
+        if (event.drop.file) {
+            input_.DropFile(event.drop.file);
+            SDL_free(event.drop.file);
+        }
+        return true;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         SDL_Keycode key = event.key.keysym.sym;

@@ -3,6 +3,7 @@
 #include "platform/3d/Animation.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/GltfModelCache.h"
+#include "platform/3d/GltfReader.h"
 #include "platform/3d/Material.h"
 #include "platform/3d/Mesh.h"
 #include "platform/3d/MeshRenderer.h"
@@ -18,11 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
-// Models carry flat colours; images are neither decoded nor written.
-#define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
 namespace ph {
@@ -43,7 +41,8 @@ struct GltfModel {
 
     struct MeshData {
         std::shared_ptr<Mesh> mesh;
-        std::vector<Material> materials; // one per primitive
+        std::vector<Material> materials;  // one per primitive of triangles
+        std::vector<std::string> skipped; // the primitives of points or lines left out
     };
 
     struct ChannelData {
@@ -105,10 +104,8 @@ AccessorView View(const tinygltf::Model& model, int index, const std::string& wh
     }
     const tinygltf::Accessor& accessor = model.accessors[index];
     std::string name = what + " (accessor " + std::to_string(index) + ")";
-    if (accessor.sparse.isSparse) {
-        throw ContentError(name + ": sparse accessors are not supported");
-    }
-    if (accessor.bufferView < 0 ||
+    // The reader writes sparse accessors and those without a view out in full.
+    if (accessor.sparse.isSparse || accessor.bufferView < 0 ||
         accessor.bufferView >= static_cast<int>(model.bufferViews.size())) {
         throw ContentError(name + ": no buffer view");
     }
@@ -277,6 +274,20 @@ std::vector<Material> ConvertMaterials(const tinygltf::Model& model) {
             m.color = Color{static_cast<float>(c[0]), static_cast<float>(c[1]),
                             static_cast<float>(c[2]), static_cast<float>(c[3])};
         }
+        // The specular-glossiness model's diffuse colour stands for the base colour.
+        if (auto sg = source.extensions.find("KHR_materials_pbrSpecularGlossiness");
+            sg != source.extensions.end() && sg->second.IsObject()) {
+            const tinygltf::Value& diffuse = sg->second.Get("diffuseFactor");
+            if (diffuse.IsArray() && diffuse.ArrayLen() == 4) {
+                float d[4];
+                for (int k = 0; k < 4; ++k) {
+                    d[k] = static_cast<float>(diffuse.Get(k).GetNumberAsDouble());
+                }
+                m.color = Color{d[0], d[1], d[2], d[3]};
+            } else if (c.size() != 4 || pbr.baseColorTexture.index < 0) {
+                m.color = Color::White(); // the extension's default diffuse factor
+            }
+        }
         m.SetFloat("metallic", static_cast<float>(pbr.metallicFactor));
         m.SetFloat("roughness", static_cast<float>(pbr.roughnessFactor));
         materials.push_back(std::move(m));
@@ -294,9 +305,15 @@ MeshData ConvertMesh(const tinygltf::Model& model, int meshIndex,
     for (std::size_t p = 0; p < source.primitives.size(); ++p) {
         const tinygltf::Primitive& primitive = source.primitives[p];
         std::string what = "mesh '" + mesh.name + "' primitive " + std::to_string(p);
-        if (primitive.mode != -1 && primitive.mode != TINYGLTF_MODE_TRIANGLES) {
-            throw ContentError(what + ": mode " + std::to_string(primitive.mode) + " (" +
-                               ModeName(primitive.mode) + ") is not supported; only triangles are");
+        int mode = primitive.mode == -1 ? TINYGLTF_MODE_TRIANGLES : primitive.mode;
+        if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+            mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+            if (mode < TINYGLTF_MODE_POINTS || mode > TINYGLTF_MODE_TRIANGLE_FAN) {
+                throw ContentError(what + ": mode " + std::to_string(primitive.mode) +
+                                   " is not a glTF primitive mode");
+            }
+            data.skipped.push_back(what + ": " + ModeName(mode));
+            continue; // points and lines have no faces to paint
         }
         auto position = primitive.attributes.find("POSITION");
         if (position == primitive.attributes.end()) {
@@ -307,14 +324,33 @@ MeshData ConvertMesh(const tinygltf::Model& model, int meshIndex,
         // winding turned back.
         auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         AccessorView positions = VectorView(model, position->second, 3, what + " POSITION");
-        mesh.vertices.reserve(base + positions.count);
-        ForEachVec3(positions, [&](std::size_t k, const Vec3& v) {
+        std::vector<Vec3> points;
+        points.reserve(positions.count);
+        ForEachVec3(positions, [&](std::size_t, const Vec3& v) { points.push_back(v); });
+        // Morph targets at the mesh's default weights.
+        for (std::size_t t = 0; t < primitive.targets.size() && t < source.weights.size(); ++t) {
+            auto delta = primitive.targets[t].find("POSITION");
+            float weight = static_cast<float>(source.weights[t]);
+            if (delta == primitive.targets[t].end() || weight == 0.0f) {
+                continue;
+            }
+            AccessorView deltas =
+                VectorView(model, delta->second, 3, what + " morph target " + std::to_string(t));
+            if (deltas.count != points.size()) {
+                throw ContentError(what + ": morph target " + std::to_string(t) +
+                                   " and POSITION counts differ");
+            }
+            ForEachVec3(deltas, [&](std::size_t k, const Vec3& d) { points[k] += weight * d; });
+        }
+        mesh.vertices.reserve(base + points.size());
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const Vec3& v = points[k];
             if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
                 throw ContentError(what + ": vertex " + std::to_string(k) +
                                    " is not a finite position");
             }
             mesh.vertices.push_back(MirrorPoint(v));
-        });
+        }
         std::size_t vertexCount = positions.count;
         bool hasNormals = false;
         if (auto normal = primitive.attributes.find("NORMAL");
@@ -339,6 +375,20 @@ MeshData ConvertMesh(const tinygltf::Model& model, int meshIndex,
             for (std::size_t i = 0; i < triangles.size(); ++i) {
                 triangles[i] = static_cast<std::uint32_t>(i);
             }
+        }
+        if (mode != TINYGLTF_MODE_TRIANGLES) {
+            // Strips and fans as separate triangles, each counter-clockwise.
+            std::vector<std::uint32_t> list;
+            for (std::size_t i = 0; i + 2 < triangles.size(); ++i) {
+                if (mode == TINYGLTF_MODE_TRIANGLE_FAN) {
+                    list.insert(list.end(), {triangles[0], triangles[i + 1], triangles[i + 2]});
+                } else if (i % 2 == 0) {
+                    list.insert(list.end(), {triangles[i], triangles[i + 1], triangles[i + 2]});
+                } else {
+                    list.insert(list.end(), {triangles[i + 1], triangles[i], triangles[i + 2]});
+                }
+            }
+            triangles = std::move(list);
         }
         if (triangles.size() % 3 != 0) {
             throw ContentError(what + ": " + std::to_string(triangles.size()) +
@@ -509,8 +559,16 @@ ClipData ConvertAnimation(const tinygltf::Model& model, int index) {
 std::shared_ptr<GltfModel> Convert(const tinygltf::Model& model) {
     auto data = std::make_shared<GltfModel>();
     std::vector<Material> materials = ConvertMaterials(model);
+    bool anyTriangles = false;
+    std::vector<std::string> skipped;
     for (std::size_t i = 0; i < model.meshes.size(); ++i) {
         data->meshes.push_back(ConvertMesh(model, static_cast<int>(i), materials));
+        anyTriangles = anyTriangles || !data->meshes.back().materials.empty();
+        skipped.insert(skipped.end(), data->meshes.back().skipped.begin(),
+                       data->meshes.back().skipped.end());
+    }
+    if (!anyTriangles && !skipped.empty()) {
+        throw ContentError("only points or lines, no triangles (" + skipped.front() + ")");
     }
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         data->nodes.push_back(ConvertNode(model, static_cast<int>(i)));
@@ -574,82 +632,11 @@ std::shared_ptr<GltfModel> Convert(const tinygltf::Model& model) {
 
 // [SECTION] Parsing a file's bytes
 
-bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
-               const unsigned char*, int, void*) {
-    return true;
-}
-
-std::string Trim(std::string text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.pop_back();
-    }
-    return text;
-}
-
-// Buffers named by uri are read only from inside the assets directory; the
-// path is taken as written (no "~" or "$VAR" expansion).
-struct AssetFiles {
-    std::string root; // the assets directory, lexically normal, ending in '/'
-};
-
-// A path outside counts as found, so that the read refuses it by name.
-bool ConfinedFileExists(const std::string& path, void* user) {
-    std::error_code ec;
-    return !GltfModelCache::InsideAssets(path, static_cast<AssetFiles*>(user)->root) ||
-           std::filesystem::is_regular_file(path, ec);
-}
-
-std::string UnexpandedPath(const std::string& path, void*) {
-    return path;
-}
-
-bool ConfinedReadWholeFile(std::vector<unsigned char>* out, std::string* err,
-                           const std::string& path, void* user) {
-    if (!GltfModelCache::InsideAssets(path, static_cast<AssetFiles*>(user)->root)) {
-        if (err) {
-            *err += "uri '" + path + "' is outside the assets directory\n";
-        }
-        return false;
-    }
-    return tinygltf::ReadWholeFile(out, err, path, nullptr);
-}
-
-bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
-    if (err) {
-        *err += "writing is not allowed\n";
-    }
-    return false;
-}
-
-// The parser of GltfModelCache: the file's bytes parsed, then converted.
+// The parser of GltfModelCache: the file read (GltfReader), then converted.
 std::shared_ptr<const GltfModel> Parse(const GltfModelCache::File& file) {
-    AssetFiles files{file.assetsRoot};
     tinygltf::Model model;
-    tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(SkipImage, nullptr);
-    loader.SetFsCallbacks(
-        {&ConfinedFileExists, &UnexpandedPath, &ConfinedReadWholeFile, &NoWrite, &files});
-    std::string err, warn;
-    std::string baseDir = std::filesystem::path(file.path).parent_path().string();
-    bool ok;
     try {
-        if (file.binary) {
-            ok = loader.LoadBinaryFromMemory(
-                &model, &err, &warn, reinterpret_cast<const unsigned char*>(file.bytes.data()),
-                static_cast<unsigned int>(file.bytes.size()), baseDir);
-        } else {
-            ok = loader.LoadASCIIFromString(&model, &err, &warn, file.bytes.data(),
-                                            static_cast<unsigned int>(file.bytes.size()), baseDir);
-        }
-    } catch (const std::exception& e) {
-        ok = false;
-        err = e.what();
-    }
-    if (!ok) {
-        throw std::runtime_error(file.assetPath + ": malformed glTF: " +
-                                 (err.empty() ? std::string("unreadable") : Trim(err)));
-    }
-    try {
+        GltfReader::Read({file.bytes, file.binary, file.path, file.assetsRoot}, model);
         return Convert(model);
     } catch (const std::exception& e) {
         throw std::runtime_error(file.assetPath + ": " + e.what());
@@ -687,7 +674,7 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
         object->transform.SetLocalPosition(node.translation);
         object->transform.SetLocalRotation(node.rotation);
         object->transform.SetLocalScale(node.scale);
-        if (node.mesh >= 0) {
+        if (node.mesh >= 0 && !data->meshes[node.mesh].materials.empty()) {
             const MeshData& mesh = data->meshes[node.mesh];
             auto* renderer = object->Add<MeshRenderer>();
             renderer->mesh = mesh.mesh;

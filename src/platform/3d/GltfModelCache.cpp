@@ -1,5 +1,6 @@
 #include "platform/3d/GltfModelCache.h"
 
+#include "platform/3d/GltfReader.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
@@ -43,8 +44,10 @@ std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::s
         relative.erase(relative.begin());
     }
     std::string full = assets + "/" + relative;
-    std::string root = fs::path(assets + "/").lexically_normal().string();
-    if (!GltfModelCache::InsideAssets(full, root)) {
+    // Imported models are confined to their own folder of the data directory.
+    std::string root =
+        GltfModelCache::IsImported(relative) ? assets + "/" + GltfModelCache::kImports : assets;
+    if (!GltfReader::Inside(full, root)) {
         throw std::runtime_error(assetPath + ": outside the assets directory");
     }
     std::string extension = Lower(fs::path(relative).extension().string());
@@ -53,6 +56,9 @@ std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::s
     }
 
     std::error_code error;
+    if (!fs::exists(full, error)) {
+        throw std::runtime_error(assetPath + ": not found");
+    }
     auto size = fs::file_size(full, error);
     auto time = error ? fs::file_time_type() : fs::last_write_time(full, error);
     if (error) {
@@ -122,8 +128,16 @@ void AwaitPrefetch(const std::string& assets, const std::string& assetPath) {
 
 // [SECTION] GltfModelCache
 
+bool GltfModelCache::IsImported(const std::string& assetPath) {
+    return assetPath.rfind(kImports, 0) == 0;
+}
+
+std::string GltfModelCache::RootOf(const std::string& assetPath) {
+    return IsImported(assetPath) ? Paths::DataPath() : Paths::AssetsPath();
+}
+
 std::shared_ptr<const GltfModel> GltfModelCache::Load(const std::string& assetPath, Parser parse) {
-    std::string assets = Paths::AssetsPath();
+    std::string assets = RootOf(assetPath);
     AwaitPrefetch(assets, assetPath);
     return Read(assetPath, assets, parse);
 }
@@ -137,7 +151,7 @@ void GltfModelCache::Prefetch(const std::string& assetPath, Parser parse) {
     (void)parse;
     return;
 #else
-    std::string assets = Paths::AssetsPath();
+    std::string assets = RootOf(assetPath);
     std::lock_guard<std::mutex> lock(Pending().mutex);
     std::string key = PendingKey(assets, assetPath);
     if (Pending().reads.count(key) > 0) {
@@ -164,11 +178,6 @@ void GltfModelCache::Clear() {
     }
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
-}
-
-bool GltfModelCache::InsideAssets(const std::string& path, const std::string& root) {
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    return normal.compare(0, root.size(), root) == 0;
 }
 
 } // namespace ph

@@ -5,9 +5,10 @@
 // nor converted again until it changes. A prefetch reads a file on a worker
 // thread ahead of its import.
 //
-// A model path that leads outside the assets directory, a file that is not a
-// .glb or .gltf, and a file that cannot be read throw std::runtime_error whose
-// message starts with the asset path; so do the parser's errors.
+// A model path that leads outside the assets directory (in its resolved form:
+// symbolic links followed, so "--assets ." confines alike), a file that is not a
+// .glb or .gltf, a missing file ("not found") and a file that cannot be read throw
+// std::runtime_error whose message starts with the asset path; so do the parser's errors.
 
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ public:
     struct File {
         const std::string& assetPath;  // as asked for (the errors start with it)
         const std::string& path;       // the file on disk
-        const std::string& assetsRoot; // the assets directory, lexically normal, ending in '/'
+        const std::string& assetsRoot; // external files must lie below it (resolved form)
         bool binary;                   // .glb; else .gltf
         std::string_view bytes;
     };
@@ -42,10 +43,13 @@ public:
     // Forgets every model kept (after waiting for reads still running).
     static void Clear();
 
-    // Whether `path`, made lexically normal, lies below `root` (lexically
-    // normal, ending in '/'); the path is taken as written (no "~" or "$VAR"
-    // expansion).
-    static bool InsideAssets(const std::string& path, const std::string& root);
+    // Model paths below this folder ("imports/<scene>/...") are read from the
+    // data directory, where imported models are kept, and confined to it.
+    static constexpr const char* kImports = "imports/";
+    static bool IsImported(const std::string& assetPath);
+    // The directory a model path is relative to: the data directory for
+    // imported models, else the assets directory.
+    static std::string RootOf(const std::string& assetPath);
 };
 
 } // namespace ph

@@ -7,6 +7,8 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ph {
@@ -51,6 +53,11 @@ public:
     // fingers stay down and show again, as moved, once a frame stops hiding them.
     void HideThisFrame();
 
+    // Files dropped on the game's window (or page), in the order they came;
+    // kept until taken (a screen switch does not clear them).
+    void DropFile(std::string path) { droppedFiles_.push_back(std::move(path)); }
+    std::vector<std::string> TakeDroppedFiles() { return std::exchange(droppedFiles_, {}); }
+
     // Called by the engine at the start of each frame.
     void BeginFrame();
 
@@ -67,6 +74,7 @@ private:
     std::vector<int> keep_;  // BeginFrame's next order_ (kept for its capacity)
     std::vector<Touch> touches_;
     std::optional<std::vector<Touch>> override_;
+    std::vector<std::string> droppedFiles_;
     Vec2 mousePosition_{0, 0};
     bool mouseDown_ = false;
     bool mouseWasDown_ = false;

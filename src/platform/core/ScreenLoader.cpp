@@ -138,7 +138,11 @@ json ScreenLoader::ReadJson(const std::string& file) {
         throw ScreenDataError(file + ": layouts and template files nested deeper than " +
                               std::to_string(kMaxIncludeDepth) + " files");
     }
-    std::string path = Paths::AssetsPath() + "/" + file;
+    // The screens of imported scenes live in the data directory.
+    std::string path =
+        (includeStack_.empty() && file.rfind(kImportedScreens, 0) == 0 ? Paths::DataPath()
+                                                                       : Paths::AssetsPath()) +
+        "/" + file;
     if (!Files::Exists(path)) {
         throw ScreenDataError(file + ": no such file in the assets directory " +
                               Paths::AssetsPath());
@@ -165,6 +169,10 @@ void ScreenLoader::Build(const std::string& screenName) {
         throw ScreenDataError("'" + screenName + "' is not a screen name");
     }
     std::string file = "screens/" + screenName + ".json";
+    if (!Files::Exists(Paths::AssetsPath() + "/" + file) &&
+        Files::Exists(Paths::DataPath() + "/" + kImportedScreens + screenName + ".json")) {
+        file = kImportedScreens + screenName + ".json";
+    }
     json doc = ReadJson(file);
     BuildLayout(file, doc);
     ResolveReferences();
@@ -217,6 +225,12 @@ void ScreenLoader::CheckNeeds(const std::string& screenName) const {
             }
             for (const std::string& setting : needs.missingSettings) {
                 Fail(file, object->Path(), who + "." + setting, "must be set");
+            }
+            std::vector<const SceneObject*> roots(roots_.begin(), roots_.end());
+            for (const auto& check : needs.checks) {
+                if (std::string wrong = check(roots); !wrong.empty()) {
+                    Fail(file, object->Path(), who, wrong);
+                }
             }
         }
     }

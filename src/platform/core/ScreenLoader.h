@@ -1,5 +1,6 @@
 #pragma once
-// Reads a screen from assets/screens/<name>.json and builds its objects. The
+// Reads a screen from assets/screens/<name>.json (or an imported scene's from
+// the data directory, see kImportedScreens) and builds its objects. The
 // format is documented in docs/screen-data.md. Everything is built as staged
 // objects first, so a malformed file leaves the running screen untouched;
 // errors are ScreenDataError naming the file, the object and the field.
@@ -24,6 +25,9 @@ public:
     // "template" must lie inside the assets directory.
     static constexpr int kMaxJsonDepth = 100;
     static constexpr std::size_t kMaxIncludeDepth = 16;
+    // A screen missing from the assets is looked for here, in the data
+    // directory: the screens of imported scenes (imports/<name>.json).
+    static constexpr const char* kImportedScreens = "imports/";
 
     explicit ScreenLoader(Engine& engine) : engine_(engine) {}
 

@@ -8,16 +8,22 @@
 // A tag or name is supplied by any object of the screen or of its templates
 // (behaviours clone templates, so their tags appear in play).
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ph {
+
+class SceneObject;
 
 struct ScreenNeeds {
     std::vector<std::string> tags;            // an object with each tag
     std::vector<std::string> names;           // an object with each name
     std::vector<std::string> components;      // type names of components on the same object
     std::vector<std::string> missingSettings; // settings found unset (field names)
+    // Checks of what the built screen holds (its top-level objects, models
+    // included): each returns "" when satisfied, else what is wrong.
+    std::vector<std::function<std::string(const std::vector<const SceneObject*>& roots)>> checks;
 };
 
 } // namespace ph

@@ -10,9 +10,17 @@
 #include "support/Harness.h"
 
 #include <gtest/gtest.h>
+#ifdef PH_HAVE_DRACO
+#include <draco/compression/encode.h>
+#include <draco/mesh/triangle_soup_mesh_builder.h>
+#endif
+#ifdef PH_HAVE_MESHOPT
+#include <meshoptimizer.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -288,6 +296,18 @@ TEST(GltfImportTest, BadFilesNameTheFile) {
     std::string small = ReadAsset("models/small.glb");
     json lines = OneTriangle();
     lines["meshes"][0]["primitives"][0]["mode"] = 1;
+    lines["meshes"][0]["primitives"][1]["mode"] = 0;
+    json badMode = OneTriangle();
+    badMode["meshes"][0]["primitives"][0]["mode"] = 9;
+    json badUri = OneTriangle();
+    badUri["buffers"][0]["uri"] = "data:application/octet-stream;base64,@@@@";
+    json shortUri = OneTriangle();
+    shortUri["buffers"][0]["uri"] = "data:application/octet-stream;base64,AAAA";
+    json noBin = OneTriangle();
+    noBin["buffers"][0]["uri"] = "missing.bin";
+    json draco = OneTriangle();
+    draco["extensionsRequired"] = {"KHR_materials_pbrSpecularGlossiness", "EXT_lights_image_based"};
+    std::string badMagic = "gLTF" + small.substr(4, 8); // 12 bytes
     json pastEnd = OneTriangle();
     pastEnd["accessors"][0]["count"] = 4;
     json badIndex = OneTriangle();
@@ -315,12 +335,19 @@ TEST(GltfImportTest, BadFilesNameTheFile) {
         std::string content; // none: the file is not written
         std::string expected;
     } cases[] = {
-        {"models/missing.glb", "", "cannot read"},
+        {"models/missing.glb", "", "models/missing.glb: not found"},
         {"models/cut.glb", small.substr(0, small.size() / 2), "malformed"},
-        {"models/header.glb", small.substr(0, 10), "malformed"},
+        {"models/header.glb", small.substr(0, 10), "not a GLB file"},
+        {"models/magic.glb", badMagic, "models/magic.glb: not a GLB file"},
+        {"models/nobin.gltf", noBin.dump(), "buffer 0: 'missing.bin' not found"},
+        {"models/baduri.gltf", badUri.dump(), "buffer 0: bad data URI"},
+        {"models/shorturi.gltf", shortUri.dump(), "bad data URI (holds 3 bytes"},
+        {"models/ext.gltf", draco.dump(),
+         "requires the extension EXT_lights_image_based, which is not supported"},
+        {"models/mode.gltf", badMode.dump(), "mode 9 is not a glTF primitive mode"},
         {"models/text.gltf", "{\"asset\": {\"version\": ", "malformed"},
         {"models/model.obj", "o cube", "not a glTF model"},
-        {"models/lines.gltf", lines.dump(), "mode 1 (lines) is not supported"},
+        {"models/lines.gltf", lines.dump(), "only points or lines, no triangles"},
         {"models/past.gltf", pastEnd.dump(), "past the end"},
         {"models/index.gltf", badIndex.dump(), "whole triangles"},
         {"models/cycle.gltf", cycle.dump(), "reached twice"},
@@ -353,6 +380,240 @@ TEST(GltfImportTest, BadFilesNameTheFile) {
         EXPECT_TRUE(root->children().empty()) << c.file << ": nothing is built from a bad file";
     }
 }
+
+// [SECTION] What glTF defines beyond plain accessors
+
+// The one triangle's 44 bytes (positions, then indices) followed by `extra`,
+// as the file's embedded buffer; returns the offset of `extra`.
+std::size_t AppendBytes(json& file, const std::string& extra) {
+    float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::uint16_t indices[4] = {0, 1, 2, 0};
+    std::string bytes(reinterpret_cast<const char*>(positions), sizeof positions);
+    bytes.append(reinterpret_cast<const char*>(indices), sizeof indices);
+    std::size_t offset = bytes.size();
+    bytes += extra;
+    while (bytes.size() % 4) {
+        bytes += '\0';
+    }
+    file["buffers"][0] = {{"byteLength", bytes.size()},
+                          {"uri", "data:application/octet-stream;base64," + Base64(bytes)}};
+    return offset;
+}
+
+template <class T> std::string RawBytes(std::initializer_list<T> values) {
+    std::vector<T> v(values);
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+// The first primitive's vertices of the model in `file`, as imported.
+std::vector<Vec3> FirstVertices(const json& file, std::vector<std::uint32_t>* triangles = nullptr) {
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("models/m.gltf", file.dump());
+    SceneObject* root = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *root, "models/m.gltf");
+    const Mesh& mesh = *root->FindChild("Leaf")->Get<MeshRenderer>()->mesh;
+    if (triangles) {
+        *triangles = mesh.submeshes[0];
+    }
+    return std::vector<Vec3>(mesh.vertices.begin(), mesh.vertices.begin() + 3);
+}
+
+TEST(GltfReadTest, AccessorsAsGltfDefinesThem) {
+    json sparse = OneTriangle();
+    {
+        std::size_t at =
+            AppendBytes(sparse, RawBytes<std::uint16_t>({2, 0}) + RawBytes<float>({5, 5, 0}));
+        sparse["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", at}, {"byteLength", 4}});
+        sparse["bufferViews"].push_back(
+            {{"buffer", 0}, {"byteOffset", at + 4}, {"byteLength", 12}});
+        sparse["accessors"][0]["sparse"] = {
+            {"count", 1},
+            {"indices", {{"bufferView", 2}, {"componentType", 5123}}},
+            {"values", {{"bufferView", 3}}}};
+    }
+    json sparseWithoutView = sparse;
+    sparseWithoutView["accessors"][0].erase("bufferView");
+    json zeros = OneTriangle();
+    zeros["accessors"][0].erase("bufferView");
+    json morph = OneTriangle();
+    {
+        std::size_t at = AppendBytes(morph, RawBytes<float>({0, 0, 2, 0, 0, 2, 0, 0, 2}));
+        morph["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", at}, {"byteLength", 36}});
+        morph["accessors"].push_back(
+            {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}});
+        morph["meshes"][0]["weights"] = {0.5};
+        morph["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", 2}}};
+    }
+    json quantized = OneTriangle();
+    {
+        std::size_t at = AppendBytes(
+            quantized, RawBytes<std::int16_t>({0, 0, 0, 0, 32767, 0, 0, 0, 0, 32767, 0, 0}));
+        quantized["extensionsRequired"] = {"KHR_mesh_quantization"};
+        quantized["extensionsUsed"] = {"KHR_mesh_quantization"};
+        quantized["bufferViews"].push_back(
+            {{"buffer", 0}, {"byteOffset", at}, {"byteLength", 24}, {"byteStride", 8}});
+        quantized["accessors"][0] = {{"bufferView", 2},
+                                     {"componentType", 5122},
+                                     {"normalized", true},
+                                     {"count", 3},
+                                     {"type", "VEC3"}};
+    }
+    struct Case {
+        const char* name;
+        json file;
+        std::vector<Vec3> vertices; // of the first primitive, in the scene's frame (x mirrored)
+    } cases[] = {
+        {"sparse values replace elements", sparse, {{0, 0, 0}, {-1, 0, 0}, {-5, 5, 0}}},
+        {"sparse over zeros without a view", sparseWithoutView, {{0, 0, 0}, {0, 0, 0}, {-5, 5, 0}}},
+        {"no buffer view reads zeros", zeros, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"morph targets at the default weights", morph, {{0, 0, 1}, {-1, 0, 1}, {0, 1, 1}}},
+        {"quantized positions", quantized, {{0, 0, 0}, {-1, 0, 0}, {0, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vec3> v = FirstVertices(c.file);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(glm::distance(v[i], c.vertices[i]), 0, 1e-4f) << "vertex " << i;
+        }
+    }
+}
+
+TEST(GltfReadTest, StripsFansAndLinesBesideTriangles) {
+    json file = OneTriangle();
+    file["meshes"][0]["primitives"].push_back(
+        {{"attributes", {{"POSITION", 0}}}, {"mode", 1}}); // lines: left out
+    file["accessors"][1]["count"] = 4;
+    for (int mode : {5, 6}) {
+        file["meshes"][0]["primitives"][0]["mode"] = mode;
+        std::vector<std::uint32_t> triangles;
+        FirstVertices(file, &triangles);
+        EXPECT_EQ(triangles.size(), 6u) << "mode " << mode << ": four indices, two triangles";
+    }
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("models/m.gltf", file.dump());
+    SceneObject* root = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *root, "models/m.gltf");
+    EXPECT_EQ(root->FindChild("Leaf")->Get<MeshRenderer>()->materials.size(), 2u)
+        << "a slot for each primitive of triangles, none for the lines";
+}
+
+TEST(GltfReadTest, SpecularGlossinessDiffuseIsTheColour) {
+    json file = OneTriangle();
+    file["extensionsRequired"] = {"KHR_materials_pbrSpecularGlossiness"};
+    file["materials"][0] = {
+        {"name", "Fur"},
+        {"extensions",
+         {{"KHR_materials_pbrSpecularGlossiness", {{"diffuseFactor", {0.1, 0.2, 0.3, 1}}}}}}};
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("models/m.gltf", file.dump());
+    SceneObject* root = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *root, "models/m.gltf");
+    EXPECT_TRUE(SameColor(root->FindChild("Leaf")->Get<MeshRenderer>()->materials[0].color,
+                          {0.1f, 0.2f, 0.3f, 1}));
+}
+
+// The assets directory given relatively ("." and "./" from inside it) confines
+// models as its absolute path does.
+TEST(GltfReadTest, RelativeAssetsDirectory) {
+    Harness h;
+    h.UseFixtureAssets();
+    json file = OneTriangle();
+    file["buffers"][0]["uri"] = "one.bin";
+    h.assets.Write("models/one.gltf", file.dump());
+    std::string bytes =
+        RawBytes<float>({0, 0, 0, 1, 0, 0, 0, 1, 0}) + RawBytes<std::uint16_t>({0, 1, 2, 0});
+    h.assets.Write("models/one.bin", bytes);
+    h.assets.Write("models/small.glb", ReadAsset("models/small.glb"));
+    std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(h.assets.path());
+    for (const char* dir : {".", "./"}) {
+        Paths::SetAssetsPath(dir);
+        GltfImporter::ClearCache();
+        for (const char* model : {"models/one.gltf", "models/small.glb"}) {
+            SceneObject* root = h.engine.CreateObject("Model");
+            EXPECT_NO_THROW(GltfImporter::Import(h.engine, *root, model)) << dir << " " << model;
+        }
+    }
+    std::filesystem::current_path(was);
+}
+
+#if defined(PH_HAVE_DRACO) && defined(PH_HAVE_MESHOPT)
+TEST(GltfReadTest, CompressedGeometryDecodes) {
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    // Draco: the triangle as one compressed primitive.
+    json withDraco = OneTriangle();
+    {
+        draco::TriangleSoupMeshBuilder builder;
+        builder.Start(1);
+        int position =
+            builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
+        builder.SetAttributeValuesForFace(position, draco::FaceIndex(0), corners, corners + 3,
+                                          corners + 6);
+        std::unique_ptr<draco::Mesh> mesh = builder.Finalize();
+        draco::Encoder encoder;
+        encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, 14);
+        draco::EncoderBuffer out;
+        ASSERT_TRUE(encoder.EncodeMeshToBuffer(*mesh, &out).ok());
+        std::size_t at = AppendBytes(withDraco, std::string(out.data(), out.size()));
+        withDraco["bufferViews"].push_back(
+            {{"buffer", 0}, {"byteOffset", at}, {"byteLength", out.size()}});
+        withDraco["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+        withDraco["accessors"][0].erase("bufferView");
+        withDraco["accessors"][1].erase("bufferView");
+        json& primitive = withDraco["meshes"][0]["primitives"][0];
+        primitive["extensions"] = {
+            {"KHR_draco_mesh_compression",
+             {{"bufferView", 2},
+              {"attributes", {{"POSITION", mesh->attribute(position)->unique_id()}}}}}};
+        withDraco["meshes"][0]["primitives"].erase(1);
+    }
+    // meshopt: the positions' view compressed, its fallback buffer left out.
+    json withMeshopt = OneTriangle();
+    {
+        std::vector<unsigned char> out(meshopt_encodeVertexBufferBound(3, 12));
+        out.resize(meshopt_encodeVertexBuffer(out.data(), out.size(), corners, 3, 12));
+        std::size_t at = AppendBytes(withMeshopt, std::string(out.begin(), out.end()));
+        withMeshopt["buffers"].push_back(
+            {{"byteLength", 36},
+             {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}});
+        withMeshopt["bufferViews"][0] = {{"buffer", 1},
+                                         {"byteOffset", 0},
+                                         {"byteLength", 36},
+                                         {"byteStride", 12},
+                                         {"extensions",
+                                          {{"EXT_meshopt_compression",
+                                            {{"buffer", 0},
+                                             {"byteOffset", at},
+                                             {"byteLength", out.size()},
+                                             {"byteStride", 12},
+                                             {"count", 3},
+                                             {"mode", "ATTRIBUTES"}}}}}};
+        withMeshopt["extensionsRequired"] = {"EXT_meshopt_compression"};
+    }
+    json brokenDraco = withDraco;
+    brokenDraco["bufferViews"][2]["byteLength"] = 5;
+    for (const json* file : {&withDraco, &withMeshopt}) {
+        std::vector<Vec3> v = FirstVertices(*file);
+        EXPECT_NEAR(glm::distance(v[1], Vec3(-1, 0, 0)), 0, 1e-3f) << file->dump().substr(0, 80);
+        EXPECT_NEAR(glm::distance(v[2], Vec3(0, 1, 0)), 0, 1e-3f);
+    }
+    Harness h;
+    h.UseFixtureAssets();
+    h.assets.Write("models/m.gltf", brokenDraco.dump());
+    try {
+        GltfImporter::Import(h.engine, *h.engine.CreateObject("Model"), "models/m.gltf");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("KHR_draco_mesh_compression): the compressed data "
+                                             "does not decode"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+#endif
 
 // [SECTION] Through screen data
 
