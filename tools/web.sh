@@ -19,7 +19,7 @@ echo "== the browser build (Emscripten)"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 page=build/web/page
-echo "page: $(du -cb $page/paintedherd.{html,js,wasm,data,worker.js} | tail -1 | cut -f1) bytes in $page"
+echo "page: $(find $page -type f ! -name '*.br' ! -name '*.gz' -printf '%s\n' | awk '{s+=$1} END {print s}') bytes in $page"
 
 case "$mode" in
   --build) ;;
