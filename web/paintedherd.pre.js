@@ -5,7 +5,8 @@
 //    the game starts; whenever the game says its files changed
 //    (Module.paintedHerdSave, after every database close and key-value write)
 //    the files written since the last save, and only those, are put in one
-//    transaction at once, and again when the page is hidden or left;
+//    transaction at once (by a worker of their own, which the frames on the
+//    page's thread do not hold up), and again when the page is hidden or left;
 //  - a scene's models are fetched when the scene is first opened
 //    (Module.paintedHerdScreenFiles, asked by the game before it switches
 //    screens), with a progress bar, and kept; once the player is idle the
@@ -121,50 +122,108 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
     ph.notifiedAt = performance.now();
     saveChanges(ph.notifiedAt);
   };
+  // The records as IDBFS keeps them, so that its load reads them back; each
+  // file's bytes copied out of the file system.
+  var changes = function () {
+    var now = scan(DATA, {});
+    var puts = Object.keys(now).filter(function (path) { return changedSince(now[path], stored[path]); })
+      .map(function (path) {
+        var node = now[path];
+        var stat = FS.stat(path);
+        var entry = { timestamp: stat.mtime, mode: stat.mode };
+        if (!FS.isDir(node.mode)) entry.contents = MEMFS.getFileDataAsTypedArray(node).slice();
+        return [path, entry];
+      });
+    var gone = Object.keys(stored).filter(function (path) { return !(path in now); });
+    return { now: now, puts: puts, gone: gone };
+  };
+  var saveFailed = function (puts, why) {
+    console.error('paintedherd: saving to the browser storage failed: ' + why);
+    // Written again at the next save.
+    puts.forEach(function (put) { delete stored[put[0]]; });
+  };
+  var saveDone = function (began, doneAt) {
+    ph.saves++;
+    ph.saveMs.push(doneAt - began);
+  };
+  // The writes are made by a worker of their own: the page's thread may be
+  // busy drawing a frame for a while, and a transaction's end would wait for it
+  // there. The worker runs each one at once, in the order they come.
+  var writer = null;
+  var writerSaves = {};
+  var writerNext = 1;
+  var startWriter = function () {
+    if (typeof Worker === 'undefined' || typeof Blob === 'undefined') return;
+    var code = '(' + function (name, storeName) {
+      var opened = new Promise(function (resolve, reject) {
+        var request = indexedDB.open(name);
+        request.onsuccess = function () { resolve(request.result); };
+        request.onerror = function () { reject(request.error); };
+      });
+      onmessage = function (event) {
+        var save = event.data;
+        opened.then(function (db) {
+          var tx = db.transaction([storeName], 'readwrite');
+          var files = tx.objectStore(storeName);
+          save.puts.forEach(function (put) { files.put(put[1], put[0]); });
+          save.gone.forEach(function (path) { files.delete(path); });
+          tx.oncomplete = function () {
+            postMessage({ id: save.id, doneAt: performance.timeOrigin + performance.now() });
+          };
+          tx.onabort = function () { postMessage({ id: save.id, error: String(tx.error || 'aborted') }); };
+          if (tx.commit) tx.commit();
+        }).catch(function (e) { postMessage({ id: save.id, error: String(e) }); });
+      };
+    } + ')(' + JSON.stringify(DATA) + ', ' + JSON.stringify(IDBFS.DB_STORE_NAME) + ')';
+    try {
+      writer = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    } catch (e) {
+      console.error('paintedherd: saving from the page\u2019s thread (no worker: ' + e + ')');
+      return;
+    }
+    writer.onmessage = function (event) {
+      var save = writerSaves[event.data.id];
+      delete writerSaves[event.data.id];
+      ph.saving--;
+      if (event.data.error) saveFailed(save.puts, event.data.error);
+      else saveDone(save.began, event.data.doneAt - performance.timeOrigin);
+    };
+  };
   var saveChanges = function (began) {
     if (!ph.dataLoaded) return;
-    var now = scan(DATA, {});
-    var puts = Object.keys(now).filter(function (path) { return changedSince(now[path], stored[path]); });
-    var gone = Object.keys(stored).filter(function (path) { return !(path in now); });
-    if (!puts.length && !gone.length) return;
+    var change = changes();
+    if (!change.puts.length && !change.gone.length) return;
+    remember(change.now);
+    ph.saving++;
+    if (writer) {
+      var id = writerNext++;
+      writerSaves[id] = { puts: change.puts, began: began };
+      writer.postMessage({ id: id, puts: change.puts, gone: change.gone },
+        change.puts.map(function (put) { return put[1].contents; }).filter(Boolean)
+          .map(function (bytes) { return bytes.buffer; }));
+      return;
+    }
     IDBFS.getDB(DATA, function (error, db) {
-      if (error) {
-        console.error('paintedherd: cannot open the browser storage to save: ' + error);
-        return;
-      }
-      var tx;
       try {
-        tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        if (error) throw error;
+        var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
         var files = tx.objectStore(IDBFS.DB_STORE_NAME);
-        // The records as IDBFS keeps them, so that its load reads them back.
-        puts.forEach(function (path) {
-          var node = now[path];
-          var stat = FS.stat(path);
-          var entry = { timestamp: stat.mtime, mode: stat.mode };
-          if (!FS.isDir(node.mode)) entry.contents = MEMFS.getFileDataAsTypedArray(node);
-          files.put(entry, path);
-        });
-        gone.forEach(function (path) { files.delete(path); });
+        change.puts.forEach(function (put) { files.put(put[1], put[0]); });
+        change.gone.forEach(function (path) { files.delete(path); });
+        tx.oncomplete = function () {
+          ph.saving--;
+          saveDone(began, performance.now());
+        };
+        tx.onabort = function () {
+          ph.saving--;
+          saveFailed(change.puts, tx.error || 'aborted');
+        };
+        // Committed now, not when this task ends: a tab closed meanwhile keeps it.
+        if (tx.commit) tx.commit();
       } catch (e) {
-        console.error('paintedherd: saving to the browser storage failed: ' + e);
-        return;
+        ph.saving--;
+        saveFailed(change.puts, e);
       }
-      var failed = function () {
-        ph.saving--;
-        console.error('paintedherd: saving to the browser storage failed: ' + (tx.error || 'aborted'));
-        // Written again at the next save.
-        puts.forEach(function (path) { delete stored[path]; });
-      };
-      ph.saving++;
-      tx.oncomplete = function () {
-        ph.saving--;
-        ph.saves++;
-        ph.saveMs.push(performance.now() - began);
-      };
-      tx.onabort = failed;
-      // Committed now, not when this task ends: a tab closed meanwhile keeps it.
-      if (tx.commit) tx.commit();
-      remember(now);
     });
   };
   var flush = function () { saveChanges(performance.now()); };
@@ -329,6 +388,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
         }
         remember(scan(DATA, {}));
         ph.dataLoaded = true;
+        startWriter();
         removeRunDependency('paintedherd-data');
       });
     };
