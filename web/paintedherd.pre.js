@@ -154,14 +154,20 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
   var writerNext = 1;
   var startWriter = function () {
     if (typeof Worker === 'undefined' || typeof Blob === 'undefined') return;
+    // Made before the game starts (a worker takes a while to start); it opens
+    // the database once the page has loaded it (Module.paintedHerdWriterOpen).
     var code = '(' + function (name, storeName) {
+      var open;
       var opened = new Promise(function (resolve, reject) {
-        var request = indexedDB.open(name);
-        request.onsuccess = function () { resolve(request.result); };
-        request.onerror = function () { reject(request.error); };
+        open = function () {
+          var request = indexedDB.open(name);
+          request.onsuccess = function () { resolve(request.result); };
+          request.onerror = function () { reject(request.error); };
+        };
       });
       onmessage = function (event) {
         var save = event.data;
+        if (save === 'open') return open();
         opened.then(function (db) {
           var tx = db.transaction([storeName], 'readwrite');
           var files = tx.objectStore(storeName);
@@ -365,6 +371,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
     addRunDependency('paintedherd-one-tab');
     addRunDependency('paintedherd-data');
     countWrites();
+    startWriter();
     // The first screen's files before the game starts.
     if (firstScreen && (build.screens[firstScreen] || []).length) {
       addRunDependency('paintedherd-first-screen');
@@ -388,7 +395,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
         }
         remember(scan(DATA, {}));
         ph.dataLoaded = true;
-        startWriter();
+        if (writer) writer.postMessage('open');
         removeRunDependency('paintedherd-data');
       });
     };

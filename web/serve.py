@@ -64,6 +64,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             except (TypeError, ValueError, OverflowError):
                 pass
         f = open(sent, "rb")
+        self.sent_bytes = stat.st_size
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Length", str(stat.st_size))
@@ -72,7 +73,6 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Encoding", encoding)
         self.send_caching(immutable)
         self.end_headers()
-        self.sent_bytes = stat.st_size
         return f
 
     def send_caching(self, immutable):
