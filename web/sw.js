@@ -5,11 +5,11 @@
 // installs; a scene's model files when they are first fetched (the page
 // fetches a scene's files when it is first opened, and the rest once the
 // player is idle). A new build is a new worker with a new cache: it installs
-// beside the old one and takes over when the page next starts
-// (paintedherd.html asks it to), and the old cache is then deleted. Files of
-// two builds never mix: each cache holds only its own build's files, whose
-// names carry their contents' hash, and an install whose page is of another
-// build (the server changed meanwhile) fails.
+// beside the old one while a page runs, then takes over and deletes the old
+// cache; the page starts from it the next time. Files of two builds never
+// mix: each cache holds only its own build's files, whose names carry their
+// contents' hash, and an install whose page is of another build (the server
+// changed meanwhile) fails.
 /* eslint-env serviceworker */
 const VERSION = /*VERSION*/'development';
 const SHELL = /*SHELL*/[];
@@ -36,6 +36,10 @@ self.addEventListener('install', (event) => {
       }
     }
     await Promise.all(responses.map(([path, response]) => cache.put(address(path), response)));
+    // Active at once: a page of the old build that still runs has all its
+    // build's files but the scenes not yet opened, which it fetches by their
+    // hashed names from the network; its next start is of this build.
+    await self.skipWaiting();
   })());
 });
 

@@ -62,9 +62,18 @@ async function open(context, query = '', { idleFetch = false } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
   if (!idleFetch) await page.addInitScript(() => { window.paintedHerdIdleFetchMs = Infinity; });
+  const said = [];
+  page.on('console', (m) => said.push(m.text()));
   await page.goto(`${url}/paintedherd.html${query}`);
   await page.waitForFunction(() => window.Module?.paintedHerd?.started || window.Module?.paintedHerd?.failed,
-    null, { timeout: 120000 });
+    null, { timeout: 120000 }).catch(async (e) => {
+    const state = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return JSON.stringify({ active: r?.active?.state, waiting: r?.waiting?.state, caches: await caches.keys(),
+        controller: !!navigator.serviceWorker.controller, message: document.getElementById('message').textContent });
+    }).catch((why) => String(why));
+    throw new Error(`${e.message}\n${state}\n${said.slice(-10).join('\n')}`);
+  });
   const failed = await page.evaluate(() => Module.paintedHerd.failed);
   check(!failed, `the game did not start: ${failed}`);
   return page;
@@ -136,6 +145,26 @@ async function until(page, condition, arg) {
   }
 }
 const sceneUrls = (scene) => build.screens[scene].map((f) => `/${f.url}`);
+
+// [SECTION] The server
+await test('the server sends each file precompressed as asked, and lets hashed names be kept a year', async () => {
+  const wasm = build.files['paintedherd.wasm'];
+  const plain = readFileSync(join(site, wasm));
+  for (const [accept, encoding] of [['br, gzip', 'br'], ['gzip', 'gzip'], ['identity', null]]) {
+    const response = await fetch(`${url}/${wasm}`, { headers: { 'Accept-Encoding': accept } });
+    check(response.headers.get('content-encoding') === encoding,
+      `${accept}: sent as ${response.headers.get('content-encoding')}`);
+    check(response.headers.get('content-type') === 'application/wasm', `${accept}: ${response.headers.get('content-type')}`);
+    check(/max-age=31536000, immutable/.test(response.headers.get('cache-control')), 'the hashed file is not kept');
+    check(response.headers.get('cross-origin-embedder-policy') === 'require-corp', 'not cross-origin isolated');
+    check(Buffer.from(await response.arrayBuffer()).equals(plain), `${accept}: other bytes than the file's`);
+  }
+  const page = await fetch(`${url}/paintedherd.html`);
+  check(page.headers.get('cache-control') === 'no-cache', `the page: ${page.headers.get('cache-control')}`);
+  const again = await fetch(`${url}/paintedherd.html`,
+    { headers: { 'If-Modified-Since': page.headers.get('last-modified') } });
+  check(again.status === 304, `asked again unchanged, the page is sent with ${again.status}`);
+});
 
 // [SECTION] The installed app
 const context = await launch('profile');
@@ -220,9 +249,16 @@ await test('offline, a scene not yet cached shows why it cannot open and the hom
     null, { timeout: 30000, polling: 250 });
 });
 
+await page.close();
+await context.close();
+
+// A profile of its own: no offline emulation behind it.
 await test('a new build replaces the cached one at the next start, whole', async () => {
+  const context = await launch('profile-update');
+  let page = await open(context, '');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
+  await until(page, async () => (await caches.keys()).length === 1);
   await page.close();
-  await context.setOffline(false);
   // The next build: another version of the page and its worker, same files.
   const next = build.version === 'ffffffffffff' ? '000000000000' : 'ffffffffffff';
   for (const name of ['paintedherd.html', 'sw.js', 'build.json']) {
@@ -233,7 +269,10 @@ await test('a new build replaces the cached one at the next start, whole', async
   // This start is of the old build, from its cache; the new one installs meanwhile.
   page = await open(context, '');
   check(await page.evaluate(() => Module.paintedHerdBuild.version) === build.version, 'not the cached build');
-  await until(page, async () => !!(await navigator.serviceWorker.getRegistration())?.waiting);
+  // The new build's worker took over (its cache alone) while the old build plays on.
+  await until(page, async (name) => JSON.stringify(await caches.keys()) === JSON.stringify([name]),
+    `paintedherd-${next}`);
+  await frames(page, 3);
   await page.close();
   // The next start: the new build's files only.
   page = await open(context, '');
@@ -248,9 +287,8 @@ await test('a new build replaces the cached one at the next start, whole', async
   const html = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0]))
     .match('paintedherd.html')).text());
   check(html.includes(`"version":"${next}"`), 'the cached page is of another build');
-  await page.close();
+  await context.close();
 });
-await context.close();
 
 // [SECTION] A tap lasts when the tab closes right after it, on two cores
 await test('a tap is in IndexedDB when the tab closes 100, 200 or 500 ms after it is shown (2 cores)', async () => {
