@@ -21,8 +21,9 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
   var ph = (Module.paintedHerd = Module.paintedHerd || {
     started: false, ended: null, log: [], refused: false,
     // Saves: how many finished, how long each took from the game's word to
-    // IndexedDB's commit, how many are on their way, when the game last said.
-    saves: 0, saveMs: [], saving: 0, notified: 0, notifiedAt: 0,
+    // IndexedDB's commit, how many records each wrote, how many are on their
+    // way, how often and when the game last said its files changed.
+    saves: 0, saveMs: [], saveFiles: [], saving: 0, notified: 0, notifiedAt: 0,
     // Scene files: bytes fetched (each file once), and the scenes here.
     fetchedBytes: 0, scenesHere: [],
   });
@@ -200,6 +201,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
     var change = changes();
     if (!change.puts.length && !change.gone.length) return;
     remember(change.now);
+    ph.saveFiles.push(change.puts.length + change.gone.length);
     ph.saving++;
     if (writer) {
       var id = writerNext++;

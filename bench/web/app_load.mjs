@@ -125,6 +125,8 @@ for (let moves = 0; moves < 400; moves++) {
 }
 await page.waitForFunction(() => !Module.paintedHerd.saving);
 const saves = await page.evaluate(() => Module.paintedHerd.saveMs);
+const records = await page.evaluate(() => Module.paintedHerd.saveFiles);
+const files = await page.evaluate(() => Module.FS.readdir('/data').filter((n) => n !== '.' && n !== '..').length);
 await context.close();
 server.kill();
 
@@ -145,5 +147,6 @@ console.log(`time to the interactive home screen, cached visit: ${median(cached)
 const sorted = [...saves].sort((a, b) => a - b);
 console.log(`save delay, game's word to IndexedDB's commit, ${saves.length} saves over Scene1: median ` +
   `${median(saves).toFixed(1)} ms, worst ${sorted[sorted.length - 1].toFixed(1)} ms ` +
-  `(in order: ${saves.map((s) => s.toFixed(0)).join(' ')})`);
+  `(in order: ${saves.map((s) => s.toFixed(0)).join(' ')}); records written a save: ` +
+  `${records.join(' ')} of the ${files} entries in /data`);
 rmSync(work, { recursive: true, force: true });
