@@ -64,7 +64,10 @@ def glyphs(out, dirs):
 def screens_files(assets):
     """screen → the model files its data names, relative to the assets."""
     out = {}
-    for screen in sorted((assets / "screens").glob("*.json")):
+    # In the gallery's order: Scene2 before Scene10 (the idle fetch goes in this order).
+    def order(path):
+        return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", path.stem)]
+    for screen in sorted((assets / "screens").glob("*.json"), key=order):
         names = sorted(set(MODEL.findall(screen.read_text(encoding="utf-8"))))
         names = [n for n in names if (assets / n).is_file()]
         if names:

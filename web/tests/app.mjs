@@ -58,10 +58,11 @@ function launch(profile, executable = chromiumPath) {
 }
 
 // Opens the page and waits until the game runs (or says why it does not).
-async function open(context, query = '', { idleFetch = false } = {}) {
+// idleFetch: ms without a touch before the remaining scenes are fetched (default: never).
+async function open(context, query = '', { idleFetch = Infinity } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
-  if (!idleFetch) await page.addInitScript(() => { window.paintedHerdIdleFetchMs = Infinity; });
+  await page.addInitScript((ms) => { window.paintedHerdIdleFetchMs = ms ?? Infinity; }, idleFetch);
   const said = [];
   page.on('console', (m) => said.push(m.text()));
   await page.goto(`${url}/paintedherd.html${query}`);
@@ -137,9 +138,9 @@ async function cachedPaths(page) {
     return out;
   });
 }
-// Waits until an asynchronous check in the page holds (60 s at most).
-async function until(page, condition, arg) {
-  for (const end = Date.now() + 60000; !(await page.evaluate(condition, arg));) {
+// Waits until an asynchronous check in the page holds (`seconds` at most).
+async function until(page, condition, arg, seconds = 60) {
+  for (const end = Date.now() + seconds * 1000; !(await page.evaluate(condition, arg));) {
     check(Date.now() < end, `never: ${condition}`);
     await new Promise((done) => setTimeout(done, 250));
   }
@@ -252,6 +253,28 @@ await test('offline, a scene not yet cached shows why it cannot open and the hom
 await page.close();
 await context.close();
 
+await test('once the player is idle the remaining scenes are fetched one at a time and kept', async () => {
+  const context = await launch('profile-idle');
+  const page = await open(context, '', { idleFetch: 300 });
+  await until(page, async (wanted) => {
+    const names = await caches.keys();
+    if (names.length !== 1) return false;
+    const kept = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
+    return wanted.every((w) => kept.includes(w));
+  }, [...sceneUrls('Scene1'), ...sceneUrls('Scene2'), ...sceneUrls('Scene3')]);
+  // A touch puts the fetching off again.
+  const here = await page.evaluate(() => Module.paintedHerd.scenesHere.length);
+  await page.evaluate(() => new Promise((done) => {
+    const poke = () => window.dispatchEvent(new Event('pointerdown'));
+    const timer = setInterval(poke, 100);
+    poke();
+    setTimeout(() => { clearInterval(timer); done(); }, 2000);
+  }));
+  const after = await page.evaluate(() => Module.paintedHerd.scenesHere.length);
+  check(after <= here + 1, `${after - here} scenes fetched while the player touched the page`);
+  await context.close();
+});
+
 // A profile of its own: no offline emulation behind it.
 await test('a new build replaces the cached one at the next start, whole', async () => {
   const context = await launch('profile-update');
@@ -270,8 +293,9 @@ await test('a new build replaces the cached one at the next start, whole', async
   page = await open(context, '');
   check(await page.evaluate(() => Module.paintedHerdBuild.version) === build.version, 'not the cached build');
   // The new build's worker took over (its cache alone) while the old build plays on.
+  // (Chromium sometimes starts the new worker's install a minute after the page's update().)
   await until(page, async (name) => JSON.stringify(await caches.keys()) === JSON.stringify([name]),
-    `paintedherd-${next}`);
+    `paintedherd-${next}`, 150);
   await frames(page, 3);
   await page.close();
   // The next start: the new build's files only.
