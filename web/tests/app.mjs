@@ -293,7 +293,7 @@ await test('a new build replaces the cached one at the next start, whole', async
   page = await open(context, '');
   check(await page.evaluate(() => Module.paintedHerdBuild.version) === build.version, 'not the cached build');
   // The new build's worker took over (its cache alone) while the old build plays on.
-  // (Chromium sometimes starts the new worker's install a minute after the page's update().)
+  // (Here the new worker took over from seconds to about a minute after the page started.)
   await until(page, async (name) => JSON.stringify(await caches.keys()) === JSON.stringify([name]),
     `paintedherd-${next}`, 150);
   await frames(page, 3);
