@@ -49,9 +49,31 @@ set_target_properties(SQLite::SQLite3 PROPERTIES
 add_library(Threads::Threads INTERFACE IMPORTED)
 
 # [SECTION] The backend on WebGL 2
-set(PH_FONT_FILE "/fonts/wqy-microhei.ttc" CACHE FILEPATH "The font, in the page's files")
+# The font in the page's files: the archive's CJK font cut at build time to the
+# characters the game's sources and data hold (web/package.py glyphs; the
+# screens' texts, the database console's Chinese messages), by the archive's
+# fonttools: some tens of kilobytes in place of megabytes.
+set(PH_FONT_FILE "/fonts/paintedherd.ttf")
 set(PH_FONT_SOURCE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH
-    "The font packaged with the page")
+    "The font the page's font is cut from")
+find_program(PH_PYFTSUBSET pyftsubset REQUIRED)
+find_program(PH_BROTLI brotli REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB_RECURSE ph_glyph_sources CONFIGURE_DEPENDS
+     "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.h"
+     "${CMAKE_SOURCE_DIR}/assets/*.json")
+set(PH_WEB_FONT "${CMAKE_BINARY_DIR}/font/paintedherd.ttf")
+add_custom_command(
+  OUTPUT "${PH_WEB_FONT}"
+  COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/web/package.py" glyphs
+          "${CMAKE_BINARY_DIR}/font/glyphs.txt" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/assets"
+  COMMAND "${PH_PYFTSUBSET}" "${PH_FONT_SOURCE}" --font-number=0
+          "--text-file=${CMAKE_BINARY_DIR}/font/glyphs.txt" "--output-file=${PH_WEB_FONT}"
+          "--layout-features=*"
+  DEPENDS ${ph_glyph_sources} "${CMAKE_SOURCE_DIR}/web/package.py" "${PH_FONT_SOURCE}"
+  COMMENT "The page's font: the glyphs the game shows"
+  VERBATIM)
+add_custom_target(ph_web_font DEPENDS "${PH_WEB_FONT}")
 
 add_library(SDL2::SDL2 STATIC IMPORTED)
 set_target_properties(SDL2::SDL2 PROPERTIES
@@ -78,11 +100,13 @@ target_compile_definitions(ph_backend PRIVATE PH_GL_ES=1 PH_FONT_FILE="${PH_FONT
 # thread worker and the packaged files (the assets at /assets, the font at
 # /fonts). Called by the root CMakeLists.txt in place of the desktop executable.
 function(ph_add_web_page)
+  # Linked into link/; web/package.py makes the page of it in page/.
   add_executable(paintedherd src/app/WebMain.cpp src/app/WindowedGame.cpp)
   set_target_properties(paintedherd PROPERTIES SUFFIX ".js"
-                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page")
+                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/link")
   target_link_libraries(paintedherd PRIVATE ph_app ph_backend ph_warnings)
   target_compile_definitions(paintedherd PRIVATE PH_GL_ES=1 PH_FONT_FILE="${PH_FONT_FILE}")
+  add_dependencies(paintedherd ph_web_font)
   set(web "${CMAKE_SOURCE_DIR}/web")
   target_link_options(paintedherd PRIVATE
     -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -99,10 +123,25 @@ function(ph_add_web_page)
     "-sEXPORTED_FUNCTIONS=_main,_ph_web_dump,_ph_web_next_gesture,_ph_web_scene_layout"
     "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall"
     "--pre-js=${web}/paintedherd.pre.js"
+    # Up front: everything but the models, which the page fetches by screen
+    # when one is first opened (web/package.py).
     "--preload-file=${PH_SOURCE_ASSETS}@/assets"
-    "--preload-file=${PH_FONT_SOURCE}@${PH_FONT_FILE}")
-  set_property(TARGET paintedherd APPEND PROPERTY LINK_DEPENDS "${web}/paintedherd.pre.js")
-  # The page itself is ours, not Emscripten's shell (whose minifier the archive lacks).
-  add_custom_command(TARGET paintedherd POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy "${web}/paintedherd.html" "${CMAKE_BINARY_DIR}/page/")
+    "--exclude-file=${PH_SOURCE_ASSETS}/models"
+    "--preload-file=${PH_WEB_FONT}@${PH_FONT_FILE}")
+  set_property(TARGET paintedherd APPEND PROPERTY LINK_DEPENDS "${web}/paintedherd.pre.js"
+               "${PH_WEB_FONT}")
+  # The page itself is ours, not Emscripten's shell (whose minifier the archive
+  # lacks): made again when the link or any of the page's sources changes.
+  file(GLOB_RECURSE ph_models CONFIGURE_DEPENDS "${PH_SOURCE_ASSETS}/models/*"
+       "${PH_SOURCE_ASSETS}/screens/*.json")
+  file(GLOB ph_icons CONFIGURE_DEPENDS "${web}/icons/*.png")
+  add_custom_command(
+    OUTPUT "${CMAKE_BINARY_DIR}/page/build.json"
+    COMMAND ${Python3_EXECUTABLE} "${web}/package.py" page "${CMAKE_BINARY_DIR}/link"
+            "${PH_SOURCE_ASSETS}" "${web}" "${CMAKE_BINARY_DIR}/page"
+    DEPENDS paintedherd "$<TARGET_FILE:paintedherd>" "${web}/paintedherd.html" "${web}/sw.js"
+            "${web}/package.py" ${ph_models} ${ph_icons}
+    COMMENT "The page: build/web/page"
+    VERBATIM)
+  add_custom_target(ph_web_page ALL DEPENDS "${CMAKE_BINARY_DIR}/page/build.json")
 endfunction()

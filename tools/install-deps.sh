@@ -25,7 +25,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 if [ $web -eq 1 ]; then
-  PACKAGES+=(emscripten dpkg-dev tcl chromium chromium-driver python3)
+  # fonttools: the font cut to the glyphs the game shows; brotli: the files precompressed.
+  PACKAGES+=(emscripten dpkg-dev tcl chromium chromium-driver python3 fonttools brotli)
   # Node with its npm: a machine's own Node may bring npm; else the archive's.
   if ! command -v npm >/dev/null 2>&1; then
     PACKAGES+=(nodejs npm)

@@ -6,7 +6,7 @@
 #
 #   bash tools/web.sh              build and serve (PORT=8080 by default)
 #   bash tools/web.sh --build      build only
-#   bash tools/web.sh --test       build, then run the browser tests (web/tests/)
+#   bash tools/web.sh --test       build, then run the browser tests (web/tests/run.mjs, app.mjs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-serve}
@@ -19,13 +19,17 @@ echo "== the browser build (Emscripten)"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 page=build/web/page
-echo "page: $(du -cb $page/paintedherd.{html,js,wasm,data,worker.js} | tail -1 | cut -f1) bytes in $page"
+echo "page: $(find $page -type f ! -name '*.br' ! -name '*.gz' -printf '%s\n' | awk '{s+=$1} END {print s}') bytes in $page"
 
 case "$mode" in
   --build) ;;
   --test)
     (cd web/tests && { [ -d node_modules/playwright-core ] || npm install --no-audit --no-fund; })
-    node web/tests/run.mjs "$page"
+    status=0
+    node web/tests/run.mjs "$page" || status=1
+    # The installed app: offline play, the scene files' fetch, the update, a tab closed after a tap.
+    node web/tests/app.mjs "$page" || status=1
+    exit $status
     ;;
   *)
     exec python3 web/serve.py "$page" "${PORT:-8080}"

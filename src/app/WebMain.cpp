@@ -28,7 +28,6 @@
 #include <emscripten/threading.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,13 +54,12 @@ struct WebRun {
 };
 WebRun* gRun = nullptr;
 
-// [SECTION] Lasting storage: the data directory copied back to the browser
+// [SECTION] Lasting storage: what changed in the data directory, written to the browser
 
-// Writes made off the page's thread are copied at the next frame.
-std::atomic<bool> gWritesPending{false};
-
-void CopyDataToLastingStorage() {
-    gWritesPending = false;
+// The page's script writes the files that changed since its last write to
+// IndexedDB at once (Module.paintedHerdSave); from another thread the call is
+// queued to the page's thread, which runs it between frames.
+void OnDataWritten() {
     MAIN_THREAD_ASYNC_EM_ASM({
         if (Module.paintedHerdSave) {
             Module.paintedHerdSave();
@@ -69,12 +67,19 @@ void CopyDataToLastingStorage() {
     });
 }
 
-void OnDataWritten() {
-    if (emscripten_is_main_runtime_thread()) {
-        CopyDataToLastingStorage();
-    } else {
-        gWritesPending = true;
-    }
+// [SECTION] A scene's files, fetched by the page when the scene is first opened
+
+ph::Engine::ScreenFiles ScreenFilesOnThePage(const std::string& screen) {
+    // 0 here, 1 on their way, 2 cannot come (web/paintedherd.pre.js).
+    int state = EM_ASM_INT(
+        {
+            return Module.paintedHerdScreenFiles ? Module.paintedHerdScreenFiles(UTF8ToString($0))
+                                                 : 0;
+        },
+        screen.c_str());
+    return state == 1   ? ph::Engine::ScreenFiles::Coming
+           : state == 2 ? ph::Engine::ScreenFiles::Missing
+                        : ph::Engine::ScreenFiles::Ready;
 }
 
 // [SECTION] Stopping and the frame
@@ -91,8 +96,8 @@ void Stop(const std::string& why) {
 }
 
 void Frame() {
-    if (gWritesPending) {
-        CopyDataToLastingStorage();
+    if (ph::Engine* engine = gRun->game->engine(); engine && !engine->screenFiles) {
+        engine->screenFiles = ScreenFilesOnThePage;
     }
     if (gRun->game->Frame(false)) {
         return;
@@ -100,7 +105,7 @@ void Frame() {
     emscripten_cancel_main_loop();
     int status = gRun->game->Finish();
     std::fprintf(stderr, "paintedherd: the run ended with status %d\n", status);
-    CopyDataToLastingStorage();
+    OnDataWritten();
     EM_ASM(
         {
             if (Module.paintedHerdEnded)

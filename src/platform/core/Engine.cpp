@@ -403,9 +403,16 @@ void Engine::Step(float realSeconds) {
         firstScreen_ = FirstScreen::Started; // before a switch opens the next screen
     }
     if (pendingScreen_) {
-        std::string name = *pendingScreen_;
-        pendingScreen_.reset();
-        SwitchScreen(name);
+        const ScreenFiles files = screenFiles ? screenFiles(*pendingScreen_) : ScreenFiles::Ready;
+        if (files == ScreenFiles::Missing) {
+            Log::Error("cannot open screen '" + *pendingScreen_ +
+                       "': its files are not on this device; staying on '" + activeScreen_ + "'");
+            pendingScreen_.reset();
+        } else if (files == ScreenFiles::Ready) {
+            std::string name = *pendingScreen_;
+            pendingScreen_.reset();
+            SwitchScreen(name);
+        }
     }
 }
 

@@ -146,6 +146,13 @@ public:
     const std::string& activeScreenName() const { return activeScreen_; }
     // Called after each completed screen switch (the runner, tests).
     std::function<void(const std::string&)> onScreenOpened;
+    // Whether a screen's files are here, asked before a requested switch
+    // (LoadScreen) takes effect, where they may still be on their way (the
+    // browser fetches a scene's models when it is first opened). Coming keeps
+    // the request and asks again at the end of the next frame; Missing drops
+    // it, logged, and the current screen keeps running. Unset: always Ready.
+    enum class ScreenFiles { Ready, Coming, Missing };
+    std::function<ScreenFiles(const std::string&)> screenFiles;
 
     // [SECTION] Frame loop
     // Runs one frame of `realSeconds`: input, the work handed off from other

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ph::test {
 namespace {
 
@@ -84,6 +87,38 @@ TEST_F(ScreensTest, SwitchHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
         keepers += o->name == "Keeper";
     }
     EXPECT_EQ(keepers, 2); // the survivor and the new screen's own copy
+}
+
+// Files still on their way hold the switch; files that will not come drop it.
+TEST_F(ScreensTest, SwitchWaitsForTheScreensFiles) {
+    h.Open("A");
+    Engine::ScreenFiles files = Engine::ScreenFiles::Coming;
+    std::vector<std::string> asked;
+    e.screenFiles = [&](const std::string& name) {
+        asked.push_back(name);
+        return files;
+    };
+    e.LoadScreen("B");
+    h.Step();
+    h.Step();
+    EXPECT_EQ(e.activeScreenName(), "A");
+    EXPECT_EQ(asked, (std::vector<std::string>{"B", "B"}));
+    files = Engine::ScreenFiles::Ready;
+    h.Step();
+    EXPECT_EQ(e.activeScreenName(), "B");
+
+    files = Engine::ScreenFiles::Missing;
+    h.ClearLogs();
+    e.LoadScreen("A");
+    h.Step();
+    files = Engine::ScreenFiles::Ready;
+    h.Step(); // the dropped request does not come back
+    EXPECT_EQ(e.activeScreenName(), "B");
+    EXPECT_NE(e.FindByName("OnB"), nullptr);
+    ASSERT_EQ(h.errors().size(), 1u);
+    EXPECT_NE(h.errors()[0].find("cannot open screen 'A': its files are not on this device"),
+              std::string::npos);
+    EXPECT_EQ(asked.size(), 4u);
 }
 
 TEST_F(ScreensTest, MissingOrBrokenScreenKeepsTheCurrentOne) {
