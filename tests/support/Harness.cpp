@@ -12,6 +12,7 @@ Harness::Harness(void (*resetServices)()) {
     resetServices();
     Log::SetEcho(false);
     capture_ = Log::AddCapture([this](Log::Level level, const std::string& line) {
+        std::lock_guard lock(logsMutex_);
         logs_.push_back(line);
         errorLevels_.push_back(level == Log::Level::Error);
     });
@@ -52,7 +53,19 @@ void Harness::Tap(Vec2 position, int fingerId) {
     Step();
 }
 
+std::vector<std::string> Harness::logs() const {
+    std::lock_guard lock(logsMutex_);
+    return logs_;
+}
+
+void Harness::ClearLogs() {
+    std::lock_guard lock(logsMutex_);
+    logs_.clear();
+    errorLevels_.clear();
+}
+
 std::vector<std::string> Harness::errors() const {
+    std::lock_guard lock(logsMutex_);
     std::vector<std::string> out;
     for (std::size_t i = 0; i < logs_.size(); ++i) {
         if (errorLevels_[i]) {
@@ -63,6 +76,7 @@ std::vector<std::string> Harness::errors() const {
 }
 
 bool Harness::Logged(const std::string& fragment) const {
+    std::lock_guard lock(logsMutex_);
     for (const std::string& line : logs_) {
         if (line.find(fragment) != std::string::npos) {
             return true;

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "support/TempDir.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,11 @@ public:
     // One-finger tap: down for one frame at `position`, up on the next.
     void Tap(Vec2 position, int fingerId = 0);
 
-    const std::vector<std::string>& logs() const { return logs_; }
+    // The lines logged so far (a copy: the database thread logs too).
+    std::vector<std::string> logs() const;
     std::vector<std::string> errors() const;
     bool Logged(const std::string& fragment) const;
-    void ClearLogs() {
-        logs_.clear();
-        errorLevels_.clear();
-    }
+    void ClearLogs();
 
     static constexpr float kFrame = 1.0f / 60.0f;
     // Run after every stepped frame (= nothing): a harness of the game waits
@@ -53,6 +52,7 @@ protected:
 
 private:
     int capture_ = 0;
+    mutable std::mutex logsMutex_; // the capture runs on the logging thread
     std::vector<std::string> logs_;
     std::vector<bool> errorLevels_;
 };
