@@ -169,8 +169,10 @@ void RegisterEngineTypes() {
                       {"FixedColumnCount", GridLayout::Constraint::FixedColumnCount}});
 
     TypeInfo& aspect = TypeRegistry::Register<AspectLayout>("AspectLayout");
-    for (auto [name, member] :
+    for (const auto& field :
          {std::pair{"narrow", &AspectLayout::narrow}, std::pair{"wide", &AspectLayout::wide}}) {
+        const char* name = field.first;
+        auto member = field.second; // a plain variable: lambdas may not capture bindings
         ui::AddField<AspectLayout>(
             aspect, name, [member](AspectLayout& a, const nlohmann::json& v, LoadContext& ctx) {
                 AspectLayout::Check(v, ctx);

@@ -332,11 +332,11 @@ const unsigned char* ViewBytes(const tinygltf::Model& model, int index, std::siz
     return data.data() + view.byteOffset + offset;
 }
 
-int ExtInt(const tinygltf::Value& object, const char* key, int fallback = -1) {
+[[maybe_unused]] int ExtInt(const tinygltf::Value& object, const char* key, int fallback = -1) {
     const tinygltf::Value& v = object.Get(key);
     return v.IsNumber() || v.IsInt() ? v.GetNumberAsInt() : fallback;
 }
-std::string ExtString(const tinygltf::Value& object, const char* key) {
+[[maybe_unused]] std::string ExtString(const tinygltf::Value& object, const char* key) {
     const tinygltf::Value& v = object.Get(key);
     return v.IsString() ? v.Get<std::string>() : std::string();
 }
