@@ -139,21 +139,6 @@ std::vector<std::uint32_t> Triangles(const tinygltf::Model& model, const tinyglt
     return out;
 }
 
-std::string UrlDecoded(const std::string& uri) {
-    std::string out;
-    for (std::size_t i = 0; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() &&
-            std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
-            out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += uri[i];
-        }
-    }
-    return out;
-}
-
 // [SECTION] Colours: factor times the mean of the texture or the vertex colours
 
 struct Picture {
@@ -193,7 +178,7 @@ bool ImageBytes(const tinygltf::Model& model, int index, const std::string& dir,
         out.assign(bytes.begin(), bytes.end());
         return true;
     }
-    std::string path = (fs::path(dir) / UrlDecoded(image.uri)).string();
+    std::string path = (fs::path(dir) / GltfReader::UrlDecoded(image.uri)).string();
     if (image.uri.empty() || !GltfReader::Inside(path, dir) || !Files::Exists(path)) {
         return false;
     }
@@ -678,7 +663,7 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                     continue;
                 }
                 std::string name = "buffer" + std::to_string(i) + ".bin";
-                fs::copy_file(fs::path(dir) / UrlDecoded(uri), fs::path(staging) / name,
+                fs::copy_file(fs::path(dir) / GltfReader::UrlDecoded(uri), fs::path(staging) / name,
                               fs::copy_options::overwrite_existing);
                 buffer["uri"] = name;
             }

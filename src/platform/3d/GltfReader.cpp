@@ -46,21 +46,6 @@ std::string Resolved(const std::string& path) {
     return (ec ? absolute.lexically_normal() : resolved).string();
 }
 
-std::string UrlDecoded(const std::string& uri) {
-    std::string out;
-    for (std::size_t i = 0; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() &&
-            std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
-            out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += uri[i];
-        }
-    }
-    return out;
-}
-
 // [SECTION] The file's JSON, checked before the parser sees it
 
 // The base64 payload of a data URI, or an error naming what is wrong with it.
@@ -231,7 +216,7 @@ bool Prepare(json& doc, const GltfReader::Source& source) {
             }
             continue;
         }
-        std::string path = (fs::path(dir) / UrlDecoded(text)).string();
+        std::string path = (fs::path(dir) / GltfReader::UrlDecoded(text)).string();
         if (!GltfReader::Inside(path, source.root)) {
             throw std::runtime_error("buffer " + std::to_string(i) + ": uri '" + text +
                                      "' is outside the assets directory");
@@ -687,6 +672,21 @@ void GltfReader::Read(const Source& source, tinygltf::Model& model) {
     DecodeMeshopt(model);
     DecodeDraco(model);
     Densify(model);
+}
+
+std::string GltfReader::UrlDecoded(const std::string& uri) {
+    std::string out;
+    for (std::size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+            out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += uri[i];
+        }
+    }
+    return out;
 }
 
 } // namespace ph

@@ -45,6 +45,10 @@ public:
     // form (absolute, "." and ".." gone, symbolic links followed), so that
     // "--assets ." and "./" confine as the absolute path does.
     static bool Inside(const std::string& path, const std::string& root);
+
+    // A file reference of the model (a buffer's or an image's uri) as a path:
+    // its %XX escapes decoded.
+    static std::string UrlDecoded(const std::string& uri);
 };
 
 } // namespace ph
