@@ -4,10 +4,10 @@
 # the middle four fifths, on its own background colour to the edges, so that
 # a phone may cut the icon to any shape (a "maskable" icon keeps its inner
 # circle of four fifths of its size). Needs the archive's python3-pil.
-#   bash tools/web-icons.sh [Scene]     (default Scene7)
+#   bash tools/web-icons.sh [Scene]     (default Scene1, the piglet)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scene=${1:-Scene7}
+scene=${1:-Scene1}
 cmake --preset release >/dev/null
 cmake --build --preset release --target herd_pictures -j 6 >/dev/null
 work=$(mktemp -d)
