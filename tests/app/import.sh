@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A player's own model becomes a scene: --import prints its name headless, the
 # scene lasts (a later run opens it and autoplay paints it to 100 % and is paid
-# once), --import with --autoplay does both at once, a second import of one
-# file gets a name of its own, and models with nothing to paint or unreadable
-# files are refused with their reason (exit 2), nothing imported.
+# once) and the player's page lists it by name, --import with --autoplay does
+# both at once, a second import of one file gets a name of its own, and models
+# with nothing to paint or unreadable files are refused with their reason
+# (exit 2), nothing imported.
 set -euo pipefail
 exe="$1"; assets="$2"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -28,6 +29,11 @@ echo "$out" | grep -q "progress 100.00%" || { echo "not finished: $out"; exit 1;
 # A reload finds the scene painted: nothing more to do, nothing paid.
 "$exe" --headless --data-dir "$data" --assets "$assets" --screen "$name" --autoplay >/dev/null 2>&1
 [ "$(gold)" = $((before + 300)) ] || { echo "the second run paid"; exit 1; }
+# The player's page lists the finished scene lettered with its name (not a blank tile).
+"$exe" --headless --data-dir "$data" --assets "$assets" --screen Start --press MyCreationPageButton \
+  --frames 10 --dump "$work/home.json" >/dev/null 2>&1
+grep -A8 "CompletedImage/$name\"" "$work/home.json" | grep -q '"text": "old-barn sheep"' \
+  || { echo "the completed list does not name it:"; grep -A8 "CompletedImage" "$work/home.json"; exit 1; }
 
 out=$("$exe" --headless --data-dir "$data" --assets "$assets" --import "$work/old-barn sheep.glb" \
       --autoplay 2>"$work/b.err") || { cat "$work/b.err"; exit 1; }

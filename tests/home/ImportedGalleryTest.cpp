@@ -43,8 +43,18 @@ TEST_F(ImportedGalleryTest, ListedAfterTheShippedScenesAndOpenedLikeThem) {
     EXPECT_EQ(Gold(), gold);
     h.Open("Start");
     h.Step();
-    std::vector<std::string> inProgress = ListOf(HomeNames::kIncompletedImage);
-    EXPECT_NE(std::find(inProgress.begin(), inProgress.end(), name), inProgress.end());
+    SceneObject* listed = nullptr;
+    for (SceneObject* item : h.engine.GetByTag(HomeNames::kIncompletedImage).children()) {
+        listed = item->name == name ? item : listed;
+    }
+    ASSERT_NE(listed, nullptr) << "in the in-progress list";
+    // Its list tile is lettered with its name like its gallery tile, not left blank.
+    ASSERT_NE(listed->Get<Text>(), nullptr);
+    EXPECT_EQ(listed->Get<Text>()->text, "my pig");
+    ASSERT_NE(Entry(name), nullptr);
+    EXPECT_EQ(listed->Get<Text>()->fontSize, Entry(name)->Get<Text>()->fontSize);
+    EXPECT_LT(listed->Get<Image>()->color.b + listed->Get<Image>()->color.r, 2.0f)
+        << "a plain tile, not the white of a missing picture";
 }
 
 TEST_F(ImportedGalleryTest, DeletedOnlyOnAConfirmedSecondTap) {
