@@ -47,6 +47,8 @@ void AddDeleteControl(Engine& engine, SceneObject& entry, const std::string& sce
         }
         try {
             ImportedScenes::Delete(scene);
+            // A later scene of the same name must not be shown this one's pictures.
+            BuiltInResources::ClearCache();
             e->Destroy(tile);
         } catch (const std::exception& error) {
             Log::Error("cannot delete the imported scene " + scene + ": " + error.what());
