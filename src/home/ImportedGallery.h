@@ -3,10 +3,9 @@
 // gallery, after the shipped scenes: each a free entry like theirs (a clone of
 // the first free entry, named after the scene, so that opening it, its table
 // and the in-progress and completed lists work as for any scene), showing the
-// model file's name over the picture drawn at import (a plain tile
-// when none was drawn), with a
-// delete control: a first tap asks "Delete?", a second within
-// kConfirmSeconds drops the scene's table and files and its entry.
+// model file's name over the picture drawn at import (a plain tile when none
+// was drawn), with a delete control: a first tap asks "Delete?", a second
+// within kConfirmSeconds drops the scene's table and files and its entry.
 //
 // The in-progress and completed lists (UIManager::SortScenes) show an
 // imported scene's entry the same way (ShowInList).
