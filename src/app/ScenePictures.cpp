@@ -149,9 +149,13 @@ bool ScenePictures::DrawImported(const std::string& scene) {
     LetGoOfTheDatabase(); // the player's saves land and their connections close first
     try {
         fs::remove_all(scratch);
-        fs::create_directories(scratch);
-        fs::copy(fs::path(data) / ImportedScenes::kFolder, scratch / ImportedScenes::kFolder,
-                 fs::copy_options::recursive);
+        // The scene's screen, its folder and the list, not every imported model.
+        const fs::path from = fs::path(data) / ImportedScenes::kFolder;
+        const fs::path to = scratch / ImportedScenes::kFolder;
+        fs::create_directories(to);
+        fs::copy(from / scene, to / scene, fs::copy_options::recursive);
+        fs::copy_file(from / (scene + ".json"), to / (scene + ".json"));
+        fs::copy_file(from / ImportedScenes::kList, to / ImportedScenes::kList);
         Paths::SetDataPath(scratch.string());
         drawn =
             Draw(scene, kSize, folder / (std::string(ImportedGallery::kCapturePicture) + ".png"),

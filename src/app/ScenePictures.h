@@ -22,8 +22,8 @@ public:
     // false (logged) when it does not open or is not a colouring screen.
     static bool Draw(const std::string& scene, int size, const std::filesystem::path& capture,
                      const std::filesystem::path& finish);
-    // An imported scene's pictures, drawn from a copy of the data directory's
-    // imports folder in a temporary data directory (opening a scene writes to
+    // An imported scene's pictures, drawn from a copy of its screen and files
+    // (and the list of imported scenes) in a temporary data directory (opening a scene writes to
     // the game database: the player's is left alone), then the run's data
     // directory is set back. Failures are logged; its tiles then stay plain.
     static bool DrawImported(const std::string& scene);
