@@ -23,9 +23,10 @@ public:
     static bool Draw(const std::string& scene, int size, const std::filesystem::path& capture,
                      const std::filesystem::path& finish);
     // An imported scene's pictures, drawn from a copy of its screen and files
-    // (and the list of imported scenes) in a temporary data directory (opening a scene writes to
-    // the game database: the player's is left alone), then the run's data
-    // directory is set back. Failures are logged; its tiles then stay plain.
+    // (and the list of imported scenes) in a temporary data directory (opening
+    // a scene writes to the game database: the player's is left alone), then
+    // the run's data directory is set back. Failures are logged; its tiles
+    // then stay plain.
     static bool DrawImported(const std::string& scene);
 };
 
