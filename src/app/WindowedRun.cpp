@@ -1,8 +1,10 @@
 #include "app/WindowedRun.h"
 
+#include "app/ScenePictures.h"
 #include "app/TouchRecording.h"
 #include "app/WindowedGame.h"
 #include "backend/sdl/Window.h"
+#include "importing/ImportedScenes.h"
 
 #include <cstdio>
 #include <memory>
@@ -66,6 +68,10 @@ int RunInWindow(const RunOptions& options) {
     } else if (replay && !settings.hidden) {
         window->SetDrawableSize(static_cast<int>(replay->screenSize.x),
                                 static_cast<int>(replay->screenSize.y));
+    }
+    if (!options.importFile.empty() && ImportedScenes::Exists(options.screen)) {
+        // A model imported by this run: its gallery pictures, with the window's context.
+        ScenePictures::DrawImported(options.screen);
     }
     int status = RunFrames(window.get(), options, replay ? &*replay : nullptr);
     // Mesa does not free all of its driver when a context is destroyed; the

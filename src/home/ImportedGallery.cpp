@@ -5,8 +5,10 @@
 #include "importing/ImportedScenes.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
+#include "platform/storage/BuiltInResources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 
@@ -45,6 +47,8 @@ void AddDeleteControl(Engine& engine, SceneObject& entry, const std::string& sce
         }
         try {
             ImportedScenes::Delete(scene);
+            // A later scene of the same name must not be shown this one's pictures.
+            BuiltInResources::ClearCache();
             e->Destroy(tile);
         } catch (const std::exception& error) {
             Log::Error("cannot delete the imported scene " + scene + ": " + error.what());
@@ -81,8 +85,8 @@ void ImportedGallery::AddEntries(Engine& engine) {
         SceneObject* entry = engine.Clone(*model, content);
         entry->name = scene.name;
         if (auto* image = entry->Get<Image>()) {
-            image->sprite = "";
-            image->color = kPlainTile;
+            image->sprite = PictureOf(scene.name, false);
+            image->color = image->sprite.empty() ? kPlainTile : Color::White();
         }
         if (auto* label = entry->Get<Text>()) {
             label->text = scene.displayName;
@@ -95,6 +99,46 @@ void ImportedGallery::AddEntries(Engine& engine) {
     if (auto* rect = content->Get<UiRect>()) {
         rect->lowerLeftOffset.y -= kRowPitch * static_cast<float>(after - before);
     }
+}
+
+std::string ImportedGallery::PictureOf(const std::string& scene, bool finished) {
+    std::string path = std::string(ImportedScenes::kFolder) + "/" + scene + "/" +
+                       (finished ? kFinishPicture : kCapturePicture);
+    return BuiltInResources::Load<Sprite>(path) ? path : "";
+}
+
+bool ImportedGallery::ShowInList(SceneObject& item, const SceneObject* galleryEntry,
+                                 bool finished) {
+    for (const ImportedScenes::Entry& scene : ImportedScenes::List()) {
+        if (scene.name != item.name) {
+            continue;
+        }
+        Image* image = item.Get<Image>();
+        if (!image) {
+            image = item.GetFirstInChildren<Image>();
+        }
+        std::string picture = PictureOf(scene.name, finished);
+        if (image) {
+            image->sprite = picture;
+            image->color = picture.empty() ? kPlainTile : Color::White();
+        }
+        Text* label = item.Get<Text>();
+        if (!label) {
+            label = item.Add<Text>();
+            if (const Text* shown = galleryEntry ? galleryEntry->Get<Text>() : nullptr) {
+                label->fontSize = shown->fontSize;
+                label->color = shown->color;
+                label->alignment = shown->alignment;
+                label->font = shown->font;
+            } else {
+                label->color = Color::Black();
+            }
+            label->catchesPointer = false;
+        }
+        label->text = scene.displayName;
+        return true;
+    }
+    return false;
 }
 
 } // namespace ph

@@ -218,15 +218,25 @@ void UIManager::SortScenes(DbAccess& db) {
             SceneObject* item =
                 e.Clone(*imageOfTemplate, &e.GetByTag(HomeNames::kCompletedImage), true);
             item->name = t;
-            if (SceneObject* entry = galleryEntry(t)) {
+            SceneObject* entry = galleryEntry(t);
+            if (entry) {
                 ShowSprite(ImageOf(*entry), kFinishSprite + t);
             }
             ShowSprite(ImageOf(*item), kFinishSprite + t);
+            if (ImageOf(*item).sprite.empty()) {
+                ImportedGallery::ShowInList(*item, entry, true);
+                if (entry) {
+                    ImportedGallery::ShowInList(*entry, entry, true);
+                }
+            }
         } else if (t != GameDatabase::kScoreTable) {
             SceneObject* item =
                 e.Clone(*imageOfTemplate, &e.GetByTag(HomeNames::kIncompletedImage), true);
             item->name = t;
             ShowSprite(ImageOf(*item), kCaptureSprite + t);
+            if (ImageOf(*item).sprite.empty()) {
+                ImportedGallery::ShowInList(*item, galleryEntry(t), false);
+            }
         }
         for (const std::string& paid : costCoinScenes) {
             if (paid != t) {

@@ -8,6 +8,7 @@
 #include "home/ImportedGallery.h"
 #include "importing/ImportedScenes.h"
 #include "importing/ModelImport.h"
+#include "platform/storage/Files.h"
 #include "platform/ui/Button.h"
 
 #include <filesystem>
@@ -43,8 +44,40 @@ TEST_F(ImportedGalleryTest, ListedAfterTheShippedScenesAndOpenedLikeThem) {
     EXPECT_EQ(Gold(), gold);
     h.Open("Start");
     h.Step();
-    std::vector<std::string> inProgress = ListOf(HomeNames::kIncompletedImage);
-    EXPECT_NE(std::find(inProgress.begin(), inProgress.end(), name), inProgress.end());
+    SceneObject* listed = nullptr;
+    for (SceneObject* item : h.engine.GetByTag(HomeNames::kIncompletedImage).children()) {
+        listed = item->name == name ? item : listed;
+    }
+    ASSERT_NE(listed, nullptr) << "in the in-progress list";
+    // Its list tile is lettered with its name like its gallery tile, not left blank.
+    ASSERT_NE(listed->Get<Text>(), nullptr);
+    EXPECT_EQ(listed->Get<Text>()->text, "my pig");
+    ASSERT_NE(Entry(name), nullptr);
+    EXPECT_EQ(listed->Get<Text>()->fontSize, Entry(name)->Get<Text>()->fontSize);
+    EXPECT_LT(listed->Get<Image>()->color.b + listed->Get<Image>()->color.r, 2.0f)
+        << "a plain tile, not the white of a missing picture";
+}
+
+TEST_F(ImportedGalleryTest, PicturesDrawnAtImportAreShownWithItsName) {
+    KeyValueStore::SetInt(std::string(GameDatabase::kGuideKey), 3);
+    std::string name = ImportPig();
+    std::string circle =
+        Files::ReadAllText(std::string(PH_SOURCE_ASSETS) + "/resources/Sprites/Circle.png");
+    h.data.Write("imports/" + name + "/Capture.png", circle);
+    h.data.Write("imports/" + name + "/Finish.png", circle);
+    Open();
+    SceneObject* entry = Entry(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Get<Image>()->sprite, "imports/" + name + "/Capture");
+    EXPECT_EQ(entry->Get<Text>()->text, "my pig");
+    // Its table makes it an in-progress entry, shown with the same picture.
+    SceneObject* listed = nullptr;
+    for (SceneObject* item : h.engine.GetByTag(HomeNames::kIncompletedImage).children()) {
+        listed = item->name == name ? item : listed;
+    }
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->Get<Image>()->sprite, "imports/" + name + "/Capture");
+    EXPECT_EQ(listed->Get<Text>()->text, "my pig");
 }
 
 TEST_F(ImportedGalleryTest, DeletedOnlyOnAConfirmedSecondTap) {

@@ -82,9 +82,26 @@ std::string BuiltInResources::FileOf(std::string_view path, std::string_view ext
         }
         start = end + 1;
     }
+    if (IsPlayerResource(path)) {
+        std::string file = Paths::DataPath();
+        file.append("/").append(path).append(extension);
+        return file;
+    }
     std::string file = Paths::AssetsPath();
     file.append("/resources/").append(path).append(extension);
     return file;
+}
+
+bool BuiltInResources::IsPlayerResource(std::string_view path) {
+    constexpr std::string_view kFolder = "imports/";
+    if (path.substr(0, kFolder.size()) != kFolder) {
+        return false;
+    }
+    std::string_view rest = path.substr(kFolder.size());
+    std::size_t slash = rest.find('/');
+    // Exactly a scene's folder and a file in it.
+    return slash != std::string_view::npos && slash > 0 && slash + 1 < rest.size() &&
+           rest.find('/', slash + 1) == std::string_view::npos;
 }
 
 // [SECTION] Loading, once a file
@@ -92,7 +109,8 @@ std::string BuiltInResources::FileOf(std::string_view path, std::string_view ext
 std::shared_ptr<const void> BuiltInResources::LoadAny(const std::type_info& kind,
                                                       std::string_view path, const char* extension,
                                                       Decoder decode) {
-    const std::string& assets = Paths::AssetsPath();
+    // A player's resource is cached per data directory.
+    const std::string& assets = IsPlayerResource(path) ? Paths::DataPath() : Paths::AssetsPath();
     KeyView view{assets, std::type_index(kind), path};
     {
         std::lock_guard lock(TheCache().mutex);

@@ -10,6 +10,11 @@
 //   static std::shared_ptr<const T> Decode(const std::vector<std::uint8_t>& bytes,
 //                                          const std::string& name); // throws on bad data
 //
+// A path "imports/<scene>/<file>" (exactly those three parts) names a
+// resource of the player's own scene instead: the file
+// <Paths::DataPath()>/imports/<scene>/<file>.png, e.g. the pictures drawn when
+// a model is imported. No other file of the data directory can be named.
+//
 // A missing resource is nullptr, silently. A file that is there but cannot be
 // decoded is nullptr too, with an error in the log naming the file. Loaded
 // resources are cached per assets directory, kind and path, and shared: a
@@ -37,6 +42,8 @@ public:
     // The file a resource path names for a file extension (".png", ".wav"), or
     // "" for a path that may not name a resource (empty, absolute, or with "..").
     static std::string FileOf(std::string_view path, std::string_view extension);
+    // Whether the path names a file of a player's scene folder (see above).
+    static bool IsPlayerResource(std::string_view path);
     // Forgets every cached resource (the shared ones stay alive with their users).
     static void ClearCache();
 

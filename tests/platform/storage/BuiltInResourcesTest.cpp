@@ -121,6 +121,27 @@ TEST(ResourcesTest, TheCacheFollowsTheAssetsDirectory) {
     EXPECT_EQ(BuiltInResources::Load<Sprite>("FinishSprite/Finish"), shipped);
 }
 
+TEST(ResourcesTest, AnImportedScenesPicturesComeFromItsOwnDataFolderOnly) {
+    Harness h;
+    h.data.Write("imports/ImportPig/Capture.png", Shipped("Sprites/Circle.png"));
+    h.data.Write("imports/Capture.png", Shipped("Sprites/Circle.png"));
+    h.data.Write("imports/ImportPig/deep/Capture.png", Shipped("Sprites/Circle.png"));
+    h.data.Write("Capture.png", Shipped("Sprites/Circle.png"));
+    auto picture = BuiltInResources::Load<Sprite>("imports/ImportPig/Capture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 64);
+    for (const char* path : {"imports/Capture", "imports/ImportPig/deep/Capture",
+                             "imports/../Capture", "imports/ImportPig/../ImportPig/Capture",
+                             "imports//ImportPig/Capture", "imports/ImportPig/"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(BuiltInResources::Load<Sprite>(path), nullptr);
+    }
+    // Cached per data directory: another player's directory does not see it.
+    TempDir other;
+    Paths::SetDataPath(other.path());
+    EXPECT_EQ(BuiltInResources::Load<Sprite>("imports/ImportPig/Capture"), nullptr);
+}
+
 TEST(ResourcesTest, ACachedResourceIsServedWithoutLookingAtItsFileAgain) {
     Harness h;
     h.UseFixtureAssets();
