@@ -22,12 +22,12 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/tween/Tweens.h"
-#include "platform/ui/AspectLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ShapeLayout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFields.h"
@@ -168,14 +168,14 @@ void RegisterEngineTypes() {
                      {{"Flexible", GridLayout::Constraint::Flexible},
                       {"FixedColumnCount", GridLayout::Constraint::FixedColumnCount}});
 
-    TypeInfo& aspect = TypeRegistry::Register<AspectLayout>("AspectLayout");
+    TypeInfo& aspect = TypeRegistry::Register<ShapeLayout>("ShapeLayout");
     for (const auto& field :
-         {std::pair{"narrow", &AspectLayout::narrow}, std::pair{"wide", &AspectLayout::wide}}) {
+         {std::pair{"narrow", &ShapeLayout::narrow}, std::pair{"wide", &ShapeLayout::wide}}) {
         const char* name = field.first;
         auto member = field.second; // a plain variable: lambdas may not capture bindings
-        ui::AddField<AspectLayout>(
-            aspect, name, [member](AspectLayout& a, const nlohmann::json& v, LoadContext& ctx) {
-                AspectLayout::Check(v, ctx);
+        ui::AddField<ShapeLayout>(
+            aspect, name, [member](ShapeLayout& a, const nlohmann::json& v, LoadContext& ctx) {
+                ShapeLayout::Check(v, ctx);
                 a.*member = v;
             });
     }

@@ -297,14 +297,14 @@ TEST(UiLayoutTest, AFlexibleGridCentresItsColumnsAndCanFitItsHeightToItsRows) {
     EXPECT_FLOAT_EQ(content->rect().height, 40 + 2 * 460 + 40 + 40) << "two rows";
 }
 
-TEST(UiLayoutTest, AnAspectLayoutSetsItsObjectForTheScreensShape) {
+TEST(UiLayoutTest, AnShapeLayoutSetsItsObjectForTheScreensShape) {
     Harness h;
     h.OpenFixture("Aspect", R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Palette", "components": [
            {"type": "UiRect", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0]},
            {"type": "GridLayout", "constraint": "FixedColumnCount", "constraintCount": 100},
-           {"type": "AspectLayout",
+           {"type": "ShapeLayout",
             "narrow": {"UiRect": {"lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0],
                                   "lowerLeftOffset": [0, 0], "upperRightOffset": [0, 160]},
                        "GridLayout": {"constraintCount": 100}},
@@ -340,14 +340,14 @@ TEST(UiLayoutTest, AnAspectLayoutSetsItsObjectForTheScreensShape) {
     }
 }
 
-TEST(UiLayoutTest, AnAspectLayoutWithBadSettingsFailsTheLoadNamingThem) {
+TEST(UiLayoutTest, AnShapeLayoutWithBadSettingsFailsTheLoadNamingThem) {
     struct Case {
         const char* wide;
         const char* message;
     } cases[] = {
         {R"({"Rectangle": {}})", "unknown component type 'Rectangle'"},
         {R"({"UiRect": {"anchor": [1, 1]}})", "unknown field UiRect.anchor"},
-        {R"({"UiRect": {"pivot": "middle"}})", "AspectLayout.wide.UiRect.pivot"},
+        {R"({"UiRect": {"pivot": "middle"}})", "ShapeLayout.wide.UiRect.pivot"},
         {R"({"Image": {"color": [1, 0, 0]}})", "the object has no Image to set"},
         {R"({"ScrollView": {"content": {"ref": "."}}})", "references can only be given"},
         {R"([1, 2])", "expected {\"ComponentType\""},
@@ -356,7 +356,7 @@ TEST(UiLayoutTest, AnAspectLayoutWithBadSettingsFailsTheLoadNamingThem) {
         Harness h;
         try {
             h.OpenFixture("Bad", std::string(R"({"objects": [{"name": "Panel", "components": [
-              {"type": "UiRect"}, {"type": "ScrollView"}, {"type": "AspectLayout", "wide": )") +
+              {"type": "UiRect"}, {"type": "ScrollView"}, {"type": "ShapeLayout", "wide": )") +
                                      c.wide + "}]}]}");
             ADD_FAILURE() << c.wide << " loaded";
         } catch (const ScreenDataError& e) {

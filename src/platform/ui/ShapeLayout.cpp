@@ -1,4 +1,4 @@
-#include "platform/ui/AspectLayout.h"
+#include "platform/ui/ShapeLayout.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -22,7 +22,7 @@ Component* ComponentNamed(const SceneObject& object, const std::string& type) {
 
 } // namespace
 
-void AspectLayout::Check(const nlohmann::json& settings, LoadContext& ctx) {
+void ShapeLayout::Check(const nlohmann::json& settings, LoadContext& ctx) {
     if (!settings.is_object()) {
         ctx.Fail("expected {\"ComponentType\": {\"field\": value, ...}, ...}");
     }
@@ -55,15 +55,15 @@ void AspectLayout::Check(const nlohmann::json& settings, LoadContext& ctx) {
     }
 }
 
-void AspectLayout::OnLoad() {
+void ShapeLayout::OnLoad() {
     Apply(true);
 }
 
-void AspectLayout::OnUpdate() {
+void ShapeLayout::OnUpdate() {
     Apply();
 }
 
-void AspectLayout::Apply(bool always) {
+void ShapeLayout::Apply(bool always) {
     int shape = Canvas::IsWide(engine().screenSize) ? 1 : 0;
     if (shape == applied_ && !always) {
         return;

@@ -4,7 +4,7 @@
 // `narrow` holds while the screen is 3:4 or narrower, `wide` on a wider one
 // (Canvas::IsWide). Each is screen data for the object's own components,
 //
-//   {"type": "AspectLayout",
+//   {"type": "ShapeLayout",
 //    "narrow": {"UiRect": {"lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 0]}},
 //    "wide":   {"UiRect": {"lowerLeftAnchor": [1, 0], "upperRightAnchor": [1, 1]},
 //               "ScrollView": {"horizontal": false, "vertical": true}}}
@@ -23,8 +23,8 @@
 
 namespace ph {
 
-class AspectLayout : public Behaviour {
-    PH_COMPONENT(AspectLayout)
+class ShapeLayout : public Behaviour {
+    PH_COMPONENT(ShapeLayout)
 public:
     nlohmann::json narrow = nlohmann::json::object(); // = {}
     nlohmann::json wide = nlohmann::json::object();   // = {}
