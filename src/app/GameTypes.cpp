@@ -20,6 +20,7 @@
 #include "guide/NewUserGuilde.h"
 #include "guide/RectGuide.h"
 #include "home/LoadScenes.h"
+#include "home/ModelFileButton.h"
 #include "home/ShowHide.h"
 #include "home/SoundSwitch.h"
 #include "home/TabLook.h"
@@ -93,6 +94,8 @@ void RegisterGameTypes() {
         .Action("Show", &ShowHide::Show)
         .Action("Hide", &ShowHide::Hide);
     TypeRegistry::Register<SoundSwitch>("SoundSwitch").Action("Toggle", &SoundSwitch::Toggle);
+    TypeRegistry::Register<ModelFileButton>("ModelFileButton")
+        .Action("Press", &ModelFileButton::Press);
 
     // [SECTION] Rewards and adverts
     TypeRegistry::Register<AdsManager>("AdsManager");
