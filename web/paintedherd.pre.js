@@ -120,18 +120,19 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
       stored[path] = { node: now[path], writes: now[path].paintedHerdWrites || 0 };
     });
   };
-  // Saved once the game's code that gave the word has run on (a microtask):
-  // what it writes or removes next in the same step (a deleted scene's files
-  // after its table) goes in the same transaction.
-  var saveQueued = false;
+  // Saved at once; and what the game's code that gave the word writes or
+  // removes next in the same step (a deleted scene's files after its table)
+  // once it has run on (a microtask), when there is any.
+  var followUp = false;
   Module.paintedHerdSave = function () {
     ph.notified++;
     ph.notifiedAt = performance.now();
-    if (saveQueued) return;
-    saveQueued = true;
+    saveChanges(ph.notifiedAt);
+    if (followUp) return;
+    followUp = true;
     var began = ph.notifiedAt;
     queueMicrotask(function () {
-      saveQueued = false;
+      followUp = false;
       saveChanges(began);
     });
   };

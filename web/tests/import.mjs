@@ -131,6 +131,16 @@ const context = await chromium.launchPersistentContext(join(work, 'profile'), {
 await context.addInitScript(() => { window.paintedHerdIdleFetchMs = Infinity; });
 let page = await context.newPage();
 page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+// File choosers the page opened, caught by Playwright: listened for all along,
+// so that the catching is on before any touch (turning it on takes a while).
+const choosers = [];
+page.on('filechooser', (chooser) => choosers.push(chooser));
+async function chooserOpened(ms) {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
+    if (choosers.length) return choosers.shift();
+  }
+  return null;
+}
 
 async function open(query = '') {
   await page.goto('about:blank');
@@ -240,10 +250,14 @@ await test('the file button opens the file chooser at a touch; the model becomes
   await open('?screen=Scene1'); // a scene begun: the home screen shows no first-run guide
   await open();
   await touchObject('Canvas/NavBar/MyCreationPageButton');
-  // The page opens the chooser within the touch; Playwright catches it.
-  const chooser = page.waitForEvent('filechooser', { timeout: 10000 });
+  // Another button of the page opens no chooser.
+  choosers.length = 0;
+  await touchObject('Canvas/MyCreationPage/CompletedTab');
+  check(!(await chooserOpened(1500)), 'a touch on the Completed tab opened the file chooser');
+  // The page opens the chooser within the touch.
   await touchObject('Canvas/MyCreationPage/ModelFileButton');
-  const fileChooser = await chooser.catch(() => { throw new Error('a touch on the file button opened no file chooser'); });
+  const fileChooser = await chooserOpened(10000);
+  check(fileChooser, 'a touch on the file button opened no file chooser');
   check(fileChooser.isMultiple(), 'the chooser takes one file only (a .gltf needs its .bin)');
   const accept = await page.locator('#model-file').getAttribute('accept');
   check(accept === '.glb,.gltf,.bin,.png,.jpg,.jpeg', `the chooser accepts ${accept}`);
@@ -288,12 +302,20 @@ await test('the file button opens the file chooser at a touch; the model becomes
   check(slots.length >= 2 && white.length === 0, `${white.length} of ${slots.length} slots white after the reload`);
 });
 
-await test('a refused file shows its reason, and nothing of it is kept', async () => {
+await test('a refused file (chosen after a mouse click on the button) shows its reason, and nothing of it is kept', async () => {
   await open();
   const before = await stored();
   const imports = await inPageFiles('/data/imports');
   const count = await page.evaluate(() => Module.paintedHerd.imports.length);
-  await page.locator('#model-file').setInputFiles({ name: 'broken.glb', mimeType: 'model/gltf-binary',
+  await touchObject('Canvas/NavBar/MyCreationPageButton');
+  const button = (await dump()).objects.find((o) => o.path === 'Canvas/MyCreationPage/ModelFileButton');
+  const [w, h] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  const box = await page.locator('#canvas').boundingBox();
+  choosers.length = 0;
+  await page.mouse.click(box.x + (button.position[0] / w) * box.width, box.y + (1 - button.position[1] / h) * box.height);
+  const fileChooser = await chooserOpened(10000);
+  check(fileChooser, 'a mouse click on the file button opened no file chooser');
+  await fileChooser.setFiles({ name: 'broken.glb', mimeType: 'model/gltf-binary',
     buffer: Buffer.from('glTF\x01\x00\x00\x00\x0c\x00\x00\x00') });
   const refused = await lastImport(count + 1);
   check(refused.file === 'broken.glb' && !refused.scene, `refusal: ${JSON.stringify(refused)}`);
