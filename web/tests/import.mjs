@@ -327,6 +327,21 @@ await test('a refused file (chosen after a mouse click on the button) shows its 
     'IndexedDB changed');
   check((await temporaryFolders()).length === 0, `temporary files left: ${await temporaryFolders()}`);
 
+  // The browser's build decodes neither compression: refused, naming it.
+  let n = count + 1;
+  for (const extension of ['KHR_draco_mesh_compression', 'EXT_meshopt_compression']) {
+    const gltf = JSON.parse(model.gltf);
+    gltf.extensionsUsed = gltf.extensionsRequired = [extension];
+    await page.locator('#model-file').setInputFiles([
+      { name: 'packed.gltf', mimeType: 'model/gltf+json', buffer: Buffer.from(JSON.stringify(gltf)) },
+      { name: 'boxes.bin', mimeType: 'application/octet-stream', buffer: model.bin }]);
+    const packed = await lastImport(++n);
+    check(!packed.scene && packed.error.includes(extension), `${extension}: ${JSON.stringify(packed)}`);
+    check((await page.locator('#notice').textContent()).includes(extension), `${extension}: notice ${await page.locator('#notice').textContent()}`);
+  }
+  check(JSON.stringify(await inPageFiles('/data/imports')) === JSON.stringify(imports), 'files added to /data/imports');
+  check((await temporaryFolders()).length === 0, `temporary files left: ${await temporaryFolders()}`);
+
   // No model among the files: the player is told what to choose.
   await page.locator('#model-file').setInputFiles({ name: 'boxes.bin', mimeType: 'application/octet-stream', buffer: model.bin });
   const hint = await page.waitForFunction(() => /Choose a \.glb or \.gltf/.test(document.getElementById('notice').textContent))
