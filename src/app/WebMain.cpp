@@ -232,7 +232,13 @@ EMSCRIPTEN_KEEPALIVE int ph_web_on_model_file_button(double x, double y) {
     }
     const ph::Vec2 size = engine->screenSize;
     ph::Vec2 at(static_cast<float>(x) * size.x, (1.0f - static_cast<float>(y)) * size.y);
-    return ph::ModelFileButton::At(*engine, at) ? 1 : 0;
+    try {
+        return ph::ModelFileButton::At(*engine, at) ? 1 : 0;
+    } catch (const std::exception& e) {
+        // Nothing may be thrown into the page's event handler.
+        ph::Log::Error(std::string("cannot tell whether a tap is on the file button: ") + e.what());
+        return 0;
+    }
 }
 
 // Where the colouring screen shows its model, for the page's tests to check a
