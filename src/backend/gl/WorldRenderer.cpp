@@ -19,7 +19,10 @@ namespace {
 // [SECTION] Shaders
 
 // Each vertex finds its slot's colour (and whether the slot is lit) in the
-// arrays of the run being drawn, which starts at slot uSlotBase.
+// arrays of the run being drawn, which starts at slot uSlotBase. The three
+// vertices of a triangle carry its face normal, so the light is the same all
+// over the triangle: it is worked out here, once a vertex, and the fragments
+// take the colour as it stands.
 const char* kVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSlot;
@@ -29,39 +32,33 @@ uniform mat3 uNormalMatrix;
 uniform vec4 uSlotColor[RUN_SLOTS];
 uniform int uSlotUnlit[RUN_SLOTS];
 uniform int uSlotBase;
-flat out vec3 vNormal;
-flat out vec4 vColor;
-flat out int vUnlit;
-void main() {
-    int slot = clamp(int(aSlot + 0.5) - uSlotBase, 0, RUN_SLOTS - 1);
-    vColor = uSlotColor[slot];
-    vUnlit = uSlotUnlit[slot];
-    vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
-}
-)";
-
-const char* kFragment = R"(flat in vec3 vNormal;
-flat in vec4 vColor;
-flat in int vUnlit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uAmbient;
-out vec4 fragColor;
+flat out vec4 vColor;
 void main() {
-    vec3 rgb = vColor.rgb;
-    if (vUnlit == 0) {
+    int slot = clamp(int(aSlot + 0.5) - uSlotBase, 0, RUN_SLOTS - 1);
+    vec4 color = uSlotColor[slot];
+    if (uSlotUnlit[slot] == 0) {
         // Soft light: wrapped round the shape, so that faces turned part way
         // from the light still differ from each other, with a little more
         // sky from above than from below. Head-on: the colour itself; turned
         // away: the ambient share.
-        vec3 n = normalize(vNormal);
+        vec3 n = normalize(uNormalMatrix * aNormal);
         float wrapped = 0.5 * dot(n, uToLight) + 0.5;
         float diffuse = wrapped * wrapped;
         float ambient = uAmbient * (1.0 + 0.12 * n.y);
-        rgb *= min(vec3(ambient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
+        color.rgb *= min(vec3(ambient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
     }
-    fragColor = vec4(rgb, vColor.a);
+    vColor = color;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kFragment = R"(flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
 }
 )";
 
