@@ -132,10 +132,10 @@ GpuMesh::Winding GpuMesh::ClosedWinding(const std::vector<float>& data) {
         }
         place[sorted[i].vertex] = places;
     }
-    // The directed edges (from, to) with their triangle; an edge from a
-    // place to itself (a triangle squashed to a line) joins nothing.
+    // The edges between two places, each with its direction and triangle; an
+    // edge from a place to itself (a triangle squashed to a line) joins nothing.
     struct Edge {
-        std::uint64_t key;
+        std::uint64_t key; // the lower place, the higher, the direction
         std::uint32_t triangle;
     };
     std::vector<Edge> edges;
@@ -145,7 +145,9 @@ GpuMesh::Winding GpuMesh::ClosedWinding(const std::vector<float>& data) {
             const std::uint32_t from = place[t * 3 + corner];
             const std::uint32_t to = place[t * 3 + (corner + 1) % 3];
             if (from != to) {
-                edges.push_back({std::uint64_t{from} << 32 | to, static_cast<std::uint32_t>(t)});
+                const std::uint64_t low = std::min(from, to), high = std::max(from, to);
+                edges.push_back(
+                    {low << 33 | high << 1 | (from < to ? 0u : 1u), static_cast<std::uint32_t>(t)});
             }
         }
     }
@@ -163,18 +165,14 @@ GpuMesh::Winding GpuMesh::ClosedWinding(const std::vector<float>& data) {
         }
         return t;
     };
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        if (i + 1 < edges.size() && edges[i + 1].key == edges[i].key) {
-            return Winding::Open; // two triangles the same way along one edge
+    // Each edge twice, once each way (sorted, its two directions are side by side).
+    for (std::size_t i = 0; i < edges.size(); i += 2) {
+        const bool pair = i + 1 < edges.size() && edges[i].key >> 1 == edges[i + 1].key >> 1 &&
+                          edges[i].key != edges[i + 1].key;
+        if (!pair || (i + 2 < edges.size() && edges[i + 2].key >> 1 == edges[i].key >> 1)) {
+            return Winding::Open; // an open edge, one wound the same way twice, or a fin
         }
-        const std::uint64_t key = edges[i].key;
-        const std::uint64_t reverse = key << 32 | key >> 32;
-        auto other = std::lower_bound(edges.begin(), edges.end(), reverse,
-                                      [](const Edge& e, std::uint64_t k) { return e.key < k; });
-        if (other == edges.end() || other->key != reverse) {
-            return Winding::Open; // an open edge, or one wound the same way as its neighbour
-        }
-        piece[root(edges[i].triangle)] = root(other->triangle);
+        piece[root(edges[i].triangle)] = root(edges[i + 1].triangle);
     }
     // Each piece's signed volume (six times it) and its reach, in doubles,
     // about the first vertex (the volume of a closed piece does not depend on
