@@ -294,6 +294,7 @@ void WorldRenderer::BuildBatch() {
     std::vector<GpuMesh::Range> ranges;
     std::vector<GpuMesh::Range> partRanges;
     std::vector<float> outlineNormals;
+    batchOpen_.assign(slotColors_.size(), false);
     std::size_t triangles = 0;
     for (const Part& part : parts_) {
         triangles += part.mesh->triangleCount();
@@ -310,6 +311,9 @@ void WorldRenderer::BuildBatch() {
         if (partNormals->size() * 2 != local.size()) {
             ownNormals = GpuMesh::OutlineNormals(local);
             partNormals = &ownNormals;
+            // Nor is the upload's closure check of these triangles: both faces.
+            std::fill_n(batchOpen_.begin() + static_cast<std::ptrdiff_t>(part.values),
+                        part.gpu->slotCount(), true);
         }
         const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
         const GLint base = static_cast<GLint>(data.size() / 6);
@@ -481,6 +485,9 @@ void WorldRenderer::PlanRuns() {
     }
     lastKeys_.swap(keys_);
     if (batched) {
+        for (std::size_t at = 0; at < slotBatchFacing_.size(); ++at) {
+            slotBatchFacing_[at] = batchOpen_[at] ? 0 : slotBatchFacing_[at];
+        }
         AddRuns(batch_.get(), 0, slotColors_.size(), Mat4(1.0f), glm::mat3(1.0f), slotBatchFacing_);
     } else {
         // A batch of what was is not kept: another screen may have no parts.

@@ -138,6 +138,9 @@ private:
     // batch (where a mirrored part is wound back).
     std::vector<int> slotFacing_;
     std::vector<int> slotBatchFacing_;
+    // The batch's slots of parts whose mesh changed since its upload (drawn
+    // with both faces: the upload's check was not of them).
+    std::vector<bool> batchOpen_;
     std::vector<Part> parts_;
     std::vector<PartKey> keys_;      // this frame's
     std::vector<PartKey> lastKeys_;  // the last frame's
