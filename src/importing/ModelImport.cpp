@@ -504,9 +504,19 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             for (int n : model.scenes[scene].nodes) {
                 pending.emplace_back(n, Mat4(1.0f));
             }
-        } else {
+        } else { // no scene: every node that is no other node's child
+            std::vector<bool> isChild(model.nodes.size(), false);
+            for (const tinygltf::Node& node : model.nodes) {
+                for (int child : node.children) {
+                    if (child >= 0 && child < static_cast<int>(isChild.size())) {
+                        isChild[child] = true;
+                    }
+                }
+            }
             for (std::size_t n = 0; n < model.nodes.size(); ++n) {
-                pending.emplace_back(static_cast<int>(n), Mat4(1.0f));
+                if (!isChild[n]) {
+                    pending.emplace_back(static_cast<int>(n), Mat4(1.0f));
+                }
             }
         }
         std::size_t visits = 0;
@@ -519,9 +529,11 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             const tinygltf::Node& node = model.nodes[n];
             Mat4 world = parent * NodeMatrix(node);
             if (node.mesh >= 0 && node.mesh < static_cast<int>(model.meshes.size())) {
+                // A skinned mesh is shown in its bind pose: its vertices as they are.
+                Mat4 placed = node.skin >= 0 ? Mat4(1.0f) : world;
                 for (const auto& positions : meshPositions[node.mesh]) {
                     for (const Vec3& v : positions) {
-                        Vec3 w = Vec3(world * Vec4(v, 1));
+                        Vec3 w = Vec3(placed * Vec4(v, 1));
                         if (std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z)) {
                             box.min = glm::min(box.min, w);
                             box.max = glm::max(box.max, w);

@@ -10,6 +10,9 @@
 #include "colouring/PaletteRules.h"
 #include "database/GameDatabase.h"
 #include "importing/ImportedScenes.h"
+#include "platform/3d/GltfImporter.h"
+#include "platform/3d/MeshRenderer.h"
+#include "platform/core/Engine.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/KeyValueStore.h"
 #include "support/GameHarness.h"
@@ -22,6 +25,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace ph::test {
 namespace {
@@ -212,18 +216,66 @@ TEST_F(ModelImportTest, PartsGetNamesOfTheirOwn) {
     EXPECT_EQ(nodes[2]["name"], "Node2");
 }
 
+// The bounds are those of what is shown: node transforms down the tree (each
+// node once, also without a scene), a skinned mesh in its bind pose (its
+// node's own transform ignored, as the scene's importer places it).
 TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
-    json model = TwoTriangles(); // x 0..3, y 0..2 in the file; 1 unit higher by its node
-    model["nodes"][0]["translation"] = {0, 1, 0};
-    model["nodes"][1]["translation"] = {0, 1, 0};
-    json herd = Screen(Import(model))["objects"][1];
-    float scale = ModelImport::kHeight / 2.0f;
-    EXPECT_NEAR(herd["scale"][0].get<float>(), scale, 1e-5f);
-    // The scene's x is the file's mirrored: the file's centre 1.5 is at -1.5.
-    EXPECT_NEAR(herd["position"][0].get<float>(), 1.5f * scale, 1e-5f);
-    EXPECT_NEAR(herd["position"][1].get<float>(), -1.0f * scale, 1e-5f);
-    EXPECT_EQ(herd["children"][0]["model"], herd["children"][1]["model"])
-        << "the animated twin is the model itself";
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        float height, bottom; // of the file's model (the triangles are 3 wide)
+    };
+    const Case cases[] = {
+        {"each node moved up by 1",
+         [](json& m) {
+             m["nodes"][0]["translation"] = {0, 1, 0};
+             m["nodes"][1]["translation"] = {0, 1, 0};
+         },
+         2, 1},
+        {"no scene: the child counted once, under its parent",
+         [](json& m) {
+             m.erase("scene");
+             m.erase("scenes");
+             m["nodes"][0]["children"] = {1};
+             m["nodes"][0]["translation"] = {0, 1, 0};
+             m["nodes"][1]["translation"] = {0, 1, 0};
+         },
+         3, 1},
+        {"a skinned node's own transform is ignored",
+         [](json& m) {
+             m["nodes"][0]["skin"] = 0;
+             m["nodes"][0]["translation"] = {0, 5, 0};
+             m["nodes"][0]["scale"] = {9, 9, 9};
+             m["nodes"][1]["translation"] = {0, 1, 0};
+             m["nodes"].push_back({{"name", "Bone"}});
+             m["scenes"][0]["nodes"].push_back(2);
+             m["skins"] = json::parse(R"([{"joints": [2]}])");
+         },
+         3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json model = TwoTriangles();
+        c.edit(model);
+        ModelImport::Result r = Import(model);
+        json herd = Screen(r)["objects"][1];
+        float scale = ModelImport::kHeight / c.height;
+        EXPECT_NEAR(herd["scale"][0].get<float>(), scale, 1e-5f);
+        // The scene's x is the file's mirrored: the file's centre 1.5 is at -1.5.
+        EXPECT_NEAR(herd["position"][0].get<float>(), 1.5f * scale, 1e-5f);
+        EXPECT_NEAR(herd["position"][1].get<float>(), -c.bottom * scale, 1e-5f);
+        EXPECT_EQ(herd["children"][0]["model"], herd["children"][1]["model"])
+            << "the animated twin is the model itself";
+        // The scene's model spans what the bounds say.
+        Engine engine;
+        SceneObject* root = engine.CreateObject("Root");
+        GltfImporter::Import(engine, *root, herd["children"][0]["model"].get<std::string>());
+        float top = -1e30f;
+        for (MeshRenderer* part : root->GetInChildren<MeshRenderer>()) {
+            top = std::max(top, part->object().transform.position().y + 2.0f);
+        }
+        EXPECT_NEAR(top, c.bottom + c.height, 1e-4f);
+    }
 }
 
 TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {

@@ -36,6 +36,9 @@ struct GltfModel {
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1, 1, 1};
         int mesh = -1;
+        // A skinned mesh is drawn in its bind pose, where glTF places it
+        // regardless of the node's own transform: at the model's origin.
+        bool skinned = false;
         std::vector<int> children;
     };
 
@@ -478,6 +481,7 @@ NodeData ConvertNode(const tinygltf::Model& model, int index) {
         throw ContentError(what + ": mesh " + std::to_string(source.mesh) + " does not exist");
     }
     node.mesh = source.mesh;
+    node.skinned = source.mesh >= 0 && source.skin >= 0;
     for (int child : source.children) {
         if (child < 0 || child >= static_cast<int>(model.nodes.size())) {
             throw ContentError(what + ": child node " + std::to_string(child) + " does not exist");
@@ -669,11 +673,15 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
         auto [index, under] = pending.back();
         pending.pop_back();
         const NodeData& node = data->nodes[index];
-        SceneObject* object = engine.CreateObject(node.name, under);
+        // A skinned node hangs from the model's root, untransformed (its
+        // children with it: a skinned node seldom has any).
+        SceneObject* object = engine.CreateObject(node.name, node.skinned ? &parent : under);
         objects[index] = object;
-        object->transform.SetLocalPosition(node.translation);
-        object->transform.SetLocalRotation(node.rotation);
-        object->transform.SetLocalScale(node.scale);
+        if (!node.skinned) {
+            object->transform.SetLocalPosition(node.translation);
+            object->transform.SetLocalRotation(node.rotation);
+            object->transform.SetLocalScale(node.scale);
+        }
         if (node.mesh >= 0 && !data->meshes[node.mesh].materials.empty()) {
             const MeshData& mesh = data->meshes[node.mesh];
             auto* renderer = object->Add<MeshRenderer>();
