@@ -3,6 +3,7 @@
 #include "colouring/PaletteRules.h"
 #include "database/GameDatabase.h"
 #include "importing/ImportedScenes.h"
+#include "importing/TextureImage.h"
 #include "platform/3d/GltfImporter.h"
 #include "platform/3d/GltfModelCache.h"
 #include "platform/3d/GltfReader.h"
@@ -14,7 +15,6 @@
 #include "platform/storage/Paths.h"
 
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
@@ -141,10 +141,7 @@ std::vector<std::uint32_t> Triangles(const tinygltf::Model& model, const tinyglt
 
 // [SECTION] Colours: factor times the mean of the texture or the vertex colours
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
+using Picture = TextureImage;
 
 // The image's bytes: from its buffer view, its data URI or a file beside the model.
 bool ImageBytes(const tinygltf::Model& model, int index, const std::string& dir, std::string& out) {
@@ -186,20 +183,6 @@ bool ImageBytes(const tinygltf::Model& model, int index, const std::string& dir,
     return true;
 }
 
-bool Decode(const std::string& bytes, Picture& picture) {
-    int channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                                  static_cast<int>(bytes.size()), &picture.width,
-                                                  &picture.height, &channels, 4);
-    if (!pixels) {
-        return false;
-    }
-    picture.rgba.assign(pixels,
-                        pixels + static_cast<std::size_t>(picture.width) * picture.height * 4);
-    stbi_image_free(pixels);
-    return picture.width > 0 && picture.height > 0;
-}
-
 // The texel at `uv` (repeating), in linear light.
 Vec3 Texel(const Picture& p, Vec2 uv) {
     auto wrap = [](float t) { return t - std::floor(t); };
@@ -217,7 +200,41 @@ struct Look {
     bool perPrimitive = false; // from a texture or vertex colours
 };
 
-Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord) {
+// KHR_texture_transform of a texture reference: uv' = T R S uv.
+struct UvTransform {
+    Vec2 offset{0, 0}, scale{1, 1};
+    float rotation = 0;
+    Vec2 operator()(Vec2 uv) const {
+        Vec2 s = uv * scale;
+        float c = std::cos(rotation), n = std::sin(rotation);
+        return Vec2(c * s.x + n * s.y, -n * s.x + c * s.y) + offset;
+    }
+};
+
+void ReadTransform(const tinygltf::ExtensionMap& extensions, UvTransform& transform,
+                   int& texCoord) {
+    auto t = extensions.find("KHR_texture_transform");
+    if (t == extensions.end() || !t->second.IsObject()) {
+        return;
+    }
+    auto pair = [&](const char* key, Vec2& out) {
+        const tinygltf::Value& v = t->second.Get(key);
+        if (v.IsArray() && v.ArrayLen() == 2) {
+            out = Vec2(static_cast<float>(v.Get(0).GetNumberAsDouble()),
+                       static_cast<float>(v.Get(1).GetNumberAsDouble()));
+        }
+    };
+    pair("offset", transform.offset);
+    pair("scale", transform.scale);
+    if (const tinygltf::Value& r = t->second.Get("rotation"); r.IsNumber()) {
+        transform.rotation = static_cast<float>(r.GetNumberAsDouble());
+    }
+    if (const tinygltf::Value& c = t->second.Get("texCoord"); c.IsInt()) {
+        texCoord = c.GetNumberAsInt();
+    }
+}
+
+Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord, UvTransform& transform) {
     const auto& c = m.pbrMetallicRoughness.baseColorFactor;
     Color factor{1, 1, 1, 1};
     if (c.size() == 4) {
@@ -225,6 +242,7 @@ Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord) {
     }
     texture = m.pbrMetallicRoughness.baseColorTexture.index;
     texCoord = m.pbrMetallicRoughness.baseColorTexture.texCoord;
+    ReadTransform(m.pbrMetallicRoughness.baseColorTexture.extensions, transform, texCoord);
     if (auto sg = m.extensions.find("KHR_materials_pbrSpecularGlossiness");
         sg != m.extensions.end() && sg->second.IsObject()) {
         factor = {1, 1, 1, 1};
@@ -237,6 +255,14 @@ Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord) {
         const tinygltf::Value& t = sg->second.Get("diffuseTexture");
         texture = t.IsObject() && t.Has("index") ? t.Get("index").GetNumberAsInt() : -1;
         texCoord = t.IsObject() && t.Has("texCoord") ? t.Get("texCoord").GetNumberAsInt() : 0;
+        transform = UvTransform();
+        if (t.IsObject() && t.Has("extensions") && t.Get("extensions").IsObject()) {
+            tinygltf::ExtensionMap extensions;
+            for (const std::string& key : t.Get("extensions").Keys()) {
+                extensions[key] = t.Get("extensions").Get(key);
+            }
+            ReadTransform(extensions, transform, texCoord);
+        }
     }
     return factor;
 }
@@ -248,9 +274,10 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
     look.material =
         p.material >= 0 && p.material < static_cast<int>(model.materials.size()) ? p.material : -1;
     int texture = -1, texCoord = 0;
+    UvTransform transform;
     Color factor{1, 1, 1, 1};
     if (look.material >= 0) {
-        factor = BaseFactor(model.materials[look.material], texture, texCoord);
+        factor = BaseFactor(model.materials[look.material], texture, texCoord, transform);
     }
     std::vector<double> areas;
     for (std::size_t t = 0; t < tris.size(); t += 3) {
@@ -266,9 +293,13 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
         if (!pictures.count(source)) {
             std::string bytes;
             Picture decoded;
-            if (!ImageBytes(model, source, dir, bytes) || !Decode(bytes, decoded)) {
-                Log::Warning("image " + std::to_string(source) +
-                             " cannot be read; its parts take the colour factor alone");
+            if (!ImageBytes(model, source, dir, bytes) || !decoded.Decode(bytes)) {
+                Log::Warning(source < 0 ? "texture " + std::to_string(texture) +
+                                              " has no PNG or JPEG image (KTX2 and WebP are not "
+                                              "read); its parts take the colour factor alone"
+                                        : "image " + std::to_string(source) +
+                                              " cannot be read as PNG or JPEG; its parts take "
+                                              "the colour factor alone");
             }
             pictures[source] = std::move(decoded);
         }
@@ -296,8 +327,8 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
             if (picture) {
                 Vec2 corner[3];
                 for (int k = 0; k < 3; ++k) {
-                    corner[k] = Vec2(ReadComponent(uvs, tris[t + k], 0),
-                                     ReadComponent(uvs, tris[t + k], 1));
+                    corner[k] = transform(Vec2(ReadComponent(uvs, tris[t + k], 0),
+                                               ReadComponent(uvs, tris[t + k], 1)));
                 }
                 Vec2 centre = (corner[0] + corner[1] + corner[2]) / 3.0f;
                 c = Texel(*picture, centre);

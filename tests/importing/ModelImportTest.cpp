@@ -87,16 +87,30 @@ json TwoTriangles() {
     return model;
 }
 
+void AppendTo(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+}
+
 // A 2 × 1 PNG: red on the left, blue on the right, as a data URI.
 std::string RedBluePng() {
     unsigned char pixels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
     std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-        },
-        &png, 2, 1, 4, pixels, 8);
+    stbi_write_png_to_func(AppendTo, &png, 2, 1, 4, pixels, 8);
     return "data:image/png;base64," + Base64(png);
+}
+
+// The same as a 16 × 8 JPEG (red on the left half, blue on the right).
+std::string RedBlueJpeg() {
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            pixels.insert(pixels.end(), {static_cast<unsigned char>(x < 8 ? 255 : 0), 0,
+                                         static_cast<unsigned char>(x < 8 ? 0 : 255)});
+        }
+    }
+    std::string jpeg;
+    stbi_write_jpg_to_func(AppendTo, &jpeg, 16, 8, 3, pixels.data(), 100);
+    return "data:image/jpeg;base64," + Base64(jpeg);
 }
 
 class ModelImportTest : public ::testing::Test {
@@ -131,6 +145,14 @@ TEST_F(ModelImportTest, ColoursFromFactorsTexturesVertexColoursAndDiffuse) {
     textured["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] = 2;
     textured["materials"][0]["pbrMetallicRoughness"] =
         json::parse(R"({"baseColorFactor": [0.5, 1, 1, 1], "baseColorTexture": {"index": 0}})");
+    json jpeg = textured;
+    jpeg["images"][0]["uri"] = RedBlueJpeg();
+    // Moved half a texture to the right (and the second UV set named there).
+    json transformed = textured;
+    transformed["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_1"] = 2;
+    transformed["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"]["extensions"] =
+        json::parse(R"({"KHR_texture_transform": {"offset": [0.5, 0], "texCoord": 1}})");
+    transformed["extensionsUsed"] = {"KHR_texture_transform"};
     json vertexColours = TwoTriangles();
     vertexColours["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = 3;
     vertexColours["materials"][0]["pbrMetallicRoughness"]["baseColorFactor"] = {1, 1, 1, 1};
@@ -143,9 +165,12 @@ TEST_F(ModelImportTest, ColoursFromFactorsTexturesVertexColoursAndDiffuse) {
         const char* name;
         json model;
         Color linear; // of the first material, before it is shown
+        float within = 2e-3f;
     } cases[] = {
         {"the base colour factor is linear", TwoTriangles(), {0.6f, 0.05f, 0.05f, 1}},
         {"the texture's mean over the UVs, times the factor", textured, {0.5f, 0, 0, 1}},
+        {"a JPEG texture", jpeg, {0.5f, 0, 0, 1}, 0.03f},
+        {"the texture transform and its UV set", transformed, {0, 0, 1, 1}},
         {"vertex colours' mean", vertexColours, {0.2f, 0.1f, 0.05f, 1}},
         {"the specular-glossiness diffuse factor", diffuse, {0.3f, 0.1f, 0.6f, 1}},
     };
@@ -156,9 +181,9 @@ TEST_F(ModelImportTest, ColoursFromFactorsTexturesVertexColoursAndDiffuse) {
         Color shown = FactorOf(
             copy["materials"][copy["meshes"][0]["primitives"][0]["material"].get<std::size_t>()]);
         Color want = DisplayFromLinear(c.linear);
-        EXPECT_NEAR(shown.r, want.r, 2e-3f);
-        EXPECT_NEAR(shown.g, want.g, 2e-3f);
-        EXPECT_NEAR(shown.b, want.b, 2e-3f);
+        EXPECT_NEAR(shown.r, want.r, c.within);
+        EXPECT_NEAR(shown.g, want.g, c.within);
+        EXPECT_NEAR(shown.b, want.b, c.within);
         EXPECT_FALSE(copy.contains("textures") || copy.contains("images"));
         EXPECT_FALSE(copy.dump().find("KHR_materials_pbrSpecularGlossiness") != std::string::npos)
             << "the copy's materials are flat colours";
