@@ -2,6 +2,7 @@
 
 #include "colouring/PaletteRules.h"
 #include "database/GameDatabase.h"
+#include "importing/ImportNotes.h"
 #include "importing/ImportedScenes.h"
 #include "importing/TextureImage.h"
 #include "platform/3d/GltfImporter.h"
@@ -762,6 +763,11 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                {"children",
                 {{{"name", "Still"}, {"tag", "AnimalsNoColor"}, {"model", model}},
                  {{"name", "Animated"}, {"tag", "AnimalsAnimation"}, {"model", model}}}}}}}};
+        // What the import changed, told on the scene's screen the first time it opens.
+        if (!result.notes.empty()) {
+            screen["objects"].push_back(ImportNotes::Screen(result.name, result.notes));
+        }
+        ImportNotes::Forget(result.name);
         fs::remove_all(folder, ec);
         fs::rename(staging, folder);
         // The copy as the scene will build it: what the importer refuses
