@@ -4,11 +4,13 @@
 #include "database/GameDatabase.h"
 #include "importing/ImportNotes.h"
 #include "importing/ImportedScenes.h"
+#include "importing/ReachMerge.h"
 #include "importing/TextureImage.h"
 #include "platform/3d/GltfImporter.h"
 #include "platform/3d/GltfModelCache.h"
 #include "platform/3d/GltfReader.h"
 #include "platform/3d/MeshRenderer.h"
+#include "platform/EngineTypes.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -712,9 +714,13 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                 buffer["uri"] = name;
             }
         }
-        std::string body = doc.dump();
-        std::string out;
-        if (binary) {
+        // The copy's file: the JSON as text, or in the GLB container with the
+        // original's binary chunk.
+        auto encode = [&](const json& copy) {
+            std::string body = copy.dump();
+            if (!binary) {
+                return body;
+            }
             while (body.size() % 4) {
                 body += ' ';
             }
@@ -723,15 +729,15 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             std::uint32_t total =
                 static_cast<std::uint32_t>(20 + body.size() + (bytes.size() - rest));
             std::uint32_t jsonChunk = 0x4E4F534A;
-            out.assign(bytes.substr(0, 8));
-            out.append(reinterpret_cast<const char*>(&total), 4);
-            out.append(reinterpret_cast<const char*>(&jsonLength), 4);
-            out.append(reinterpret_cast<const char*>(&jsonChunk), 4);
-            out += body;
-            out.append(bytes.substr(rest));
-        } else {
-            out = body;
-        }
+            std::string glb = bytes.substr(0, 8);
+            glb.append(reinterpret_cast<const char*>(&total), 4);
+            glb.append(reinterpret_cast<const char*>(&jsonLength), 4);
+            glb.append(reinterpret_cast<const char*>(&jsonChunk), 4);
+            glb += body;
+            glb.append(bytes.substr(rest));
+            return glb;
+        };
+        std::string out = encode(doc);
         std::string modelFile = binary ? "model.glb" : "model.gltf";
         Files::WriteAllText(staging + "/" + modelFile, out);
         // The copy must read back as it will be opened.
@@ -763,25 +769,44 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                {"children",
                 {{{"name", "Still"}, {"tag", "AnimalsNoColor"}, {"model", model}},
                  {{"name", "Animated"}, {"tag", "AnimalsAnimation"}, {"model", model}}}}}}}};
-        // What the import changed, told on the scene's screen the first time it opens.
-        if (!result.notes.empty()) {
-            screen["objects"].push_back(ImportNotes::Screen(result.name, result.notes));
-        }
-        ImportNotes::Forget(result.name);
         fs::remove_all(folder, ec);
         fs::rename(staging, folder);
         // The copy as the scene will build it: what the importer refuses
         // (positions that are not finite, a node tree that is no tree, ...) is
-        // refused here, with its reason.
-        {
+        // refused here, with its reason; and every part reachable by a tap, or
+        // merged into a neighbour that is (ReachMerge).
+        for (int pass = 0; pass < 2; ++pass) {
             Engine check;
-            SceneObject* root = check.CreateObject("ImportCheck");
+            AddEnginePasses(check); // the reach test asks the (empty) interface
+            SceneObject* herd = check.CreateObject("Herd");
+            herd->transform.SetLocalPosition(
+                Vec3(position[0].get<float>(), position[1].get<float>(), position[2].get<float>()));
+            herd->transform.SetLocalScale(Vec3(scale));
+            SceneObject* root = check.CreateObject("Still", herd);
             GltfImporter::Import(check, *root, model);
             if (root->GetInChildren<MeshRenderer>().empty()) {
                 throw std::runtime_error("no part of the model's scene has triangles: nothing to "
                                          "paint");
             }
+            if (pass == 1) {
+                break; // the merged copy builds
+            }
+            std::vector<std::string> merged = ReachMerge::Apply(check, *herd, doc);
+            if (merged.empty()) {
+                break;
+            }
+            result.notes.insert(result.notes.end(), merged.begin(), merged.end());
+            out = encode(doc);
+            std::string path = folder + "/" + modelFile;
+            Files::WriteAllText(path, out);
+            tinygltf::Model reread;
+            GltfReader::Read({out, binary, path, folder}, reread);
         }
+        // What the import changed, told on the scene's screen the first time it opens.
+        if (!result.notes.empty()) {
+            screen["objects"].push_back(ImportNotes::Screen(result.name, result.notes));
+        }
+        ImportNotes::Forget(result.name);
         Files::WriteAllText(ImportedScenes::PathOf(result.name + ".json"), screen.dump(1) + "\n");
         ImportedScenes::Add({result.name, result.displayName});
         // Last: in the browser, closing the database copies the data directory

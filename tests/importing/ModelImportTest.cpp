@@ -91,6 +91,27 @@ void AppendTo(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
 }
 
+// Adds a node `name` whose mesh is one triangle too small for any ray to meet
+// (yet not without area: a tap could not tell it from none), at `at`, in
+// material `material`.
+void AddSpeck(json& model, const std::string& name, Vec3 at, int material) {
+    float d = 3e-7f;
+    std::string bytes = Raw<float>({at.x, at.y, at.z, at.x + d, at.y, at.z, at.x, at.y + d, at.z});
+    model["buffers"].push_back({{"byteLength", bytes.size()},
+                                {"uri", "data:application/octet-stream;base64," + Base64(bytes)}});
+    model["bufferViews"].push_back(
+        {{"buffer", model["buffers"].size() - 1}, {"byteLength", bytes.size()}});
+    model["accessors"].push_back({{"bufferView", model["bufferViews"].size() - 1},
+                                  {"componentType", 5126},
+                                  {"count", 3},
+                                  {"type", "VEC3"}});
+    model["meshes"].push_back({{"primitives",
+                                {{{"attributes", {{"POSITION", model["accessors"].size() - 1}}},
+                                  {"material", material}}}}});
+    model["nodes"].push_back({{"name", name}, {"mesh", model["meshes"].size() - 1}});
+    model["scenes"][0]["nodes"].push_back(model["nodes"].size() - 1);
+}
+
 // A 2 × 1 PNG: red on the left, blue on the right, as a data URI.
 std::string RedBluePng() {
     unsigned char pixels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
@@ -303,6 +324,52 @@ TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
     }
 }
 
+// A part no tap can reach, even once the others are painted, joins the nearest
+// reachable part of its colour (its triangles written into that part's mesh,
+// as a slot of that colour), or is left out when no reachable part has its
+// colour; the player is told, and the scene can be finished.
+TEST_F(ModelImportTest, AnUnreachablePartJoinsTheNearestReachablePartOfItsColour) {
+    json model = TwoTriangles();
+    model["materials"].push_back(json::parse(
+        R"({"name": "Violet", "pbrMetallicRoughness": {"baseColorFactor": [0.3, 0.02, 0.5, 1]}})"));
+    model["nodes"].push_back({{"name", "FarRed"}, {"mesh", 0}, {"translation", {6, 0, 0}}});
+    model["scenes"][0]["nodes"].push_back(2);
+    AddSpeck(model, "Speck", {0.5f, 0.5f, 0.5f}, 0); // Red, nearer Left than FarRed
+    AddSpeck(model, "Dust", {2.5f, 0.5f, 0.5f}, 2);  // Violet: no other part has it
+    ModelImport::Result r = Import(model);
+    EXPECT_NE(std::find(r.notes.begin(), r.notes.end(),
+                        "'Speck' cannot be reached by a tap from any view, so its 'Red' is "
+                        "painted with 'Left'."),
+              r.notes.end());
+    EXPECT_NE(std::find(r.notes.begin(), r.notes.end(),
+                        "'Dust' cannot be reached by a tap from any view, and no part that can "
+                        "is 'Violet', so it is left out."),
+              r.notes.end());
+    json copy = Copy(r);
+    EXPECT_FALSE(copy["nodes"][3].contains("mesh"));
+    EXPECT_FALSE(copy["nodes"][4].contains("mesh"));
+    // Left has a mesh of its own with the speck's slot; FarRed keeps the shared one.
+    int left = copy["nodes"][0]["mesh"], far = copy["nodes"][2]["mesh"];
+    EXPECT_NE(left, far);
+    ASSERT_EQ(copy["meshes"][left]["primitives"].size(), 2u);
+    EXPECT_EQ(copy["meshes"][left]["primitives"][1]["material"],
+              copy["meshes"][left]["primitives"][0]["material"]);
+    EXPECT_EQ(copy["meshes"][far]["primitives"].size(), 1u);
+
+    h.Open(r.name);
+    h.Step();
+    SceneObject* notice = h.engine.FindByName("ImportNotes");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->activeWithParents()) << "told on the screen the first time";
+    Autoplay autoplay(h.engine);
+    for (int frame = 0; frame < 3000 && !autoplay.finished() && autoplay.failure().empty();
+         ++frame) {
+        autoplay.BeforeFrame();
+        h.Step();
+    }
+    EXPECT_TRUE(autoplay.finished()) << autoplay.failure();
+}
+
 TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {
     json lines = TwoTriangles();
     lines["meshes"][0]["primitives"][0]["mode"] = 1;
@@ -311,11 +378,19 @@ TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {
     cycle["nodes"][0]["children"] = {1};
     cycle["nodes"][1]["children"] = {0};
     cycle["scenes"][0]["nodes"] = {0};
+    json specks = TwoTriangles(); // nothing a tap can reach
+    specks["nodes"] = json::array();
+    specks["scenes"][0]["nodes"] = json::array();
+    specks["meshes"] = json::array();
+    AddSpeck(specks, "Speck", {0, 0, 0}, 0);
+    AddSpeck(specks, "Mote", {4, 10, 0}, 1);
     struct Case {
         std::string file;
         std::string content; // none: not written
         std::string message;
     } cases[] = {
+        {"specks.gltf", specks.dump(),
+         "specks.gltf: cannot be imported: no part can be reached by a tap from any view"},
         {"gone.glb", "", "gone.glb: not found"},
         {"empty.gltf", R"({"asset": {"version": "2.0"}, "nodes": [{"name": "E"}]})",
          "empty.gltf: no mesh: nothing to paint"},
