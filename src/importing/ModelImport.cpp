@@ -118,7 +118,21 @@ std::vector<std::uint32_t> Triangles(const tinygltf::Model& model, const tinyglt
     if (p.indices >= 0) {
         Elements e = ElementsOf(model, p.indices);
         for (std::size_t i = 0; i < e.count; ++i) {
-            list.push_back(static_cast<std::uint32_t>(ReadComponent(e, i, 0)));
+            // Read as integers: a float holds indices exactly only up to 2^24.
+            std::uint32_t index = 0;
+            const unsigned char* at = e.data + i * e.stride;
+            if (e.type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+                std::memcpy(&index, at, 4);
+            } else if (e.type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+                std::uint16_t v;
+                std::memcpy(&v, at, 2);
+                index = v;
+            } else if (e.type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+                index = *at;
+            } else {
+                index = static_cast<std::uint32_t>(ReadComponent(e, i, 0));
+            }
+            list.push_back(index);
         }
     } else {
         for (std::size_t i = 0; i < vertices; ++i) {
@@ -137,9 +151,16 @@ std::vector<std::uint32_t> Triangles(const tinygltf::Model& model, const tinyglt
             }
         }
     }
-    std::erase_if(out, [&](std::uint32_t i) { return i >= vertices; });
-    out.resize(out.size() / 3 * 3);
-    return out;
+    // A triangle with a corner past the last vertex goes whole (the scene's
+    // importer refuses such a file, naming it).
+    std::vector<std::uint32_t> kept;
+    kept.reserve(out.size());
+    for (std::size_t t = 0; t + 2 < out.size(); t += 3) {
+        if (out[t] < vertices && out[t + 1] < vertices && out[t + 2] < vertices) {
+            kept.insert(kept.end(), {out[t], out[t + 1], out[t + 2]});
+        }
+    }
+    return kept;
 }
 
 // [SECTION] Colours: factor times the mean of the texture or the vertex colours
