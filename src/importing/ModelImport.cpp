@@ -584,7 +584,8 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             const tinygltf::Node& node = model.nodes[n];
             Mat4 world = parent * NodeMatrix(node);
             if (node.mesh >= 0 && node.mesh < static_cast<int>(model.meshes.size())) {
-                // A skinned mesh is shown in its bind pose: its vertices as they are.
+                // (A first look only, for the refusal below: the scene's size is
+                // measured on the model as the importer builds it.)
                 Mat4 placed = node.skin >= 0 ? Mat4(1.0f) : world;
                 for (const auto& positions : meshPositions[node.mesh]) {
                     for (const Vec3& v : positions) {
@@ -765,18 +766,38 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
         tinygltf::Model check;
         GltfReader::Read({out, binary, staging + "/" + modelFile, staging}, check);
 
-        // Centred on the ground, the herds' size.
-        Vec3 size = box.max - box.min;
+        std::string model = std::string(GltfModelCache::kImports) + result.name + "/" + modelFile;
+        fs::remove_all(folder, ec);
+        fs::rename(staging, folder);
+        // Centred on the ground, the herds' size: measured on the model as the
+        // scene's importer builds it (skins posed, what is left out gone), in
+        // the scene's frame.
+        Box shown;
+        {
+            Engine measure;
+            SceneObject* root = measure.CreateObject("Measure");
+            GltfImporter::Import(measure, *root, model);
+            for (MeshRenderer* part : root->GetInChildren<MeshRenderer>()) {
+                for (const Vec3& v : part->mesh->vertices) {
+                    Vec3 w = part->object().transform.TransformPoint(v);
+                    shown.min = glm::min(shown.min, w);
+                    shown.max = glm::max(shown.max, w);
+                }
+            }
+        }
+        if (shown.empty()) {
+            throw std::runtime_error("no part of the model's scene has triangles: nothing to "
+                                     "paint");
+        }
+        Vec3 size = shown.max - shown.min;
         float scale =
             std::min(size.y > 1e-6f ? kHeight / size.y : 1e30f,
                      std::max(size.x, size.z) > 1e-6f ? kWidth / std::max(size.x, size.z) : 1e30f);
         if (!(scale < 1e29f)) {
             scale = 1.0f;
         }
-        Vec3 centre = (box.min + box.max) * 0.5f;
-        // The scene's x is the file's mirrored.
-        json position = {centre.x * scale, -box.min.y * scale, -centre.z * scale};
-        std::string model = std::string(GltfModelCache::kImports) + result.name + "/" + modelFile;
+        Vec3 centre = (shown.min + shown.max) * 0.5f;
+        json position = {-centre.x * scale, -shown.min.y * scale, -centre.z * scale};
         json screen = {
             {"// title", result.displayName},
             {"displayName", result.displayName},
@@ -790,8 +811,6 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                {"children",
                 {{{"name", "Still"}, {"tag", "AnimalsNoColor"}, {"model", model}},
                  {{"name", "Animated"}, {"tag", "AnimalsAnimation"}, {"model", model}}}}}}}};
-        fs::remove_all(folder, ec);
-        fs::rename(staging, folder);
         // The copy as the scene will build it: what the importer refuses
         // (positions that are not finite, a node tree that is no tree, ...) is
         // refused here, with its reason; and every part reachable by a tap, or

@@ -298,6 +298,38 @@ TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
              m["skins"] = json::parse(R"([{"joints": [2]}])");
          },
          3, 0},
+        {"a skinned mesh is posed by its joints: moved up by 1, bound where it stands",
+         [](json& m) {
+             m["nodes"][0]["skin"] = 0;
+             m["nodes"][0]["translation"] = {0, 5, 0};
+             m["nodes"][1]["skin"] = 0;
+             m["nodes"].push_back({{"name", "Bone"}, {"translation", {0, 1, 0}}});
+             m["scenes"][0]["nodes"].push_back(2);
+             m["skins"] = json::parse(R"([{"joints": [2]}])");
+             // Every vertex fully on the bone.
+             std::string bytes = Raw<std::uint8_t>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                 Raw<float>({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+             m["buffers"].push_back(
+                 {{"byteLength", bytes.size()},
+                  {"uri", "data:application/octet-stream;base64," + Base64(bytes)}});
+             int buffer = static_cast<int>(m["buffers"].size()) - 1;
+             m["bufferViews"].push_back({{"buffer", buffer}, {"byteLength", 12}});
+             m["bufferViews"].push_back(
+                 {{"buffer", buffer}, {"byteOffset", 12}, {"byteLength", 48}});
+             int view = static_cast<int>(m["bufferViews"].size()) - 2;
+             m["accessors"].push_back(
+                 {{"bufferView", view}, {"componentType", 5121}, {"count", 3}, {"type", "VEC4"}});
+             m["accessors"].push_back({{"bufferView", view + 1},
+                                       {"componentType", 5126},
+                                       {"count", 3},
+                                       {"type", "VEC4"}});
+             int accessor = static_cast<int>(m["accessors"].size()) - 2;
+             for (int mesh : {0, 1}) {
+                 m["meshes"][mesh]["primitives"][0]["attributes"]["JOINTS_0"] = accessor;
+                 m["meshes"][mesh]["primitives"][0]["attributes"]["WEIGHTS_0"] = accessor + 1;
+             }
+         },
+         2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,7 +350,9 @@ TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
         GltfImporter::Import(engine, *root, herd["children"][0]["model"].get<std::string>());
         float top = -1e30f;
         for (MeshRenderer* part : root->GetInChildren<MeshRenderer>()) {
-            top = std::max(top, part->object().transform.position().y + 2.0f);
+            for (const Vec3& v : part->mesh->vertices) {
+                top = std::max(top, part->object().transform.TransformPoint(v).y);
+            }
         }
         EXPECT_NEAR(top, c.bottom + c.height, 1e-4f);
     }
