@@ -47,7 +47,8 @@ struct GltfModel {
         std::vector<Material> materials;  // one per primitive of triangles
         std::vector<std::string> skipped; // the primitives of points or lines left out
         // Per vertex, when a primitive is skinned (JOINTS_0 and WEIGHTS_0);
-        // zero weights for the vertices of one that is not.
+        // zero weights for the vertices of one that is not. Read by the
+        // posing (PoseSkins), then cleared.
         std::vector<Vec4> joints, weights;
     };
 
@@ -695,6 +696,11 @@ void PoseSkins(const tinygltf::Model& model, GltfModel& data) {
         mesh.MarkChanged();
         node.mesh = static_cast<int>(data.meshes.size());
         data.meshes.push_back(std::move(posed));
+    }
+    // Only the posing reads them.
+    for (MeshData& mesh : data.meshes) {
+        mesh.joints = {};
+        mesh.weights = {};
     }
 }
 
