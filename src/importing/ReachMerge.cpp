@@ -147,6 +147,14 @@ std::vector<std::string> ReachMerge::Apply(Engine& engine, SceneObject& herd, js
     Setting setting = ReadSetting();
     PlaceCamera(engine, herd, setting);
     std::vector<MeshRenderer*> parts = herd.GetInChildren<MeshRenderer>();
+    // Rays by the hierarchies, as the game's taps meet them once built (a
+    // cast while a build is under way tests the triangles one by one, which
+    // may round otherwise on a speck).
+    for (MeshRenderer* part : parts) {
+        if (part->mesh) {
+            part->mesh->bvh();
+        }
+    }
     std::vector<MeshRenderer*> unreachable =
         PartReach::Unreachable(engine, setting.pivot, parts, true);
     if (unreachable.empty()) {
