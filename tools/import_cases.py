@@ -3,7 +3,7 @@
 # (skins, shared meshes, hundreds of parts, half a million triangles, uint8
 # indices, a second UV set with KHR_texture_transform, alpha modes, cameras,
 # lights, empty nodes, negative scale, several scenes or none, instancing and
-# Basis Universal required or only used, parts hidden inside others, specks no
+# Basis Universal required or only used, parts hidden inside others, grains no
 # tap can reach).
 import json, struct, base64, math, os, sys
 out = sys.argv[1] if len(sys.argv) > 1 else '.'
@@ -181,12 +181,12 @@ g.node(name="Seed", mesh=g.mesh(*cube(0, 1, 0.5, 0.1), outer))
 g.node(name="Tail", mesh=g.mesh(*cube(2, 0.5, 0, 0.4), inner))
 g.write("hidden_inside.gltf")
 
-# Specks: a triangle too small for any ray (but not of zero area), one in a colour
+# Grains: a triangle too small for any ray (but not of zero area), one in a colour
 # a reachable part has (merged into it), one in a colour of its own (left out).
 g = G(); red = g.mat((0.8, 0.1, 0.1), "Red"); green = g.mat((0.1, 0.6, 0.1), "Green"); violet = g.mat((0.5, 0.1, 0.7), "Violet")
 g.node(name="Body", mesh=g.mesh(*cube(0, 1, 0, 1), red))
 g.node(name="Leaf", mesh=g.mesh(*cube(2.5, 0.5, 0, 0.5), green))
 tiny = [(0, 2.5, 0), (3e-7, 2.5, 0), (0, 2.5 + 3e-7, 0)]
-g.node(name="Speck", mesh=g.mesh(tiny, [0, 1, 2], red))
+g.node(name="Grain", mesh=g.mesh(tiny, [0, 1, 2], red))
 g.node(name="Dust", mesh=g.mesh([(2.5, 1.5, 0), (2.5 + 3e-7, 1.5, 0), (2.5, 1.5 + 3e-7, 0)], [0, 1, 2], violet))
-g.write("specks.gltf")
+g.write("grains.gltf")

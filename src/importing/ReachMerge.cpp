@@ -149,7 +149,7 @@ std::vector<std::string> ReachMerge::Apply(Engine& engine, SceneObject& herd, js
     std::vector<MeshRenderer*> parts = herd.GetInChildren<MeshRenderer>();
     // Rays by the hierarchies, as the game's taps meet them once built (a
     // cast while a build is under way tests the triangles one by one, which
-    // may round otherwise on a speck).
+    // may round otherwise on a grain).
     for (MeshRenderer* part : parts) {
         if (part->mesh) {
             part->mesh->bvh();

@@ -94,7 +94,7 @@ void AppendTo(void* context, void* data, int size) {
 // Adds a node `name` whose mesh is one triangle too small for any ray to meet
 // (yet not without area: a tap could not tell it from none), at `at`, in
 // material `material`.
-void AddSpeck(json& model, const std::string& name, Vec3 at, int material) {
+void AddGrain(json& model, const std::string& name, Vec3 at, int material) {
     float d = 3e-7f;
     std::string bytes = Raw<float>({at.x, at.y, at.z, at.x + d, at.y, at.z, at.x, at.y + d, at.z});
     model["buffers"].push_back({{"byteLength", bytes.size()},
@@ -368,11 +368,11 @@ TEST_F(ModelImportTest, AnUnreachablePartJoinsTheNearestReachablePartOfItsColour
         R"({"name": "Violet", "pbrMetallicRoughness": {"baseColorFactor": [0.3, 0.02, 0.5, 1]}})"));
     model["nodes"].push_back({{"name", "FarRed"}, {"mesh", 0}, {"translation", {6, 0, 0}}});
     model["scenes"][0]["nodes"].push_back(2);
-    AddSpeck(model, "Speck", {0.5f, 0.5f, 0.5f}, 0); // Red, nearer Left than FarRed
-    AddSpeck(model, "Dust", {2.5f, 0.5f, 0.5f}, 2);  // Violet: no other part has it
+    AddGrain(model, "Grain", {0.5f, 0.5f, 0.5f}, 0); // Red, nearer Left than FarRed
+    AddGrain(model, "Dust", {2.5f, 0.5f, 0.5f}, 2);  // Violet: no other part has it
     ModelImport::Result r = Import(model);
     EXPECT_NE(std::find(r.notes.begin(), r.notes.end(),
-                        "'Speck' cannot be reached by a tap from any view, so its 'Red' is "
+                        "'Grain' cannot be reached by a tap from any view, so its 'Red' is "
                         "painted with 'Left'."),
               r.notes.end());
     EXPECT_NE(std::find(r.notes.begin(), r.notes.end(),
@@ -382,7 +382,7 @@ TEST_F(ModelImportTest, AnUnreachablePartJoinsTheNearestReachablePartOfItsColour
     json copy = Copy(r);
     EXPECT_FALSE(copy["nodes"][3].contains("mesh"));
     EXPECT_FALSE(copy["nodes"][4].contains("mesh"));
-    // Left has a mesh of its own with the speck's slot; FarRed keeps the shared one.
+    // Left has a mesh of its own with the grain's slot; FarRed keeps the shared one.
     int left = copy["nodes"][0]["mesh"], far = copy["nodes"][2]["mesh"];
     EXPECT_NE(left, far);
     ASSERT_EQ(copy["meshes"][left]["primitives"].size(), 2u);
@@ -412,19 +412,19 @@ TEST_F(ModelImportTest, RefusedWithTheReasonAndNothingWritten) {
     cycle["nodes"][0]["children"] = {1};
     cycle["nodes"][1]["children"] = {0};
     cycle["scenes"][0]["nodes"] = {0};
-    json specks = TwoTriangles(); // nothing a tap can reach
-    specks["nodes"] = json::array();
-    specks["scenes"][0]["nodes"] = json::array();
-    specks["meshes"] = json::array();
-    AddSpeck(specks, "Speck", {0, 0, 0}, 0);
-    AddSpeck(specks, "Mote", {4, 10, 0}, 1);
+    json grains = TwoTriangles(); // nothing a tap can reach
+    grains["nodes"] = json::array();
+    grains["scenes"][0]["nodes"] = json::array();
+    grains["meshes"] = json::array();
+    AddGrain(grains, "Grain", {0, 0, 0}, 0);
+    AddGrain(grains, "Mote", {4, 10, 0}, 1);
     struct Case {
         std::string file;
         std::string content; // none: not written
         std::string message;
     } cases[] = {
-        {"specks.gltf", specks.dump(),
-         "specks.gltf: cannot be imported: no part can be reached by a tap from any view"},
+        {"grains.gltf", grains.dump(),
+         "grains.gltf: cannot be imported: no part can be reached by a tap from any view"},
         {"gone.glb", "", "gone.glb: not found"},
         {"empty.gltf", R"({"asset": {"version": "2.0"}, "nodes": [{"name": "E"}]})",
          "empty.gltf: no mesh: nothing to paint"},
