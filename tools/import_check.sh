@@ -19,7 +19,7 @@ ok=0; refused=0; failed=0
 while IFS= read -r -d '' file; do
   rel=${file#"$1"/}
   data="$work/data.$ok.$refused.$failed"
-  start=$(date +%s.%N)
+  start=$(date +%s%N)
   name=$(timeout "$limit" "$exe" --headless --data-dir "$data" --assets "$assets" --import "$file" \
          2>"$work/import.err")
   status=$?
@@ -34,9 +34,9 @@ while IFS= read -r -d '' file; do
   out=$(timeout "$limit" "$exe" --headless --data-dir "$data" --assets "$assets" --screen "$name" \
         --autoplay 2>"$work/play.err")
   status=$?
-  secs=$(echo "$(date +%s.%N) - $start" | bc)
+  ms=$((($(date +%s%N) - start) / 1000000))
   if [ $status = 0 ] && echo "$out" | grep -q "progress 100.00%"; then
-    printf "%s: imported+completed %s (%.1f s)\n" "$rel" "$name" "$secs"
+    printf "%s: imported+completed %s (%d.%01d s)\n" "$rel" "$name" $((ms / 1000)) $((ms % 1000 / 100))
     ok=$((ok + 1))
   else
     echo "$rel: FAILED: autoplay exit $status: $(echo "$out" | tail -n 1) $(grep -m2 -i "error\|cannot\|reach\|greys" "$work/play.err" | tr '\n' ' ')"
