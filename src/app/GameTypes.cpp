@@ -26,6 +26,7 @@
 #include "home/TabLook.h"
 #include "home/UIButton.h"
 #include "home/UIManager.h"
+#include "importing/ImportNotes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/TypeRegistry.h"
 #include "rewards/AdsManager.h"
@@ -89,6 +90,9 @@ void RegisterGameTypes() {
         .Field("plainColor", &TabLook::plainColor)
         .Field("selectedTextColor", &TabLook::selectedTextColor)
         .Field("plainTextColor", &TabLook::plainTextColor);
+    TypeRegistry::Register<ImportNotes>("ImportNotes")
+        .Field("scene", &ImportNotes::scene)
+        .Action("Close", &ImportNotes::Close);
     TypeRegistry::Register<ShowHide>("ShowHide")
         .Field("target", &ShowHide::target)
         .Action("Show", &ShowHide::Show)
