@@ -140,6 +140,15 @@ bool ScenePictures::Draw(const std::string& scene, int size, const fs::path& cap
     return true;
 }
 
+bool ScenePictures::HasImported(const std::string& scene) {
+    const fs::path folder = fs::path(Paths::DataPath()) / ImportedScenes::kFolder / scene;
+    std::error_code ec;
+    return fs::is_regular_file(folder / (std::string(ImportedGallery::kCapturePicture) + ".png"),
+                               ec) &&
+           fs::is_regular_file(folder / (std::string(ImportedGallery::kFinishPicture) + ".png"),
+                               ec);
+}
+
 bool ScenePictures::DrawImported(const std::string& scene) {
     const std::string data = Paths::DataPath();
     const fs::path folder = fs::path(data) / ImportedScenes::kFolder / scene;

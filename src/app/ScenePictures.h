@@ -5,9 +5,9 @@
 //   finish   the finished, animated herd a second into its clip
 // Draw needs a current OpenGL context (a window's, shown or hidden) and a
 // prepared run (Launcher::Prepare). The shipped pictures are made by
-// tools/content/pictures/herd_pictures; an imported scene's are drawn when it
-// is imported in a windowed run (DrawImported), into its own folder
-// imports/<name>/ as Capture.png and Finish.png.
+// tools/content/pictures/herd_pictures; an imported scene's are drawn at the
+// start of a windowed run that finds them missing (DrawImported), into its own
+// folder imports/<name>/ as Capture.png and Finish.png.
 
 #include <filesystem>
 #include <string>
@@ -28,6 +28,8 @@ public:
     // the run's data directory is set back. Failures are logged; its tiles
     // then stay plain.
     static bool DrawImported(const std::string& scene);
+    // Whether both of an imported scene's pictures are in its folder.
+    static bool HasImported(const std::string& scene);
 };
 
 } // namespace ph

@@ -69,9 +69,13 @@ int RunInWindow(const RunOptions& options) {
         window->SetDrawableSize(static_cast<int>(replay->screenSize.x),
                                 static_cast<int>(replay->screenSize.y));
     }
-    if (!options.importFile.empty() && ImportedScenes::Exists(options.screen)) {
-        // A model imported by this run: its gallery pictures, with the window's context.
-        ScenePictures::DrawImported(options.screen);
+    // Gallery pictures, with the window's context, of a model imported by this
+    // run and of any imported earlier without them (headless, or dropped on a
+    // running window): drawn once, before the first frame shows the tiles.
+    for (const ImportedScenes::Entry& entry : ImportedScenes::List()) {
+        if (!ScenePictures::HasImported(entry.name)) {
+            ScenePictures::DrawImported(entry.name);
+        }
     }
     int status = RunFrames(window.get(), options, replay ? &*replay : nullptr);
     // Mesa does not free all of its driver when a context is destroyed; the

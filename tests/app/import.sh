@@ -2,9 +2,10 @@
 # A player's own model becomes a scene: --import prints its name headless, the
 # scene lasts (a later run opens it and autoplay paints it to 100 % and is paid
 # once) and the player's page lists it by name, a windowed import draws its
-# gallery pictures, --import with --autoplay does both at once, a second import
-# of one file gets a name of its own, and models with nothing to paint or
-# unreadable files are refused with their reason (exit 2), nothing imported.
+# gallery pictures (and a windowed start those of earlier headless imports),
+# --import with --autoplay does both at once, a second import of one file gets
+# a name of its own, and models with nothing to paint or unreadable files are
+# refused with their reason (exit 2), nothing imported.
 set -euo pipefail
 exe="$1"; assets="$2"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -53,6 +54,14 @@ if [ -e "$(dirname "$exe")/libpaintedherd_window.so" ]; then
       || { echo "no 256 x 256 picture $f"; ls -l "$work/win/imports/ImportPaintedRam"; exit 1; }
   done
   ! cmp -s "$work/win/imports/ImportPaintedRam/"{Capture,Finish}.png || { echo "one picture twice"; exit 1; }
+  # Scenes imported headless have none until a windowed run starts: it draws them.
+  [ ! -e "$data/imports/ImportOldBarnSheep/Capture.png" ] || { echo "a headless import drew"; exit 1; }
+  "$exe" --data-dir "$data" --assets "$assets" --frames 3 --screenshot "$work/home.png" \
+    >/dev/null 2>"$work/h.err" || { cat "$work/h.err"; exit 1; }
+  for n in ImportOldBarnSheep ImportOldBarnSheep2; do
+    [ -s "$data/imports/$n/Capture.png" ] && [ -s "$data/imports/$n/Finish.png" ] \
+      || { echo "no pictures drawn for $n"; cat "$work/h.err"; exit 1; }
+  done
 fi
 
 # Refused, with the reason.
