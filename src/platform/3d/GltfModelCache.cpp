@@ -1,6 +1,9 @@
 #include "platform/3d/GltfModelCache.h"
 
+#include "platform/3d/GltfModel.h"
 #include "platform/3d/GltfReader.h"
+#include "platform/3d/ModelCacheFile.h"
+#include "platform/base/Log.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
@@ -10,6 +13,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace ph {
@@ -34,10 +38,39 @@ std::map<std::string, std::shared_ptr<const GltfModel>>& Cache() {
     return cache;
 }
 
-// `assets` is the assets directory (a parameter, so that reads on worker
-// threads never look at the process-wide setting).
+// The folder of converted-model files: in the data directory, so that it is
+// the player's to clear and goes with the data directory; none in the
+// browser, whose data directory is copied to the browser's storage after
+// every save (the page keeps the model files themselves).
+std::string ConvertedFolder() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    const std::string& data = Paths::DataPath();
+    return data.empty() ? std::string() : data + "/" + GltfModelCache::kConvertedFolder;
+#endif
+}
+
+// The model converted from the file, from its converted copy in `folder`
+// when that holds one made from the file as it is now; else null, with any
+// refused copy logged.
+std::shared_ptr<const GltfModel> ReadConverted(const std::string& assetPath,
+                                               const std::string& convertedFile,
+                                               const ModelCacheFile::Identity& source) {
+    ModelCacheFile::Result kept = ModelCacheFile::Read(convertedFile, source);
+    if (!kept.model && !kept.refused.empty()) {
+        std::string line = "model cache: " + convertedFile + " not used (" + kept.refused +
+                           "); converting " + assetPath + " again";
+        kept.stale ? Log::Info(line) : Log::Warning(line);
+    }
+    return kept.model;
+}
+
+// `assets` is the assets directory and `converted` the folder of converted
+// copies, or empty (parameters, so that reads on worker threads never look
+// at the process-wide settings).
 std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::string& assets,
-                                      GltfModelCache::Parser parse) {
+                                      const std::string& converted, GltfModelCache::Parser parse) {
     namespace fs = std::filesystem;
     std::string relative = assetPath;
     while (!relative.empty() && relative.front() == '/') {
@@ -75,6 +108,23 @@ std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::s
         }
     }
 
+    // Looked at before the file is read: a file changed while it is read
+    // leaves a converted copy that the next look finds stale.
+    std::optional<ModelCacheFile::Identity> identity;
+    std::string convertedFile;
+    if (!converted.empty()) {
+        identity = ModelCacheFile::Identify(fs::absolute(full, error).string());
+        convertedFile = identity ? ModelCacheFile::PathFor(converted, identity->path) : "";
+    }
+    if (identity) {
+        if (std::shared_ptr<const GltfModel> kept =
+                ReadConverted(assetPath, convertedFile, *identity)) {
+            std::lock_guard<std::mutex> lock(CacheMutex());
+            Cache()[key] = kept;
+            return kept;
+        }
+    }
+
     // Read into memory of our own: a file cut short while it is read only
     // reads short (a mapping of it would fault).
     std::string bytes;
@@ -85,6 +135,14 @@ std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::s
     }
     std::shared_ptr<const GltfModel> data =
         parse(GltfModelCache::File{assetPath, full, root, extension == ".glb", bytes});
+    if (identity) {
+        try {
+            ModelCacheFile::Write(convertedFile, *identity, *data);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("model cache: ") + e.what() + " (" + assetPath +
+                         " is converted again next time)");
+        }
+    }
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache()[key] = data;
     return data;
@@ -139,7 +197,7 @@ std::string GltfModelCache::RootOf(const std::string& assetPath) {
 std::shared_ptr<const GltfModel> GltfModelCache::Load(const std::string& assetPath, Parser parse) {
     std::string assets = RootOf(assetPath);
     AwaitPrefetch(assets, assetPath);
-    return Read(assetPath, assets, parse);
+    return Read(assetPath, assets, ConvertedFolder(), parse);
 }
 
 void GltfModelCache::Prefetch(const std::string& assetPath, Parser parse) {
@@ -152,18 +210,20 @@ void GltfModelCache::Prefetch(const std::string& assetPath, Parser parse) {
     return;
 #else
     std::string assets = RootOf(assetPath);
+    std::string converted = ConvertedFolder();
     std::lock_guard<std::mutex> lock(Pending().mutex);
     std::string key = PendingKey(assets, assetPath);
     if (Pending().reads.count(key) > 0) {
         return;
     }
-    Pending().reads.emplace(key, std::async(std::launch::async, [assetPath, assets, parse] {
-                                     try {
-                                         Read(assetPath, assets, parse);
-                                     } catch (const std::exception&) {
-                                         // Raised again by the load that reads it.
-                                     }
-                                 }).share());
+    Pending().reads.emplace(key,
+                            std::async(std::launch::async, [assetPath, assets, converted, parse] {
+                                try {
+                                    Read(assetPath, assets, converted, parse);
+                                } catch (const std::exception&) {
+                                    // Raised again by the load that reads it.
+                                }
+                            }).share());
 #endif
 }
 
