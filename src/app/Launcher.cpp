@@ -344,9 +344,10 @@ int Launcher::Main(int argc, const char* const* argv) {
     int status = !options->headless && WindowedRunStorage() ? WindowedRunStorage()(*options)
                                                             : RunHeadless(*options);
     // Every save handed to the database thread lands, and the kept connections
-    // close (their log copied into Scene.db), while the data directory is ours.
+    // close while the data directory is ours. A small log stays beside
+    // Scene.db: its commits are synced already (DbConnections).
     DbThread::WaitIdle();
-    DbConnections::CloseIdle();
+    DbConnections::CloseIdle(DbConnections::kKeepSmallLog);
     Log::SetFile(""); // writes the counts of repeated lines
     return status;
 }
