@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace ph {
 
@@ -64,6 +66,50 @@ std::shared_ptr<const GltfModel> ReadConverted(const std::string& assetPath,
         kept.stale ? Log::Info(line) : Log::Warning(line);
     }
     return kept.model;
+}
+
+// Converted copies being written, each on a worker of its own: it first
+// waits for (or makes) the meshes' ray-cast hierarchies, so that the copy
+// holds them and a later run builds none, then writes the file.
+struct PendingWrites {
+    std::mutex mutex;
+    std::vector<std::future<void>> writes;
+};
+PendingWrites& Writes() {
+    static PendingWrites writes;
+    return writes;
+}
+
+void WriteConverted(const std::string& assetPath, const std::string& convertedFile,
+                    const ModelCacheFile::Identity& source,
+                    const std::vector<ModelCacheFile::Identity>& externals,
+                    std::shared_ptr<const GltfModel> model) {
+    std::lock_guard<std::mutex> lock(Writes().mutex);
+    std::erase_if(Writes().writes, [](std::future<void>& w) {
+        return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    Writes().writes.push_back(std::async(std::launch::async, [=] {
+        try {
+            for (const GltfModel::MeshData& mesh : model->meshes) {
+                mesh.mesh->bvh();
+            }
+            ModelCacheFile::Write(convertedFile, source, externals, *model);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("model cache: ") + e.what() + " (" + assetPath +
+                         " is converted again next time)");
+        }
+    }));
+}
+
+void AwaitWrites() {
+    std::vector<std::future<void>> writes;
+    {
+        std::lock_guard<std::mutex> lock(Writes().mutex);
+        writes.swap(Writes().writes);
+    }
+    for (std::future<void>& write : writes) {
+        write.wait();
+    }
 }
 
 // `assets` is the assets directory and `converted` the folder of converted
@@ -128,6 +174,7 @@ std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::s
     // Read into memory of our own: a file cut short while it is read only
     // reads short (a mapping of it would fault).
     std::string bytes;
+    const std::int64_t readFrom = ModelCacheFile::Now();
     try {
         bytes = Files::ReadAllText(full);
     } catch (const std::runtime_error&) {
@@ -136,11 +183,8 @@ std::shared_ptr<const GltfModel> Read(const std::string& assetPath, const std::s
     std::shared_ptr<const GltfModel> data =
         parse(GltfModelCache::File{assetPath, full, root, extension == ".glb", bytes});
     if (identity) {
-        try {
-            ModelCacheFile::Write(convertedFile, *identity, *data);
-        } catch (const std::exception& e) {
-            Log::Warning(std::string("model cache: ") + e.what() + " (" + assetPath +
-                         " is converted again next time)");
+        if (auto externals = ModelCacheFile::Unchanged(*identity, *data, readFrom)) {
+            WriteConverted(assetPath, convertedFile, *identity, *externals, data);
         }
     }
     std::lock_guard<std::mutex> lock(CacheMutex());
@@ -236,6 +280,7 @@ void GltfModelCache::Clear() {
     for (auto& [key, read] : reads) {
         read.wait();
     }
+    AwaitWrites();
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
 }

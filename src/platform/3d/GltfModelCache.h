@@ -42,7 +42,8 @@ public:
     // that read instead of starting its own, and raises its errors. Does
     // nothing for a model being read already.
     static void Prefetch(const std::string& assetPath, Parser parse);
-    // Forgets every model kept (after waiting for reads still running).
+    // Forgets every model kept (after waiting for reads and the writes of
+    // converted copies still running).
     static void Clear();
 
     // Model paths below this folder ("imports/<scene>/...") are read from the

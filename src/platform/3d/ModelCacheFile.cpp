@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <time.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -218,6 +219,15 @@ std::shared_ptr<GltfModel> ReadModel(Reader& in) {
             data.skipped.push_back(in.Text());
         }
         mesh.MarkChanged();
+        std::int32_t hasHierarchy = in.I32();
+        std::string hierarchy = in.Text();
+        if (hasHierarchy != 0) {
+            Bvh bvh;
+            if (!bvh.Read(hierarchy, mesh.submeshes)) {
+                throw Refused("an unsound ray-cast hierarchy");
+            }
+            mesh.UseBuiltBvh(std::move(bvh));
+        }
         model->meshes.push_back(std::move(data));
     }
     std::size_t nodeCount = in.Count(8);
@@ -334,19 +344,33 @@ std::string ModelCacheFile::PathFor(const std::string& folder, const std::string
     return folder + "/" + name;
 }
 
-void ModelCacheFile::Write(const std::string& file, const Identity& source,
-                           const GltfModel& model) {
-    Writer out;
-    out.File(source);
-    // The external files as they are now (each looked at once more here).
+std::int64_t ModelCacheFile::Now() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::optional<std::vector<ModelCacheFile::Identity>>
+ModelCacheFile::Unchanged(const Identity& source, const GltfModel& model, std::int64_t readFrom) {
+    const std::int64_t settled = readFrom - 1000000000;
+    if (source.modified >= settled) {
+        return std::nullopt;
+    }
     std::vector<Identity> externals;
     for (const std::string& path : model.externalFiles) {
         std::optional<Identity> id = Identify(path);
-        if (!id) {
-            throw std::runtime_error(file + ": " + path + " cannot be looked at");
+        if (!id || id->modified >= settled) {
+            return std::nullopt;
         }
         externals.push_back(*id);
     }
+    return externals;
+}
+
+void ModelCacheFile::Write(const std::string& file, const Identity& source,
+                           const std::vector<Identity>& externals, const GltfModel& model) {
+    Writer out;
+    out.File(source);
     out.U64(externals.size());
     for (const Identity& id : externals) {
         out.File(id);
@@ -373,6 +397,13 @@ void ModelCacheFile::Write(const std::string& file, const Identity& source,
         for (const std::string& s : data.skipped) {
             out.Text(s);
         }
+        // The ray-cast hierarchy when it is built (the next read then skips its build).
+        std::string hierarchy;
+        if (mesh.hasBvh()) {
+            mesh.bvh().Write(hierarchy);
+        }
+        out.I32(mesh.hasBvh() ? 1 : 0);
+        out.Text(hierarchy);
     }
     out.U64(model.nodes.size());
     for (const GltfModel::NodeData& node : model.nodes) {

@@ -1,9 +1,9 @@
 #pragma once
 // Converted-model files: what the glTF importer made of a model file
-// (GltfModel: meshes, materials, node tree, clips) written out in one binary
-// file, so that a later start reads it back in one read instead of parsing
-// and converting the model again. GltfModelCache keeps them in the data
-// directory's "cache/models" folder.
+// (GltfModel: meshes with their ray-cast hierarchies, materials, node tree,
+// clips) written out in one binary file, so that a later start reads it back in one read instead of
+// parsing and converting the model again. GltfModelCache keeps them in the data directory's
+// "cache/models" folder.
 //
 // A converted file is only ever served for the model file it was made from,
 // as that file is now: it holds the model's path, size, modification and
@@ -28,7 +28,7 @@ struct GltfModel;
 class ModelCacheFile {
 public:
     // Raised for any change of the layout written.
-    static constexpr std::uint32_t kFormatVersion = 1;
+    static constexpr std::uint32_t kFormatVersion = 2;
 
     // The identity of a file on disk, as compared by Read.
     struct Identity {
@@ -45,9 +45,21 @@ public:
     // Where the converted copy of the model file `modelPath` lives in `folder`.
     static std::string PathFor(const std::string& folder, const std::string& modelPath);
 
-    // Writes `model`, converted from the file `source`, to `file` (its folder
+    // The identities of the model's external files, each looked at once
+    // more; none when one cannot be looked at or any of them (or `source`)
+    // was modified (its contents) after `readFrom` less one second: a file changed while it
+    // was read, or within its file system's timestamp step of that, might
+    // keep its identity with other bytes, so no copy is made of it.
+    static std::optional<std::vector<Identity>>
+    Unchanged(const Identity& source, const GltfModel& model, std::int64_t readFrom);
+    // Nanoseconds since the epoch by the wall clock (file times are on it).
+    static std::int64_t Now();
+
+    // Writes `model`, converted from the file `source` (and the external
+    // files `externals`: as Unchanged gives them), to `file` (its folder
     // created). Throws std::runtime_error naming the file on failure.
-    static void Write(const std::string& file, const Identity& source, const GltfModel& model);
+    static void Write(const std::string& file, const Identity& source,
+                      const std::vector<Identity>& externals, const GltfModel& model);
 
     struct Result {
         std::shared_ptr<GltfModel> model; // null when refused or absent
