@@ -11,6 +11,7 @@
 #include "database/GameDatabase.h"
 #include "home/SceneFacts.h"
 #include "home/SoundSwitch.h"
+#include "platform/3d/GltfModelCache.h"
 #include "platform/EngineTypes.h"
 #include "platform/ads/SimulatedAdProvider.h"
 #include "platform/base/Log.h"
@@ -348,6 +349,7 @@ int Launcher::Main(int argc, const char* const* argv) {
     // Scene.db: its commits are synced already (DbConnections).
     DbThread::WaitIdle();
     DbConnections::CloseIdle(DbConnections::kKeepSmallLog);
+    GltfModelCache::WriteBuiltHierarchies();
     Log::SetFile(""); // writes the counts of repeated lines
     return status;
 }

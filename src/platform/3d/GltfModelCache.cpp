@@ -53,6 +53,28 @@ std::string ConvertedFolder() {
 #endif
 }
 
+// Converted copies being written, each on a worker of its own, with the
+// meshes' ray-cast hierarchies built by then (none, mostly: they are built
+// in the background after the import). The copies that lack a hierarchy are
+// written again by WriteBuiltHierarchies once all of theirs are built, so
+// that a later run builds none; neither the first start nor a run that
+// ends early waits for a build.
+struct PendingWrites {
+    std::mutex mutex;
+    std::vector<std::future<void>> writes;
+    struct Later {
+        std::string assetPath, file;
+        ModelCacheFile::Identity source;
+        std::vector<ModelCacheFile::Identity> externals;
+        std::weak_ptr<const GltfModel> model;
+    };
+    std::vector<Later> later;
+};
+PendingWrites& Writes() {
+    static PendingWrites writes;
+    return writes;
+}
+
 // The model converted from the file, from its converted copy in `folder`
 // when that holds one made from the file as it is now; else null, with any
 // refused copy logged.
@@ -65,19 +87,13 @@ std::shared_ptr<const GltfModel> ReadConverted(const std::string& assetPath,
                            "); converting " + assetPath + " again";
         kept.stale ? Log::Info(line) : Log::Warning(line);
     }
+    if (kept.model && std::any_of(kept.model->meshes.begin(), kept.model->meshes.end(),
+                                  [](const GltfModel::MeshData& m) { return !m.mesh->hasBvh(); })) {
+        std::lock_guard<std::mutex> lock(Writes().mutex);
+        Writes().later.push_back(
+            {assetPath, convertedFile, source, std::move(kept.externals), kept.model});
+    }
     return kept.model;
-}
-
-// Converted copies being written, each on a worker of its own: it first
-// waits for (or makes) the meshes' ray-cast hierarchies, so that the copy
-// holds them and a later run builds none, then writes the file.
-struct PendingWrites {
-    std::mutex mutex;
-    std::vector<std::future<void>> writes;
-};
-PendingWrites& Writes() {
-    static PendingWrites writes;
-    return writes;
 }
 
 void WriteConverted(const std::string& assetPath, const std::string& convertedFile,
@@ -88,11 +104,9 @@ void WriteConverted(const std::string& assetPath, const std::string& convertedFi
     std::erase_if(Writes().writes, [](std::future<void>& w) {
         return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
+    Writes().later.push_back({assetPath, convertedFile, source, externals, model});
     Writes().writes.push_back(std::async(std::launch::async, [=] {
         try {
-            for (const GltfModel::MeshData& mesh : model->meshes) {
-                mesh.mesh->bvh();
-            }
             ModelCacheFile::Write(convertedFile, source, externals, *model);
         } catch (const std::exception& e) {
             Log::Warning(std::string("model cache: ") + e.what() + " (" + assetPath +
@@ -109,6 +123,30 @@ void AwaitWrites() {
     }
     for (std::future<void>& write : writes) {
         write.wait();
+    }
+}
+
+// The copies still without a hierarchy, written again where every mesh has
+// its own by now; the others are left for a later run.
+void WriteLaterCopies() {
+    AwaitWrites();
+    std::vector<PendingWrites::Later> later;
+    {
+        std::lock_guard<std::mutex> lock(Writes().mutex);
+        later.swap(Writes().later);
+    }
+    for (const PendingWrites::Later& copy : later) {
+        std::shared_ptr<const GltfModel> model = copy.model.lock();
+        if (!model || !std::all_of(model->meshes.begin(), model->meshes.end(),
+                                   [](const GltfModel::MeshData& m) { return m.mesh->hasBvh(); })) {
+            continue;
+        }
+        try {
+            ModelCacheFile::Write(copy.file, copy.source, copy.externals, *model);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("model cache: ") + e.what() + " (" + copy.assetPath +
+                         " is converted again next time)");
+        }
     }
 }
 
@@ -271,6 +309,10 @@ void GltfModelCache::Prefetch(const std::string& assetPath, Parser parse) {
 #endif
 }
 
+void GltfModelCache::WriteBuiltHierarchies() {
+    WriteLaterCopies();
+}
+
 void GltfModelCache::Clear() {
     std::map<std::string, std::shared_future<void>> reads;
     {
@@ -280,7 +322,7 @@ void GltfModelCache::Clear() {
     for (auto& [key, read] : reads) {
         read.wait();
     }
-    AwaitWrites();
+    WriteLaterCopies();
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
 }

@@ -42,8 +42,13 @@ public:
     // that read instead of starting its own, and raises its errors. Does
     // nothing for a model being read already.
     static void Prefetch(const std::string& assetPath, Parser parse);
+    // Writes the converted copies that lack ray-cast hierarchies again, with
+    // them, where all of a copy's meshes have theirs built by now (at the end
+    // of the run: the next run then builds none). Waits for the writes of
+    // copies under way first.
+    static void WriteBuiltHierarchies();
     // Forgets every model kept (after waiting for reads and the writes of
-    // converted copies still running).
+    // converted copies still running, and WriteBuiltHierarchies).
     static void Clear();
 
     // Model paths below this folder ("imports/<scene>/...") are read from the

@@ -507,6 +507,7 @@ ModelCacheFile::Result ModelCacheFile::Read(const std::string& file, const Ident
                 result.stale = true;
                 throw Refused("an external file of the model changed: " + then.path);
             }
+            result.externals.push_back(then);
         }
         result.model = ReadModel(in);
     } catch (const Refused& e) {

@@ -65,6 +65,7 @@ public:
         std::shared_ptr<GltfModel> model; // null when refused or absent
         std::string refused;              // why a file that exists was not used
         bool stale = false;               // refused only because the model file changed since
+        std::vector<Identity> externals;  // of the model's external files, as read
     };
     // The model in `file` when it was converted from `source` as it is now and
     // its external files are unchanged; no model and an empty reason when

@@ -93,9 +93,15 @@ TEST(ModelCacheFileTest, AModelReadAgainComesFromItsConvertedCopy) {
     h.UseFixtureAssets();
     h.assets.Write("models/m.glb", ReadFile(std::string(PH_SOURCE_ASSETS) + "/models/small.glb"));
     Settle(h.assets / "models/m.glb");
-    std::string first = Import(h, "models/m.glb");
+    SceneObject* model = h.engine.CreateObject("Model");
+    GltfImporter::Import(h.engine, *model, "models/m.glb");
+    std::string first = Describe(*model);
     std::string converted = ConvertedPath(h, "models/m.glb");
-    GltfImporter::ClearCache(); // waits for the copy's write
+    // Once the hierarchies are built, the copy is written again with them.
+    for (MeshRenderer* r : model->GetInChildren<MeshRenderer>()) {
+        r->mesh->bvh();
+    }
+    GltfImporter::ClearCache(); // waits for the copy's writes
     ASSERT_TRUE(fs::exists(converted));
     SceneObject* again = h.engine.CreateObject("Again");
     GltfImporter::Import(h.engine, *again, "models/m.glb");
@@ -170,7 +176,11 @@ TEST(ModelCacheFileTest, AnUnusableCopyIsLoggedAndWrittenAgain) {
         EXPECT_NE(log.lines[0].second.find(c.reason), std::string::npos) << log.lines[0].second;
         EXPECT_NE(log.lines[0].second.find("converting models/m.glb again"), std::string::npos);
         GltfImporter::ClearCache();
-        EXPECT_EQ(ReadFile(converted), sound);
+        std::optional<ModelCacheFile::Identity> id =
+            ModelCacheFile::Identify(fs::absolute(h.assets / "models/m.glb").string());
+        ASSERT_TRUE(id);
+        ModelCacheFile::Result again = ModelCacheFile::Read(converted, *id);
+        EXPECT_TRUE(again.model) << again.refused; // a sound copy in its place
     }
 }
 
