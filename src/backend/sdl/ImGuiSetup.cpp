@@ -8,7 +8,11 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace ph {
@@ -29,11 +33,29 @@ ImGuiSetup::ImGuiSetup(SDL_Window* window, SDL_GLContext context, const std::str
     if (fontScale_ < 1.0f) {
         fontScale_ = 1.0f;
     }
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(fontFile, ec)) {
-        ImFont* font =
-            io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPoints * fontScale_, nullptr,
-                                         io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+    // The font file is mapped, not read: the atlas is built from it only at
+    // the first frame of the GUI (the console), and the megabytes of glyphs
+    // it holds are the file's pages, read as the atlas needs them.
+    int fd = ::open(fontFile.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        st.st_size < (1ll << 30)) {
+        void* map =
+            ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            font_ = map;
+            fontBytes_ = static_cast<std::size_t>(st.st_size);
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (font_) {
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false; // the mapping is ours, read only
+        ImFont* font = io.Fonts->AddFontFromMemoryTTF(
+            font_, static_cast<int>(fontBytes_), kFontPoints * fontScale_, &config,
+            io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
         fontLoaded_ = font != nullptr;
     }
     if (!fontLoaded_) {
@@ -64,6 +86,14 @@ ImGuiSetup::~ImGuiSetup() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
+    UnmapFont();
+}
+
+void ImGuiSetup::UnmapFont() {
+    if (font_) {
+        ::munmap(font_, fontBytes_);
+        font_ = nullptr;
+    }
 }
 
 void ImGuiSetup::Handle(const SDL_Event& event) {
@@ -75,6 +105,14 @@ void ImGuiSetup::BeginFrame() {
         return;
     }
     ImGui_ImplOpenGL3_NewFrame();
+    if (!atlasUploaded_) {
+        // The atlas is in the GL texture now: its pixels and the font's
+        // bytes are not needed on this side any more.
+        atlasUploaded_ = true;
+        ImGui::GetIO().Fonts->ClearTexData();
+        ImGui::GetIO().Fonts->ClearInputData();
+        UnmapFont();
+    }
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     inFrame_ = true;

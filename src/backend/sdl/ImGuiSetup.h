@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstddef>
 #include <string>
 
 namespace ph {
@@ -37,7 +38,12 @@ public:
     static constexpr float kFontPoints = 20.0f; // = 20 points
 
 private:
+    void UnmapFont();
+
     bool inFrame_ = false;
+    bool atlasUploaded_ = false; // the first frame made the font texture
+    void* font_ = nullptr;       // the font file, mapped until the atlas is built
+    std::size_t fontBytes_ = 0;
     bool hasDrawData_ = false;
     bool fontLoaded_ = false;
     float fontScale_ = 1;
