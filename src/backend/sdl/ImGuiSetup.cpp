@@ -8,11 +8,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <stdexcept>
 
 namespace ph {
@@ -33,37 +29,14 @@ ImGuiSetup::ImGuiSetup(SDL_Window* window, SDL_GLContext context, const std::str
     if (fontScale_ < 1.0f) {
         fontScale_ = 1.0f;
     }
-    // The font file is mapped, not read: the atlas is built from it only at
-    // the first frame of the GUI (the console), and the megabytes of glyphs
-    // it holds are the file's pages, read as the atlas needs them.
-    int fd = ::open(fontFile.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        st.st_size < (1ll << 30)) {
-        void* map =
-            ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            font_ = map;
-            fontBytes_ = static_cast<std::size_t>(st.st_size);
-        }
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (font_) {
-        ImFontConfig config;
-        config.FontDataOwnedByAtlas = false; // the mapping is ours, read only
-        ImFont* font = io.Fonts->AddFontFromMemoryTTF(
-            font_, static_cast<int>(fontBytes_), kFontPoints * fontScale_, &config,
-            io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
-        fontLoaded_ = font != nullptr;
-    }
-    if (!fontLoaded_) {
-        Log::Warning("console font '" + fontFile +
-                     "' not found (fonts-wqy-microhei); Chinese captions show as '?'");
-        ImFontConfig config;
-        config.SizePixels = kFontPoints * fontScale_;
-        io.Fonts->AddFontDefault(&config);
+    // The font (megabytes of glyphs) is read at the first frame of the GUI,
+    // the console's, not here: most runs never show it.
+    std::error_code ec;
+    fontLoaded_ = std::filesystem::is_regular_file(fontFile, ec);
+    if (fontLoaded_) {
+        fontFile_ = fontFile;
+    } else {
+        AddDefaultFont(fontFile);
     }
     io.FontGlobalScale = 1.0f / fontScale_;
 
@@ -79,6 +52,14 @@ ImGuiSetup::ImGuiSetup(SDL_Window* window, SDL_GLContext context, const std::str
     }
 }
 
+void ImGuiSetup::AddDefaultFont(const std::string& fontFile) {
+    Log::Warning("console font '" + fontFile +
+                 "' not found (fonts-wqy-microhei); Chinese captions show as '?'");
+    ImFontConfig config;
+    config.SizePixels = kFontPoints * fontScale_;
+    ImGui::GetIO().Fonts->AddFontDefault(&config);
+}
+
 ImGuiSetup::~ImGuiSetup() {
     if (inFrame_) {
         ImGui::EndFrame();
@@ -86,14 +67,6 @@ ImGuiSetup::~ImGuiSetup() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
-    UnmapFont();
-}
-
-void ImGuiSetup::UnmapFont() {
-    if (font_) {
-        ::munmap(font_, fontBytes_);
-        font_ = nullptr;
-    }
 }
 
 void ImGuiSetup::Handle(const SDL_Event& event) {
@@ -104,14 +77,23 @@ void ImGuiSetup::BeginFrame() {
     if (inFrame_) {
         return;
     }
-    ImGui_ImplOpenGL3_NewFrame();
-    if (!atlasUploaded_) {
-        // The atlas is in the GL texture now: its pixels and the font's
-        // bytes are not needed on this side any more.
-        atlasUploaded_ = true;
-        ImGui::GetIO().Fonts->ClearTexData();
-        ImGui::GetIO().Fonts->ClearInputData();
-        UnmapFont();
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    if (!fontFile_.empty()) {
+        std::string file = std::move(fontFile_);
+        fontFile_.clear();
+        if (!fonts.AddFontFromFileTTF(file.c_str(), kFontPoints * fontScale_, nullptr,
+                                      fonts.GetGlyphRangesChineseSimplifiedCommon())) {
+            fontLoaded_ = false;
+            AddDefaultFont(file);
+        }
+    }
+    bool firstFrame = !fonts.IsBuilt();
+    ImGui_ImplOpenGL3_NewFrame(); // the first one builds the atlas and makes its texture
+    if (firstFrame) {
+        // The atlas is in its texture: its pixels and the font's bytes are
+        // not needed on this side any more.
+        fonts.ClearTexData();
+        fonts.ClearInputData();
     }
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();

@@ -6,7 +6,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstddef>
 #include <string>
 
 namespace ph {
@@ -34,16 +33,15 @@ public:
     // A frame ended since the last Render: Render will draw.
     bool hasDrawData() const { return hasDrawData_; }
 
+    // The console font's file was found (its glyphs are read at the first frame).
     bool fontLoaded() const { return fontLoaded_; }
     static constexpr float kFontPoints = 20.0f; // = 20 points
 
 private:
-    void UnmapFont();
+    void AddDefaultFont(const std::string& fontFile);
 
+    std::string fontFile_; // the console font, until the first frame adds it
     bool inFrame_ = false;
-    bool atlasUploaded_ = false; // the first frame made the font texture
-    void* font_ = nullptr;       // the font file, mapped until the atlas is built
-    std::size_t fontBytes_ = 0;
     bool hasDrawData_ = false;
     bool fontLoaded_ = false;
     float fontScale_ = 1;
