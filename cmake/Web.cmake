@@ -120,7 +120,7 @@ function(ph_add_web_page)
     # click (browsers refuse sound before), and callbacks into the program.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-funcs.json"
     -sEXIT_RUNTIME=0
-    "-sEXPORTED_FUNCTIONS=_main,_ph_web_dump,_ph_web_next_gesture,_ph_web_scene_layout"
+    "-sEXPORTED_FUNCTIONS=_main,_ph_web_dump,_ph_web_next_gesture,_ph_web_scene_layout,_ph_web_drop_file,_ph_web_on_model_file_button"
     "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall"
     "--pre-js=${web}/paintedherd.pre.js"
     # Up front: everything but the models, which the page fetches by screen

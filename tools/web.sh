@@ -6,13 +6,15 @@
 #
 #   bash tools/web.sh              build and serve (PORT=8080 by default)
 #   bash tools/web.sh --build      build only
-#   bash tools/web.sh --test       build, then run the browser tests (web/tests/run.mjs, app.mjs)
+#   bash tools/web.sh --test       build, then run the browser tests (web/tests/run.mjs, app.mjs, import.mjs)
+#
+# JOBS=N caps the build's parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-serve}
 bash tools/install-deps.sh --web
 export NODE_PATH=/usr/share/nodejs
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 bash tools/web-deps.sh
 echo "== the browser build (Emscripten)"
@@ -29,6 +31,8 @@ case "$mode" in
     node web/tests/run.mjs "$page" || status=1
     # The installed app: offline play, the scene files' fetch, the update, a tab closed after a tap.
     node web/tests/app.mjs "$page" || status=1
+    # Models of the player's own: the file button, a drop, kept in IndexedDB.
+    node web/tests/import.mjs "$page" || status=1
     exit $status
     ;;
   *)

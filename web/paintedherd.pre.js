@@ -11,6 +11,8 @@
 //    (Module.paintedHerdScreenFiles, asked by the game before it switches
 //    screens), with a progress bar, and kept; once the player is idle the
 //    remaining scenes are fetched too, one at a time;
+//  - a model of the player's own, chosen with the game's file button or
+//    dropped on the page, is handed to the game to import (and kept in /data);
 //  - the page address's parameters become the command-line options;
 //  - the game's log and status are kept for the page (Module.paintedHerd).
 // The page (paintedherd.html, made by web/package.py) sets
@@ -118,10 +120,21 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
       stored[path] = { node: now[path], writes: now[path].paintedHerdWrites || 0 };
     });
   };
+  // Saved at once; and what the game's code that gave the word writes or
+  // removes next in the same step (a deleted scene's files after its table)
+  // once it has run on (a microtask), when there is any.
+  var followUp = false;
   Module.paintedHerdSave = function () {
     ph.notified++;
     ph.notifiedAt = performance.now();
     saveChanges(ph.notifiedAt);
+    if (followUp) return;
+    followUp = true;
+    var began = ph.notifiedAt;
+    queueMicrotask(function () {
+      followUp = false;
+      saveChanges(began);
+    });
   };
   // The records as IDBFS keeps them, so that its load reads them back; each
   // file's bytes copied out of the file system.
@@ -367,6 +380,113 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
       else go();
     }, Math.max(wait, 1000));
   };
+
+  // [SECTION] Models of the player's own: the file button and files dropped on the page
+  // The files go into a folder of their own in the page's file system (a
+  // .gltf beside its buffers and images, by their own names), each model file
+  // is handed to the game (Module._ph_web_drop_file), which imports it as a
+  // file dropped on its window into /data/imports and opens it; the folder is
+  // removed once the game has said what became of its models
+  // (Module.paintedHerdImported). A refusal's reason is shown.
+  ph.imports = []; // { file, scene, error } of each model handed to the game
+  var modelName = /\.(glb|gltf)$/i;
+  var dropsMade = 0;
+  var dropped = {}; // path → its folder's { folder, left }
+  var removeTree = function (path) {
+    FS.readdir(path).forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var inside = path + '/' + name;
+      if (FS.isDir(FS.stat(inside).mode)) removeTree(inside);
+      else FS.unlink(inside);
+    });
+    FS.rmdir(path);
+  };
+  var importFiles = function (list) {
+    var files = Array.prototype.slice.call(list || []);
+    if (!files.length) return;
+    var models = files.filter(function (f) { return modelName.test(f.name); });
+    if (!models.length) {
+      notice('Choose a .glb or .gltf model file (a .gltf together with its .bin and image files).');
+      ph.imports.push({ file: files[0].name, scene: '', error: 'not a glTF model (.glb, .gltf)' });
+      return;
+    }
+    if (!ph.started) {
+      notice('Painted Herd is still starting: choose the model again in a moment.');
+      return;
+    }
+    var folder = '/tmp/paintedherd-import-' + (++dropsMade);
+    Promise.all(files.map(function (f) { return f.arrayBuffer(); })).then(function (contents) {
+      FS.mkdirTree(folder);
+      // A browser gives bare names; a slash in one would reach outside the folder.
+      var at = function (f) { return folder + '/' + f.name.replace(/[\/\\]/g, '_'); };
+      files.forEach(function (f, i) { FS.writeFile(at(f), new Uint8Array(contents[i])); });
+      var batch = { folder: folder, left: 0 };
+      models.forEach(function (f) {
+        var path = at(f);
+        if (!Module.ccall('ph_web_drop_file', 'number', ['string'], [path])) return;
+        dropped[path] = batch;
+        batch.left++;
+      });
+      if (!batch.left) removeTree(folder);
+    }).catch(function (e) {
+      console.error('paintedherd: the chosen files cannot be read: ' + e);
+      notice('The chosen files could not be read (' + e.message + ').');
+      try { removeTree(folder); } catch (ignored) { /* never made */ }
+    });
+  };
+  Module.paintedHerdImported = function (path, scene, error) {
+    var name = path.slice(path.lastIndexOf('/') + 1);
+    var batch = dropped[path];
+    delete dropped[path];
+    // The reason names the file by its temporary path: the player knows it by its name.
+    var reason = batch ? error.split(batch.folder + '/').join('') : error;
+    ph.imports.push({ file: name, scene: scene, error: reason });
+    if (error) {
+      console.error('paintedherd: ' + name + ' was not imported: ' + reason);
+      notice(reason); // "name.glb: cannot be imported: why"
+    }
+    if (batch && --batch.left === 0) removeTree(batch.folder);
+  };
+  // The file button is the game's (home/ModelFileButton.h); a browser opens a
+  // file chooser only within the player's own touch or click, so the page asks
+  // the game whether the pointer went down and came up on it, and opens the
+  // chooser there and then.
+  var chooserPress = null;
+  var onFileButton = function (event) {
+    var canvas = Module.canvas;
+    if (!ph.started || !canvas || !Module._ph_web_on_model_file_button) return false;
+    var box = canvas.getBoundingClientRect();
+    if (!box.width || !box.height) return false;
+    return !!Module._ph_web_on_model_file_button((event.clientX - box.left) / box.width,
+      (event.clientY - box.top) / box.height);
+  };
+  window.addEventListener('pointerdown', function (event) {
+    chooserPress = event.isPrimary && onFileButton(event) ? event.pointerId : null;
+  }, true);
+  window.addEventListener('pointercancel', function () { chooserPress = null; }, true);
+  window.addEventListener('pointerup', function (event) {
+    var pressed = chooserPress !== null && chooserPress === event.pointerId;
+    chooserPress = null;
+    if (!pressed || !onFileButton(event)) return;
+    var input = document.getElementById('model-file');
+    if (!input) return;
+    input.value = ''; // the same file chosen again is a change too
+    input.click();
+  }, true);
+  var watchChooser = function () {
+    var input = document.getElementById('model-file');
+    if (input) input.addEventListener('change', function () { importFiles(input.files); });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watchChooser);
+  else watchChooser();
+  window.addEventListener('dragover', function (event) {
+    event.preventDefault();
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', function (event) {
+    event.preventDefault();
+    importFiles(event.dataTransfer && event.dataTransfer.files);
+  });
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {

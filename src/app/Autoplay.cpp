@@ -2,6 +2,7 @@
 
 #include "colouring/ButtonX.h"
 #include "colouring/GameManager.h"
+#include "colouring/PartReach.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
@@ -73,47 +74,12 @@ std::string Autoplay::Summary() const {
 // [SECTION] Screen points: where a touch reaches a part
 
 bool Autoplay::IsFreeForPainting(Engine& engine, const Vec2& p) {
-    return p.x >= 1 && p.y >= 1 && p.x <= engine.screenSize.x - 1 &&
-           p.y <= engine.screenSize.y - 1 && UiPointerEvents::Of(engine).HitAll(engine, p).empty();
+    return PartReach::IsFreeForPainting(engine, p);
 }
 
 bool Autoplay::ScreenPointOnPart(Engine& engine, MeshRenderer& part, Vec2& screenPoint,
                                  bool greyOnly) {
-    Camera* camera = Camera::Main(engine);
-    auto* collider = part.object().Get<Collider>();
-    if (!camera || !collider || !collider->enabled || !part.mesh) {
-        return false;
-    }
-    const Mesh& mesh = *part.mesh;
-    const Transform& transform = part.object().transform;
-    for (std::size_t s = 0; s < mesh.submeshes.size() && s < part.materials.size(); ++s) {
-        if (greyOnly && !ColorMatch(part.materials[s].color, Color::Grey())) {
-            continue;
-        }
-        const auto& indices = mesh.submeshes[s];
-        std::size_t triangles = indices.size() / 3;
-        std::size_t stride = std::max<std::size_t>(1, triangles / 48);
-        for (std::size_t t = 0; t < triangles; t += stride) {
-            Vec3 centroid = (mesh.vertices[indices[3 * t]] + mesh.vertices[indices[3 * t + 1]] +
-                             mesh.vertices[indices[3 * t + 2]]) /
-                            3.0f;
-            Vec3 screen = camera->WorldToScreenPoint(transform.TransformPoint(centroid));
-            if (screen.z <= camera->nearClipPlane) {
-                continue;
-            }
-            Vec2 p(screen.x, screen.y);
-            if (!IsFreeForPainting(engine, p)) {
-                continue;
-            }
-            RayHit hit;
-            if (CastRay(engine, camera->ScreenPointToRay(p), hit) &&
-                &hit.collider->object() == &part.object()) {
-                screenPoint = p;
-                return true;
-            }
-        }
-    }
-    return false;
+    return PartReach::ScreenPointOnPart(engine, part, screenPoint, greyOnly);
 }
 
 // [SECTION] Gestures: taps, palette scrolls and turns of the view

@@ -4,6 +4,7 @@
 #include "database/DbThread.h"
 #include "database/GameDatabase.h"
 #include "database/SaveFailures.h"
+#include "home/ModelFileButton.h"
 #include "platform/Services.h"
 #include "rewards/GetItemObject.h"
 
@@ -16,6 +17,7 @@ void ResetGameServices() {
     GameDatabase::ForgetCheckedFiles();
     GetItemObject::ResetRandom();
     SaveFailures::Clear();
+    ModelFileButton::SetPageChoosesFiles(false);
 }
 
 } // namespace ph

@@ -20,11 +20,13 @@
 #include "guide/NewUserGuilde.h"
 #include "guide/RectGuide.h"
 #include "home/LoadScenes.h"
+#include "home/ModelFileButton.h"
 #include "home/ShowHide.h"
 #include "home/SoundSwitch.h"
 #include "home/TabLook.h"
 #include "home/UIButton.h"
 #include "home/UIManager.h"
+#include "importing/ImportNotes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/TypeRegistry.h"
 #include "rewards/AdsManager.h"
@@ -88,11 +90,16 @@ void RegisterGameTypes() {
         .Field("plainColor", &TabLook::plainColor)
         .Field("selectedTextColor", &TabLook::selectedTextColor)
         .Field("plainTextColor", &TabLook::plainTextColor);
+    TypeRegistry::Register<ImportNotes>("ImportNotes")
+        .Field("scene", &ImportNotes::scene)
+        .Action("Close", &ImportNotes::Close);
     TypeRegistry::Register<ShowHide>("ShowHide")
         .Field("target", &ShowHide::target)
         .Action("Show", &ShowHide::Show)
         .Action("Hide", &ShowHide::Hide);
     TypeRegistry::Register<SoundSwitch>("SoundSwitch").Action("Toggle", &SoundSwitch::Toggle);
+    TypeRegistry::Register<ModelFileButton>("ModelFileButton")
+        .Action("Press", &ModelFileButton::Press);
 
     // [SECTION] Rewards and adverts
     TypeRegistry::Register<AdsManager>("AdsManager");

@@ -223,12 +223,15 @@ int Launcher::ImportModel(RunOptions& options) {
     return -1;
 }
 
-void Launcher::ImportDroppedFiles(Engine& engine) {
+std::vector<Launcher::DroppedFile> Launcher::ImportDroppedFiles(Engine& engine) {
+    std::vector<DroppedFile> done;
     for (const std::string& path : engine.input.TakeDroppedFiles()) {
+        DroppedFile& file = done.emplace_back(DroppedFile{path, "", ""});
         std::string extension = std::filesystem::path(path).extension().string();
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (extension != ".glb" && extension != ".gltf") {
+            file.error = "not a glTF model (.glb, .gltf)";
             Log::Warning("a dropped file that is not a glTF model (.glb, .gltf) is ignored: " +
                          path);
             continue;
@@ -236,11 +239,14 @@ void Launcher::ImportDroppedFiles(Engine& engine) {
         try {
             ModelImport::Result made = ModelImport::Import(path);
             Log::Info("imported " + path + " as " + made.name);
+            file.scene = made.name;
             engine.LoadScreen(made.name);
         } catch (const std::exception& e) {
+            file.error = e.what();
             Log::Error(std::string("cannot import ") + e.what());
         }
     }
+    return done;
 }
 
 void Launcher::PrepareFirstScreen(const std::string& screen) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ph {
 
@@ -45,8 +46,14 @@ public:
     static int ImportModel(RunOptions& options);
     // Each .glb or .gltf dropped on the window (Input::TakeDroppedFiles) made
     // a new scene, which then opens; a file refused is logged with its reason
-    // and changes nothing. Other files are ignored (logged).
-    static void ImportDroppedFiles(Engine& engine);
+    // and changes nothing. Other files are ignored (logged). Returns what
+    // became of each file taken, in order (the browser's page tells the player).
+    struct DroppedFile {
+        std::string path;
+        std::string scene; // the new scene's name; "" when not imported
+        std::string error; // why not: the import's reason, or not a model file
+    };
+    static std::vector<DroppedFile> ImportDroppedFiles(Engine& engine);
 
     // A windowed run, provided by the backend when it is linked in.
     using WindowedRun = std::function<int(const RunOptions&)>;

@@ -15,6 +15,7 @@
 #include "app/WindowedGame.h"
 #include "backend/sdl/Window.h"
 #include "colouring/Backdrop.h"
+#include "home/ModelFileButton.h"
 #include "platform/3d/Camera.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
@@ -51,6 +52,8 @@ struct WebRun {
     std::unique_ptr<ph::Autoplay> planner;
     ph::Engine* plannerEngine = nullptr;
     std::string plannerScreen;
+    // Files the page put in its file system for the game to import (ph_web_drop_file).
+    int dropsWaiting = 0;
 };
 WebRun* gRun = nullptr;
 
@@ -95,9 +98,31 @@ void Stop(const std::string& why) {
         why.c_str());
 }
 
+// [SECTION] Models of the player's own: files chosen or dropped on the page
+
+// Imports what the page dropped (as the window's frame would) and tells the
+// page what became of each file (Module.paintedHerdImported): it shows a
+// refusal's reason and removes its temporary copies.
+void ImportDroppedFiles(ph::Engine& engine) {
+    gRun->dropsWaiting = 0;
+    for (const ph::Launcher::DroppedFile& file : ph::Launcher::ImportDroppedFiles(engine)) {
+        EM_ASM(
+            {
+                if (Module.paintedHerdImported)
+                    Module.paintedHerdImported(UTF8ToString($0), UTF8ToString($1),
+                                               UTF8ToString($2));
+            },
+            file.path.c_str(), file.scene.c_str(), file.error.c_str());
+    }
+}
+
 void Frame() {
-    if (ph::Engine* engine = gRun->game->engine(); engine && !engine->screenFiles) {
+    ph::Engine* engine = gRun->game->engine();
+    if (engine && !engine->screenFiles) {
         engine->screenFiles = ScreenFilesOnThePage;
+    }
+    if (engine && gRun->dropsWaiting > 0) {
+        ImportDroppedFiles(*engine);
     }
     if (gRun->game->Frame(false)) {
         return;
@@ -182,6 +207,40 @@ EMSCRIPTEN_KEEPALIVE const char* ph_web_next_gesture() {
     return gRun->lastDump.c_str();
 }
 
+// A file the page wrote into its file system, chosen with the file button or
+// dropped on the page, to be imported before the next frame as a file dropped
+// on a window is (Input::DropFile); the page hears of it through
+// Module.paintedHerdImported. 0 before the game runs.
+EMSCRIPTEN_KEEPALIVE int ph_web_drop_file(const char* path) {
+    ph::Engine* engine = gRun && gRun->game ? gRun->game->engine() : nullptr;
+    if (!engine || !path) {
+        return 0;
+    }
+    engine->input.DropFile(path);
+    ++gRun->dropsWaiting;
+    return 1;
+}
+
+// Whether a press or release at (x, y), fractions of the canvas from its
+// upper-left corner, lands on the player page's file button: the page then
+// opens its file chooser within the player's own touch or click, as browsers
+// require (home/ModelFileButton.h).
+EMSCRIPTEN_KEEPALIVE int ph_web_on_model_file_button(double x, double y) {
+    ph::Engine* engine = gRun && gRun->game ? gRun->game->engine() : nullptr;
+    if (!engine) {
+        return 0;
+    }
+    const ph::Vec2 size = engine->screenSize;
+    ph::Vec2 at(static_cast<float>(x) * size.x, (1.0f - static_cast<float>(y)) * size.y);
+    try {
+        return ph::ModelFileButton::At(*engine, at) ? 1 : 0;
+    } catch (const std::exception& e) {
+        // Nothing may be thrown into the page's event handler.
+        ph::Log::Error(std::string("cannot tell whether a tap is on the file button: ") + e.what());
+        return 0;
+    }
+}
+
 // Where the colouring screen shows its model, for the page's tests to check a
 // screenshot: "model" [x0, y0, x1, y1], the screen box of the white model's
 // parts in fractions of the canvas from its upper-left corner; "background"
@@ -256,6 +315,8 @@ int main(int argc, char** argv) {
         options->screen = "Scene1";
     }
     ph::DataWrites::SetListener(OnDataWritten);
+    // The page's file chooser takes the player page's file button.
+    ph::ModelFileButton::SetPageChoosesFiles(true);
 
     gRun = new WebRun{};
     gRun->options = *options;

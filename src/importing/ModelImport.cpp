@@ -2,11 +2,15 @@
 
 #include "colouring/PaletteRules.h"
 #include "database/GameDatabase.h"
+#include "importing/ImportNotes.h"
 #include "importing/ImportedScenes.h"
+#include "importing/ReachMerge.h"
+#include "importing/TextureImage.h"
 #include "platform/3d/GltfImporter.h"
 #include "platform/3d/GltfModelCache.h"
 #include "platform/3d/GltfReader.h"
 #include "platform/3d/MeshRenderer.h"
+#include "platform/EngineTypes.h"
 #include "platform/base/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -14,7 +18,6 @@
 #include "platform/storage/Paths.h"
 
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
@@ -115,7 +118,21 @@ std::vector<std::uint32_t> Triangles(const tinygltf::Model& model, const tinyglt
     if (p.indices >= 0) {
         Elements e = ElementsOf(model, p.indices);
         for (std::size_t i = 0; i < e.count; ++i) {
-            list.push_back(static_cast<std::uint32_t>(ReadComponent(e, i, 0)));
+            // Read as integers: a float holds indices exactly only up to 2^24.
+            std::uint32_t index = 0;
+            const unsigned char* at = e.data + i * e.stride;
+            if (e.type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+                std::memcpy(&index, at, 4);
+            } else if (e.type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+                std::uint16_t v;
+                std::memcpy(&v, at, 2);
+                index = v;
+            } else if (e.type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+                index = *at;
+            } else {
+                index = static_cast<std::uint32_t>(ReadComponent(e, i, 0));
+            }
+            list.push_back(index);
         }
     } else {
         for (std::size_t i = 0; i < vertices; ++i) {
@@ -134,17 +151,21 @@ std::vector<std::uint32_t> Triangles(const tinygltf::Model& model, const tinyglt
             }
         }
     }
-    std::erase_if(out, [&](std::uint32_t i) { return i >= vertices; });
-    out.resize(out.size() / 3 * 3);
-    return out;
+    // A triangle with a corner past the last vertex goes whole (the scene's
+    // importer refuses such a file, naming it).
+    std::vector<std::uint32_t> kept;
+    kept.reserve(out.size());
+    for (std::size_t t = 0; t + 2 < out.size(); t += 3) {
+        if (out[t] < vertices && out[t + 1] < vertices && out[t + 2] < vertices) {
+            kept.insert(kept.end(), {out[t], out[t + 1], out[t + 2]});
+        }
+    }
+    return kept;
 }
 
 // [SECTION] Colours: factor times the mean of the texture or the vertex colours
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
+using Picture = TextureImage;
 
 // The image's bytes: from its buffer view, its data URI or a file beside the model.
 bool ImageBytes(const tinygltf::Model& model, int index, const std::string& dir, std::string& out) {
@@ -186,20 +207,6 @@ bool ImageBytes(const tinygltf::Model& model, int index, const std::string& dir,
     return true;
 }
 
-bool Decode(const std::string& bytes, Picture& picture) {
-    int channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                                  static_cast<int>(bytes.size()), &picture.width,
-                                                  &picture.height, &channels, 4);
-    if (!pixels) {
-        return false;
-    }
-    picture.rgba.assign(pixels,
-                        pixels + static_cast<std::size_t>(picture.width) * picture.height * 4);
-    stbi_image_free(pixels);
-    return picture.width > 0 && picture.height > 0;
-}
-
 // The texel at `uv` (repeating), in linear light.
 Vec3 Texel(const Picture& p, Vec2 uv) {
     auto wrap = [](float t) { return t - std::floor(t); };
@@ -217,7 +224,41 @@ struct Look {
     bool perPrimitive = false; // from a texture or vertex colours
 };
 
-Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord) {
+// KHR_texture_transform of a texture reference: uv' = T R S uv.
+struct UvTransform {
+    Vec2 offset{0, 0}, scale{1, 1};
+    float rotation = 0;
+    Vec2 operator()(Vec2 uv) const {
+        Vec2 s = uv * scale;
+        float c = std::cos(rotation), n = std::sin(rotation);
+        return Vec2(c * s.x + n * s.y, -n * s.x + c * s.y) + offset;
+    }
+};
+
+void ReadTransform(const tinygltf::ExtensionMap& extensions, UvTransform& transform,
+                   int& texCoord) {
+    auto t = extensions.find("KHR_texture_transform");
+    if (t == extensions.end() || !t->second.IsObject()) {
+        return;
+    }
+    auto pair = [&](const char* key, Vec2& out) {
+        const tinygltf::Value& v = t->second.Get(key);
+        if (v.IsArray() && v.ArrayLen() == 2) {
+            out = Vec2(static_cast<float>(v.Get(0).GetNumberAsDouble()),
+                       static_cast<float>(v.Get(1).GetNumberAsDouble()));
+        }
+    };
+    pair("offset", transform.offset);
+    pair("scale", transform.scale);
+    if (const tinygltf::Value& r = t->second.Get("rotation"); r.IsNumber()) {
+        transform.rotation = static_cast<float>(r.GetNumberAsDouble());
+    }
+    if (const tinygltf::Value& c = t->second.Get("texCoord"); c.IsInt()) {
+        texCoord = c.GetNumberAsInt();
+    }
+}
+
+Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord, UvTransform& transform) {
     const auto& c = m.pbrMetallicRoughness.baseColorFactor;
     Color factor{1, 1, 1, 1};
     if (c.size() == 4) {
@@ -225,6 +266,7 @@ Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord) {
     }
     texture = m.pbrMetallicRoughness.baseColorTexture.index;
     texCoord = m.pbrMetallicRoughness.baseColorTexture.texCoord;
+    ReadTransform(m.pbrMetallicRoughness.baseColorTexture.extensions, transform, texCoord);
     if (auto sg = m.extensions.find("KHR_materials_pbrSpecularGlossiness");
         sg != m.extensions.end() && sg->second.IsObject()) {
         factor = {1, 1, 1, 1};
@@ -237,6 +279,14 @@ Color BaseFactor(const tinygltf::Material& m, int& texture, int& texCoord) {
         const tinygltf::Value& t = sg->second.Get("diffuseTexture");
         texture = t.IsObject() && t.Has("index") ? t.Get("index").GetNumberAsInt() : -1;
         texCoord = t.IsObject() && t.Has("texCoord") ? t.Get("texCoord").GetNumberAsInt() : 0;
+        transform = UvTransform();
+        if (t.IsObject() && t.Has("extensions") && t.Get("extensions").IsObject()) {
+            tinygltf::ExtensionMap extensions;
+            for (const std::string& key : t.Get("extensions").Keys()) {
+                extensions[key] = t.Get("extensions").Get(key);
+            }
+            ReadTransform(extensions, transform, texCoord);
+        }
     }
     return factor;
 }
@@ -248,9 +298,10 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
     look.material =
         p.material >= 0 && p.material < static_cast<int>(model.materials.size()) ? p.material : -1;
     int texture = -1, texCoord = 0;
+    UvTransform transform;
     Color factor{1, 1, 1, 1};
     if (look.material >= 0) {
-        factor = BaseFactor(model.materials[look.material], texture, texCoord);
+        factor = BaseFactor(model.materials[look.material], texture, texCoord, transform);
     }
     std::vector<double> areas;
     for (std::size_t t = 0; t < tris.size(); t += 3) {
@@ -266,9 +317,13 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
         if (!pictures.count(source)) {
             std::string bytes;
             Picture decoded;
-            if (!ImageBytes(model, source, dir, bytes) || !Decode(bytes, decoded)) {
-                Log::Warning("image " + std::to_string(source) +
-                             " cannot be read; its parts take the colour factor alone");
+            if (!ImageBytes(model, source, dir, bytes) || !decoded.Decode(bytes)) {
+                Log::Warning(source < 0 ? "texture " + std::to_string(texture) +
+                                              " has no PNG or JPEG image (KTX2 and WebP are not "
+                                              "read); its parts take the colour factor alone"
+                                        : "image " + std::to_string(source) +
+                                              " cannot be read as PNG or JPEG; its parts take "
+                                              "the colour factor alone");
             }
             pictures[source] = std::move(decoded);
         }
@@ -296,8 +351,8 @@ Look LookOf(const tinygltf::Model& model, const tinygltf::Primitive& p,
             if (picture) {
                 Vec2 corner[3];
                 for (int k = 0; k < 3; ++k) {
-                    corner[k] = Vec2(ReadComponent(uvs, tris[t + k], 0),
-                                     ReadComponent(uvs, tris[t + k], 1));
+                    corner[k] = transform(Vec2(ReadComponent(uvs, tris[t + k], 0),
+                                               ReadComponent(uvs, tris[t + k], 1)));
                 }
                 Vec2 centre = (corner[0] + corner[1] + corner[2]) / 3.0f;
                 c = Texel(*picture, centre);
@@ -504,9 +559,19 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             for (int n : model.scenes[scene].nodes) {
                 pending.emplace_back(n, Mat4(1.0f));
             }
-        } else {
+        } else { // no scene: every node that is no other node's child
+            std::vector<bool> isChild(model.nodes.size(), false);
+            for (const tinygltf::Node& node : model.nodes) {
+                for (int child : node.children) {
+                    if (child >= 0 && child < static_cast<int>(isChild.size())) {
+                        isChild[child] = true;
+                    }
+                }
+            }
             for (std::size_t n = 0; n < model.nodes.size(); ++n) {
-                pending.emplace_back(static_cast<int>(n), Mat4(1.0f));
+                if (!isChild[n]) {
+                    pending.emplace_back(static_cast<int>(n), Mat4(1.0f));
+                }
             }
         }
         std::size_t visits = 0;
@@ -519,9 +584,12 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             const tinygltf::Node& node = model.nodes[n];
             Mat4 world = parent * NodeMatrix(node);
             if (node.mesh >= 0 && node.mesh < static_cast<int>(model.meshes.size())) {
+                // (A first look only, for the refusal below: the scene's size is
+                // measured on the model as the importer builds it.)
+                Mat4 placed = node.skin >= 0 ? Mat4(1.0f) : world;
                 for (const auto& positions : meshPositions[node.mesh]) {
                     for (const Vec3& v : positions) {
-                        Vec3 w = Vec3(world * Vec4(v, 1));
+                        Vec3 w = Vec3(placed * Vec4(v, 1));
                         if (std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z)) {
                             box.min = glm::min(box.min, w);
                             box.max = glm::max(box.max, w);
@@ -668,9 +736,13 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                 buffer["uri"] = name;
             }
         }
-        std::string body = doc.dump();
-        std::string out;
-        if (binary) {
+        // The copy's file: the JSON as text, or in the GLB container with the
+        // original's binary chunk.
+        auto encode = [&](const json& copy) {
+            std::string body = copy.dump();
+            if (!binary) {
+                return body;
+            }
             while (body.size() % 4) {
                 body += ' ';
             }
@@ -679,33 +751,53 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
             std::uint32_t total =
                 static_cast<std::uint32_t>(20 + body.size() + (bytes.size() - rest));
             std::uint32_t jsonChunk = 0x4E4F534A;
-            out.assign(bytes.substr(0, 8));
-            out.append(reinterpret_cast<const char*>(&total), 4);
-            out.append(reinterpret_cast<const char*>(&jsonLength), 4);
-            out.append(reinterpret_cast<const char*>(&jsonChunk), 4);
-            out += body;
-            out.append(bytes.substr(rest));
-        } else {
-            out = body;
-        }
+            std::string glb = bytes.substr(0, 8);
+            glb.append(reinterpret_cast<const char*>(&total), 4);
+            glb.append(reinterpret_cast<const char*>(&jsonLength), 4);
+            glb.append(reinterpret_cast<const char*>(&jsonChunk), 4);
+            glb += body;
+            glb.append(bytes.substr(rest));
+            return glb;
+        };
+        std::string out = encode(doc);
         std::string modelFile = binary ? "model.glb" : "model.gltf";
         Files::WriteAllText(staging + "/" + modelFile, out);
         // The copy must read back as it will be opened.
         tinygltf::Model check;
         GltfReader::Read({out, binary, staging + "/" + modelFile, staging}, check);
 
-        // Centred on the ground, the herds' size.
-        Vec3 size = box.max - box.min;
+        std::string model = std::string(GltfModelCache::kImports) + result.name + "/" + modelFile;
+        fs::remove_all(folder, ec);
+        fs::rename(staging, folder);
+        // Centred on the ground, the herds' size: measured on the model as the
+        // scene's importer builds it (skins posed, what is left out gone), in
+        // the scene's frame.
+        Box shown;
+        {
+            Engine measure;
+            SceneObject* root = measure.CreateObject("Measure");
+            GltfImporter::Import(measure, *root, model);
+            for (MeshRenderer* part : root->GetInChildren<MeshRenderer>()) {
+                for (const Vec3& v : part->mesh->vertices) {
+                    Vec3 w = part->object().transform.TransformPoint(v);
+                    shown.min = glm::min(shown.min, w);
+                    shown.max = glm::max(shown.max, w);
+                }
+            }
+        }
+        if (shown.empty()) {
+            throw std::runtime_error("no part of the model's scene has triangles: nothing to "
+                                     "paint");
+        }
+        Vec3 size = shown.max - shown.min;
         float scale =
             std::min(size.y > 1e-6f ? kHeight / size.y : 1e30f,
                      std::max(size.x, size.z) > 1e-6f ? kWidth / std::max(size.x, size.z) : 1e30f);
         if (!(scale < 1e29f)) {
             scale = 1.0f;
         }
-        Vec3 centre = (box.min + box.max) * 0.5f;
-        // The scene's x is the file's mirrored.
-        json position = {centre.x * scale, -box.min.y * scale, -centre.z * scale};
-        std::string model = std::string(GltfModelCache::kImports) + result.name + "/" + modelFile;
+        Vec3 centre = (shown.min + shown.max) * 0.5f;
+        json position = {-centre.x * scale, -shown.min.y * scale, -centre.z * scale};
         json screen = {
             {"// title", result.displayName},
             {"displayName", result.displayName},
@@ -719,20 +811,42 @@ ModelImport::Result ModelImport::Import(const std::string& file) {
                {"children",
                 {{{"name", "Still"}, {"tag", "AnimalsNoColor"}, {"model", model}},
                  {{"name", "Animated"}, {"tag", "AnimalsAnimation"}, {"model", model}}}}}}}};
-        fs::remove_all(folder, ec);
-        fs::rename(staging, folder);
         // The copy as the scene will build it: what the importer refuses
         // (positions that are not finite, a node tree that is no tree, ...) is
-        // refused here, with its reason.
-        {
+        // refused here, with its reason; and every part reachable by a tap, or
+        // merged into a neighbour that is (ReachMerge).
+        for (int pass = 0; pass < 2; ++pass) {
             Engine check;
-            SceneObject* root = check.CreateObject("ImportCheck");
+            AddEnginePasses(check); // the reach test asks the (empty) interface
+            SceneObject* herd = check.CreateObject("Herd");
+            herd->transform.SetLocalPosition(
+                Vec3(position[0].get<float>(), position[1].get<float>(), position[2].get<float>()));
+            herd->transform.SetLocalScale(Vec3(scale));
+            SceneObject* root = check.CreateObject("Still", herd);
             GltfImporter::Import(check, *root, model);
             if (root->GetInChildren<MeshRenderer>().empty()) {
                 throw std::runtime_error("no part of the model's scene has triangles: nothing to "
                                          "paint");
             }
+            if (pass == 1) {
+                break; // the merged copy builds
+            }
+            std::vector<std::string> merged = ReachMerge::Apply(check, *herd, doc);
+            if (merged.empty()) {
+                break;
+            }
+            result.notes.insert(result.notes.end(), merged.begin(), merged.end());
+            out = encode(doc);
+            std::string path = folder + "/" + modelFile;
+            Files::WriteAllText(path, out);
+            tinygltf::Model reread;
+            GltfReader::Read({out, binary, path, folder}, reread);
         }
+        // What the import changed, told on the scene's screen the first time it opens.
+        if (!result.notes.empty()) {
+            screen["objects"].push_back(ImportNotes::Screen(result.name, result.notes));
+        }
+        ImportNotes::Forget(result.name);
         Files::WriteAllText(ImportedScenes::PathOf(result.name + ".json"), screen.dump(1) + "\n");
         ImportedScenes::Add({result.name, result.displayName});
         // Last: in the browser, closing the database copies the data directory

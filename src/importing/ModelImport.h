@@ -14,10 +14,15 @@
 //   model centred on the ground and scaled to the herds' height (kHeight), as
 //   the still model and as its animated twin (the same file, which plays its
 //   first animation when it has one);
+// - every part reachable by a tap, or merged into the nearest reachable part
+//   of its colour (ReachMerge);
+// - what was changed told on the scene's screen the first time it opens
+//   (ImportNotes), as well as in `notes`;
 // - its table in the game database, and its line in ImportedScenes.
 //
 // Refused, with the reason, and nothing written: a file that cannot be read
-// (GltfReader's reasons), no mesh, no triangles (points or lines only).
+// (GltfReader's reasons), no mesh, no triangles (points or lines only), no
+// part that a tap can reach.
 
 #include <string>
 #include <vector>

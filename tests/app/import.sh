@@ -71,6 +71,20 @@ for c in "missing.glb:not found" "empty.gltf:no mesh" "magic.glb:not a GLB file"
 done
 [ "$(grep -c '"name"' "$data/imports/scenes.json")" = 2 ] || { echo "a refused file was listed"; exit 1; }
 
+# What the import changed is told on the scene's screen the first time it
+# opens (here: the model's one colour is the unpainted white, so it is moved),
+# and not again.
+real="$(dirname "$0")/../importing/real"
+name=$("$exe" --headless --data-dir "$work/notes" --assets "$assets" --import "$real/SimpleSkin.gltf" \
+       2>/dev/null)
+for run in first second; do
+  "$exe" --headless --data-dir "$work/notes" --assets "$assets" --screen "$name" --frames 5 \
+    --dump "$work/$run.json" >/dev/null 2>&1
+done
+grep -q "\"text\": \"Your model is ready to paint.*'Default' is a little darker" "$work/first.json" \
+  || { echo "no notice of the changes:"; grep -o '"text": "[^"]*"' "$work/first.json"; exit 1; }
+! grep -q "Your model is ready to paint" "$work/second.json" || { echo "the notice came back"; exit 1; }
+
 # The assets directory given as "." or "./" reads the shipped models.
 for dir in . ./; do
   (cd "$assets" && "$exe" --headless --data-dir "$work/rel" --assets "$dir" --screen Scene1 \

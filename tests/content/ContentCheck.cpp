@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 #include "camera/CameraManager.h"
 #include "colouring/GameManager.h"
+#include "colouring/PartReach.h"
 #include "platform/3d/Camera.h"
 #include "platform/3d/Collider.h"
 #include "platform/3d/MeshRenderer.h"
@@ -24,10 +25,6 @@ namespace ph::content {
 using palette::Hex;
 
 namespace {
-double Degrees(double radians) {
-    return radians * 180.0 / 3.14159265358979323846;
-}
-
 std::string Fixed1(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", v);
@@ -169,52 +166,14 @@ std::vector<std::string> CheckFramingShapes(Engine& engine, const std::string& s
 }
 
 std::vector<std::string> CheckReachable(Engine& engine, const std::string& scene) {
-    Camera* camera = Camera::Main(engine);
     SceneObject* plane = engine.FindByTag("Plane");
-    if (!camera || !plane) {
+    if (!Camera::Main(engine) || !plane) {
         return {scene + ": no main camera or no object tagged \"Plane\" to turn about"};
     }
-    Transform& view = camera->object().transform;
-    const Vec3 startPosition = view.localPosition();
-    const Quat startRotation = view.localRotation();
-    const Vec3 pivot = plane->transform.position();
-
-    std::vector<MeshRenderer*> open = Parts(engine);
-    auto tryHere = [&] {
-        open.erase(std::remove_if(open.begin(), open.end(),
-                                  [&](MeshRenderer* part) {
-                                      Vec2 p;
-                                      return Autoplay::ScreenPointOnPart(engine, *part, p, false);
-                                  }),
-                   open.end());
-    };
-    tryHere();
-    // Heights of the orbit band the camera can reach at its distance.
-    const float heights[] = {5.5f, 8.0f, 12.0f, 16.0f};
-    for (float height : heights) {
-        for (int turn = 0; turn < 12 && !open.empty(); ++turn) {
-            view.SetLocalPosition(startPosition);
-            view.SetLocalRotation(startRotation);
-            view.RotateAround(pivot, kUp, 30.0f * static_cast<float>(turn));
-            Vec3 p = view.position() - pivot;
-            float radius = glm::length(p);
-            if (height >= radius) {
-                continue;
-            }
-            float degrees = static_cast<float>(Degrees(
-                std::asin(height / radius) - std::asin(std::clamp(p.y / radius, -1.0f, 1.0f))));
-            Vec3 axis = glm::cross(p, kUp);
-            view.RotateAround(pivot, axis, degrees);
-            if (std::abs(view.position().y - pivot.y - height) > 0.1f) {
-                view.RotateAround(pivot, axis, -2 * degrees);
-            }
-            tryHere();
-        }
-    }
-    view.SetLocalPosition(startPosition);
-    view.SetLocalRotation(startRotation);
+    // Every part from the views alone, before any is painted.
     std::vector<std::string> problems;
-    for (MeshRenderer* part : open) {
+    for (MeshRenderer* part :
+         PartReach::Unreachable(engine, plane->transform.position(), Parts(engine), false)) {
         problems.push_back(scene + ": part '" + part->object().name +
                            "' cannot be tapped: no ray from the orbit band reaches it first");
     }

@@ -67,6 +67,16 @@ def button(name, components, label, size=44, colour="#4a90d9", text_colour=[1, 1
     return o
 
 
+def model_file_button():
+    """The player page's way in for a model of the player's own
+    (home/ModelFileButton.h), across the page above the navigation bar, on
+    every screen shape."""
+    return button("ModelFileButton",
+                  [rect([0.5, 0], [0.5, 0], [-420, 185], [420, 295]),
+                   click(".", "Press"), {"type": "ModelFileButton"}],
+                  "Paint your own model", 44, "#5cc46b")
+
+
 def click(target, action):
     return {"type": "Button", "onClick": [{"target": {"ref": target}, "action": action}]}
 
@@ -197,11 +207,13 @@ def main():
         button("CompletedTab", [rect([0.5, 1], [0.5, 1], [20, -420], [420, -320]),
                                 click("Controller", "CompletedButton"), tab_look("Completed")],
                "Completed"),
-        {"name": "Lists", "components": [rect([0, 0], [1, 1], [0, 170], [0, -440])], "children": [
+        # The lists end above the file button.
+        {"name": "Lists", "components": [rect([0, 0], [1, 1], [0, 320], [0, -440])], "children": [
             list_panel("InProgressList", "Incompleted", "IncompletedImage", 0,
                        "Scenes you have started"),
             list_panel("CompletedList", "Completed", "CompletedImage", 1080,
-                       "Scenes you have finished")]}]}
+                       "Scenes you have finished")]},
+        model_file_button()]}
     nav = {"name": "NavBar", "components": [rect([0, 0], [1, 0], [0, 0], [0, 160]),
                                            {"type": "Image", "color": [1, 1, 1, 0.95]}],
            "children": [

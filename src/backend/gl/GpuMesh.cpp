@@ -105,12 +105,125 @@ std::vector<float> GpuMesh::OutlineNormals(const std::vector<float>& data) {
     return normals;
 }
 
+GpuMesh::Winding GpuMesh::ClosedWinding(const std::vector<float>& data) {
+    const std::size_t vertices = data.size() / 6;
+    const std::size_t triangles = vertices / 3;
+    if (triangles == 0) {
+        return Winding::Open;
+    }
+    // Each vertex's position as a number, equal for equal bits.
+    struct Key {
+        std::uint64_t xy;
+        std::uint32_t z;
+        std::uint32_t vertex;
+    };
+    std::vector<Key> sorted(vertices);
+    for (std::size_t v = 0; v < vertices; ++v) {
+        sorted[v] = {std::uint64_t{Bits(data[v * 6])} << 32 | Bits(data[v * 6 + 1]),
+                     Bits(data[v * 6 + 2]), static_cast<std::uint32_t>(v)};
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Key& a, const Key& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; });
+    std::vector<std::uint32_t> place(vertices);
+    std::uint32_t places = 0;
+    for (std::size_t i = 0; i < vertices; ++i) {
+        if (i > 0 && (sorted[i].xy != sorted[i - 1].xy || sorted[i].z != sorted[i - 1].z)) {
+            ++places;
+        }
+        place[sorted[i].vertex] = places;
+    }
+    // The edges between two places, each with its direction and triangle; an
+    // edge from a place to itself (a triangle squashed to a line) joins nothing.
+    struct Edge {
+        std::uint64_t key; // the lower place, the higher, the direction
+        std::uint32_t triangle;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(vertices);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const std::uint32_t from = place[t * 3 + corner];
+            const std::uint32_t to = place[t * 3 + (corner + 1) % 3];
+            if (from != to) {
+                const std::uint64_t low = std::min(from, to), high = std::max(from, to);
+                edges.push_back(
+                    {low << 33 | high << 1 | (from < to ? 0u : 1u), static_cast<std::uint32_t>(t)});
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return a.key < b.key; });
+    // Pieces: triangles joined through shared edges.
+    std::vector<std::uint32_t> piece(triangles);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        piece[t] = static_cast<std::uint32_t>(t);
+    }
+    auto root = [&](std::uint32_t t) {
+        while (piece[t] != t) {
+            piece[t] = piece[piece[t]];
+            t = piece[t];
+        }
+        return t;
+    };
+    // Each edge twice, once each way (sorted, its two directions are side by side).
+    for (std::size_t i = 0; i < edges.size(); i += 2) {
+        const bool pair = i + 1 < edges.size() && edges[i].key >> 1 == edges[i + 1].key >> 1 &&
+                          edges[i].key != edges[i + 1].key;
+        if (!pair || (i + 2 < edges.size() && edges[i + 2].key >> 1 == edges[i].key >> 1)) {
+            return Winding::Open; // an open edge, one wound the same way twice, or a fin
+        }
+        piece[root(edges[i].triangle)] = root(edges[i + 1].triangle);
+    }
+    // Each piece's signed volume (six times it) and its reach, in doubles,
+    // about the first vertex (the volume of a closed piece does not depend on
+    // the point, its rounding does).
+    std::vector<double> volume(triangles, 0.0);
+    std::vector<double> extent(triangles, 0.0);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        double p[3][3];
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                p[corner][axis] = double{data[t * 18 + corner * 6 + axis]} - double{data[axis]};
+            }
+        }
+        const double cross[3] = {p[1][1] * p[2][2] - p[1][2] * p[2][1],
+                                 p[1][2] * p[2][0] - p[1][0] * p[2][2],
+                                 p[1][0] * p[2][1] - p[1][1] * p[2][0]};
+        const std::uint32_t r = root(static_cast<std::uint32_t>(t));
+        volume[r] += p[0][0] * cross[0] + p[0][1] * cross[1] + p[0][2] * cross[2];
+        for (const double* corner : p) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                extent[r] = std::max(extent[r], std::abs(corner[axis]));
+            }
+        }
+    }
+    int outward = 0, inward = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (root(static_cast<std::uint32_t>(t)) != t) {
+            continue;
+        }
+        // Flat to within rounding (a closed sheet folded on itself): no side.
+        const double scale = extent[t] * extent[t] * extent[t];
+        if (std::abs(volume[t]) <= 1e-6 * scale) {
+            return Winding::Open;
+        }
+        (volume[t] > 0 ? outward : inward) += 1;
+    }
+    return inward == 0 ? Winding::Outward : outward == 0 ? Winding::Inward : Winding::Open;
+}
+
 // [SECTION] Buffers and draws
 
 GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {
     std::vector<float> data = FlatVertices(mesh, ranges_);
     outlineNormals_ = OutlineNormals(data);
+    winding_ = ClosedWinding(data);
+    for (std::size_t v = 0; v + 5 < data.size(); v += 6) {
+        const Vec3 p(data[v], data[v + 1], data[v + 2]);
+        lower_ = v == 0 ? p : glm::min(lower_, p);
+        upper_ = v == 0 ? p : glm::max(upper_, p);
+    }
     UploadData(data, outlineNormals_);
 }
 

@@ -10,6 +10,10 @@
 // (weighted by their angles there), so that pushed out along them the faces
 // stay joined and the outline is one unbroken band. A run of slots is one
 // draw there too.
+//
+// At upload the mesh is also checked for being closed and wound one way: such
+// a mesh's faces turned from the camera are hidden behind the others (seen
+// from outside), so they need not be drawn.
 
 #include "platform/3d/Mesh.h"
 
@@ -50,6 +54,16 @@ public:
     // What the upload was made from: a mesh whose counts changed is uploaded again.
     std::size_t vertexCount() const { return sourceVertices_; }
     std::size_t triangleCount() const { return sourceTriangles_; }
+    // How the uploaded triangles close round a volume, and the box round them
+    // (both from a Mesh's upload; Open and an empty box for ready data).
+    enum class Winding {
+        Open,    // some edge is not shared by exactly two triangles wound against each other
+        Outward, // closed, and the face normals point out of every piece
+        Inward,  // closed, and the face normals point into every piece
+    };
+    Winding winding() const { return winding_; }
+    Vec3 lower() const { return lower_; }
+    Vec3 upper() const { return upper_; }
     // The outline normals uploaded from a Mesh, kept for building batches
     // from (none for one made of ready data).
     const std::vector<float>& outlineNormals() const { return outlineNormals_; }
@@ -62,6 +76,12 @@ public:
     // equal; where the faces' normals cancel out (a sheet with both sides),
     // a vertex keeps one of them.
     static std::vector<float> OutlineNormals(const std::vector<float>& data);
+    // Whether flat vertices close round a volume: every edge between two
+    // positions (equal when their bits are) is met by exactly two
+    // triangles, once in each direction. Then each piece of triangles joined
+    // by edges is wound one way, and its signed volume says which; pieces
+    // that disagree, or enclose nothing, make the whole Open.
+    static Winding ClosedWinding(const std::vector<float>& data);
 
 private:
     void UploadData(const std::vector<float>& data, const std::vector<float>& outlineNormals);
@@ -73,6 +93,8 @@ private:
     GLuint outlineNormalVbo_ = 0;
     std::vector<Range> ranges_;
     std::vector<float> outlineNormals_;
+    Winding winding_ = Winding::Open;
+    Vec3 lower_{0.0f}, upper_{0.0f};
     std::size_t sourceVertices_ = 0;
     std::size_t sourceTriangles_ = 0;
 };

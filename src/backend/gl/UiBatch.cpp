@@ -27,15 +27,26 @@ void main() {
 }
 )";
 
+// Images: the texture times the colour. A program of its own, so that the
+// pixels of pictures and panels (most of the interface) do not go through
+// the text's steps.
+const char* kImageFragment = R"(in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
 // Text: the red channel is a distance field with the glyph's edge at 0.5. A
 // halo's copy moved by d pixels shows here the glyph d pixels back, whose
 // texture coordinates the screen derivatives give; the copies' coverages
 // combine as blending them one over another would.
-const char* kFragment = R"(in vec2 vUv;
+const char* kTextFragment = R"(in vec2 vUv;
 in vec4 vColor;
 in float vHalo;
 uniform sampler2D uTexture;
-uniform int uKind;
 out vec4 fragColor;
 float Coverage(vec2 uv) {
     float distance = texture(uTexture, uv).r;
@@ -43,25 +54,21 @@ float Coverage(vec2 uv) {
     return smoothstep(0.5 - edge, 0.5 + edge, distance);
 }
 void main() {
-    if (uKind == 1) {
-        if (vHalo <= 0.0) {
-            fragColor = vec4(vColor.rgb, vColor.a * Coverage(vUv));
-            return;
-        }
-        const vec2 offsets[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0),
-                                        vec2(0.0, -1.0), vec2(0.7, 0.7), vec2(-0.7, 0.7),
-                                        vec2(0.7, -0.7), vec2(-0.7, -0.7));
-        vec2 perX = dFdx(vUv);
-        vec2 perY = dFdy(vUv);
-        float through = 1.0;
-        for (int i = 0; i < 8; ++i) {
-            vec2 back = (offsets[i].x * perX + offsets[i].y * perY) * vHalo;
-            through *= 1.0 - vColor.a * Coverage(vUv - back);
-        }
-        fragColor = vec4(vColor.rgb, 1.0 - through);
-    } else {
-        fragColor = texture(uTexture, vUv) * vColor;
+    if (vHalo <= 0.0) {
+        fragColor = vec4(vColor.rgb, vColor.a * Coverage(vUv));
+        return;
     }
+    const vec2 offsets[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0),
+                                    vec2(0.0, -1.0), vec2(0.7, 0.7), vec2(-0.7, 0.7),
+                                    vec2(0.7, -0.7), vec2(-0.7, -0.7));
+    vec2 perX = dFdx(vUv);
+    vec2 perY = dFdy(vUv);
+    float through = 1.0;
+    for (int i = 0; i < 8; ++i) {
+        vec2 back = (offsets[i].x * perX + offsets[i].y * perY) * vHalo;
+        through *= 1.0 - vColor.a * Coverage(vUv - back);
+    }
+    fragColor = vec4(vColor.rgb, 1.0 - through);
 }
 )";
 
@@ -69,8 +76,9 @@ void main() {
 
 // [SECTION] The vertex buffer and the start of a frame
 
-UiBatch::UiBatch() : program_("ui", kVertex, kFragment) {
-    kindLocation_ = program_.Uniform("uKind");
+UiBatch::UiBatch()
+    : programs_{GlProgram("ui image", kVertex, kImageFragment),
+                GlProgram("ui text", kVertex, kTextFragment)} {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -372,10 +380,12 @@ void UiBatch::Flush() {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.Use();
-    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(width_),
-                static_cast<float>(height_));
-    glUniform1i(program_.Uniform("uTexture"), 0);
+    for (GlProgram& program : programs_) {
+        program.Use();
+        glUniform2f(program.Uniform("uScreen"), static_cast<float>(width_),
+                    static_cast<float>(height_));
+        glUniform1i(program.Uniform("uTexture"), 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -423,7 +433,7 @@ void UiBatch::Flush() {
         }
         if (first || static_cast<int>(run.kind) != kind) {
             kind = static_cast<int>(run.kind);
-            glUniform1i(kindLocation_, kind);
+            programs_[kind].Use();
         }
         if (first || run.texture != texture) {
             texture = run.texture;

@@ -119,8 +119,7 @@ private:
     // How many of the last runs Add looks back through.
     static constexpr std::size_t kLookBack = 8;
 
-    GlProgram program_;
-    GLint kindLocation_ = -1;
+    GlProgram programs_[2]; // by Kind
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     std::size_t capacity_ = 0;       // vertices the buffer holds

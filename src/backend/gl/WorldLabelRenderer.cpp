@@ -88,6 +88,12 @@ void WorldLabelRenderer::Draw(Engine& engine, int width, int height, const Mat4&
             // above its baseline.
             const Vec2 pen0(centre.x - line.width * scale * 0.5f, centre.y - pixels * 0.36f);
             const float haloStep = std::max(1.0f, pixels * kHaloShare);
+            // The halo is drawn in one quad a glyph (UiVertex::halo) where the
+            // distance field's padding round the glyph holds it (from 8 pixels
+            // up); below that its eight copies are drawn one by one. In one
+            // quad it differs from the copies by a few 255ths at most where
+            // a copy would reach past the quad.
+            const bool oneQuad = haloStep <= FontAtlas::kPadding * scale;
             vertices_.clear();
             haloVertices_.clear();
             for (const PlacedGlyph& placed : line.glyphs) {
@@ -104,7 +110,12 @@ void WorldLabelRenderer::Draw(Engine& engine, int width, int height, const Mat4&
                 for (int i : {0, 1, 2, 0, 2, 3}) {
                     vertices_.push_back({corners[i], uv[i], label.color});
                 }
-                if (label.halo.a > 0.0f) {
+                if (label.halo.a > 0.0f && oneQuad) {
+                    // The eight copies in the glyph's own quad, whose padding holds them.
+                    for (int i : {0, 1, 2, 0, 2, 3}) {
+                        haloVertices_.push_back({corners[i], uv[i], label.halo, haloStep});
+                    }
+                } else if (label.halo.a > 0.0f) {
                     for (const Vec2& o : offsets) {
                         for (int i : {0, 1, 2, 0, 2, 3}) {
                             haloVertices_.push_back({corners[i] + o * haloStep, uv[i], label.halo});

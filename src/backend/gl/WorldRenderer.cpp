@@ -19,7 +19,10 @@ namespace {
 // [SECTION] Shaders
 
 // Each vertex finds its slot's colour (and whether the slot is lit) in the
-// arrays of the run being drawn, which starts at slot uSlotBase.
+// arrays of the run being drawn, which starts at slot uSlotBase. The three
+// vertices of a triangle carry its face normal, so the light is the same all
+// over the triangle: it is worked out here, once a vertex, and the fragments
+// take the colour as it stands.
 const char* kVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSlot;
@@ -29,39 +32,33 @@ uniform mat3 uNormalMatrix;
 uniform vec4 uSlotColor[RUN_SLOTS];
 uniform int uSlotUnlit[RUN_SLOTS];
 uniform int uSlotBase;
-flat out vec3 vNormal;
-flat out vec4 vColor;
-flat out int vUnlit;
-void main() {
-    int slot = clamp(int(aSlot + 0.5) - uSlotBase, 0, RUN_SLOTS - 1);
-    vColor = uSlotColor[slot];
-    vUnlit = uSlotUnlit[slot];
-    vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
-}
-)";
-
-const char* kFragment = R"(flat in vec3 vNormal;
-flat in vec4 vColor;
-flat in int vUnlit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uAmbient;
-out vec4 fragColor;
+flat out vec4 vColor;
 void main() {
-    vec3 rgb = vColor.rgb;
-    if (vUnlit == 0) {
+    int slot = clamp(int(aSlot + 0.5) - uSlotBase, 0, RUN_SLOTS - 1);
+    vec4 color = uSlotColor[slot];
+    if (uSlotUnlit[slot] == 0) {
         // Soft light: wrapped round the shape, so that faces turned part way
         // from the light still differ from each other, with a little more
         // sky from above than from below. Head-on: the colour itself; turned
         // away: the ambient share.
-        vec3 n = normalize(vNormal);
+        vec3 n = normalize(uNormalMatrix * aNormal);
         float wrapped = 0.5 * dot(n, uToLight) + 0.5;
         float diffuse = wrapped * wrapped;
         float ambient = uAmbient * (1.0 + 0.12 * n.y);
-        rgb *= min(vec3(ambient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
+        color.rgb *= min(vec3(ambient) + (1.0 - uAmbient) * diffuse * uLightColor, vec3(1.0));
     }
-    fragColor = vec4(rgb, vColor.a);
+    vColor = color;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kFragment = R"(flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
 }
 )";
 
@@ -106,6 +103,22 @@ std::string WorldVertex() {
 // [SECTION] Frame helpers: the cleared area, the light, the outlines
 
 using SlotDraw = WorldRenderer::SlotDraw;
+
+// Whether a point is in the box (lower, upper) placed by the model matrix,
+// or within `reach` of it.
+bool NearBox(const Mat4& model, const Vec3& lower, const Vec3& upper, const Vec3& point,
+             float reach) {
+    Vec3 low(0.0f), high(0.0f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local((corner & 1) ? upper.x : lower.x, (corner & 2) ? upper.y : lower.y,
+                         (corner & 4) ? upper.z : lower.z);
+        const Vec3 world(model * Vec4(local, 1.0f));
+        low = corner == 0 ? world : glm::min(low, world);
+        high = corner == 0 ? world : glm::max(high, world);
+    }
+    return glm::all(glm::greaterThanEqual(point, low - reach)) &&
+           glm::all(glm::lessThanEqual(point, high + reach));
+}
 
 // Clears the area (colour, depth to the far plane, stencil) and makes it the viewport.
 void ClearArea(Color background, int width, int height, int originX, int originY) {
@@ -234,8 +247,9 @@ void WorldRenderer::DropExpired() {
 // alone, to be sorted; an invisible one not at all. Slots first .. first +
 // count - 1 of the kept arrays are the mesh's slots 0 .. count - 1.
 void WorldRenderer::AddRuns(const GpuMesh* mesh, std::size_t first, std::size_t count,
-                            const Mat4& model, const glm::mat3& normalMatrix) {
-    SlotDraw run{mesh, 0, 0, 0, 0, model, normalMatrix, 0.0f};
+                            const Mat4& model, const glm::mat3& normalMatrix,
+                            const std::vector<int>& facing) {
+    SlotDraw run{mesh, 0, 0, 0, 0, model, normalMatrix, 0.0f, 0};
     auto closeRun = [&] {
         if (run.slots > 0) {
             opaque_.push_back(run);
@@ -246,21 +260,24 @@ void WorldRenderer::AddRuns(const GpuMesh* mesh, std::size_t first, std::size_t 
     for (std::size_t slot = 0; slot < count; ++slot) {
         const std::size_t at = first + slot;
         const float alpha = slotColors_[at].a;
-        if (alpha <= 0.0f || alpha < 1.0f || run.slots == kRunSlots) {
+        if (alpha <= 0.0f || alpha < 1.0f || run.slots == kRunSlots ||
+            (run.slots > 0 && facing[at] != run.facing)) {
             closeRun();
         }
         if (alpha <= 0.0f) {
             continue;
         }
         if (alpha < 1.0f) {
+            // Both faces: the far ones show through the near ones.
             translucent_.push_back(SlotDraw{mesh, slot, 1, at,
                                             static_cast<std::size_t>(slotUnlit_[at]), model,
-                                            normalMatrix, slotDepth_[at]});
+                                            normalMatrix, slotDepth_[at], 0});
             continue;
         }
         if (run.slots == 0) {
             run.slot = slot;
             run.values = at;
+            run.facing = facing[at];
         }
         ++run.slots;
         run.unlitSlots += static_cast<std::size_t>(slotUnlit_[at]);
@@ -277,6 +294,7 @@ void WorldRenderer::BuildBatch() {
     std::vector<GpuMesh::Range> ranges;
     std::vector<GpuMesh::Range> partRanges;
     std::vector<float> outlineNormals;
+    batchOpen_.assign(slotColors_.size(), false);
     std::size_t triangles = 0;
     for (const Part& part : parts_) {
         triangles += part.mesh->triangleCount();
@@ -293,6 +311,9 @@ void WorldRenderer::BuildBatch() {
         if (partNormals->size() * 2 != local.size()) {
             ownNormals = GpuMesh::OutlineNormals(local);
             partNormals = &ownNormals;
+            // Nor is the upload's closure check of these triangles: both faces.
+            std::fill_n(batchOpen_.begin() + static_cast<std::ptrdiff_t>(part.values),
+                        part.gpu->slotCount(), true);
         }
         const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
         const GLint base = static_cast<GLint>(data.size() / 6);
@@ -347,7 +368,7 @@ bool WorldRenderer::Prepare(Engine& engine, int width, int height) {
     const SceneLight light = FirstDirectionalLight(engine);
     look_.toLight = light.toLight;
     look_.lightColor = light.color;
-    CollectParts(engine, look_.cameraPosition);
+    CollectParts(engine, look_.cameraPosition, camera->nearClipPlane);
     PlanRuns();
     return !SameAsDrawn();
 }
@@ -398,10 +419,15 @@ void WorldRenderer::Submit(int originX, int originY) {
 
 // Every enabled renderer with a mesh: its upload, placement and distance, and
 // its slots' colours and lighting in the kept arrays the runs point into.
-void WorldRenderer::CollectParts(Engine& engine, const Vec3& cameraPosition) {
+void WorldRenderer::CollectParts(Engine& engine, const Vec3& cameraPosition, float nearPlane) {
     slotColors_.clear();
     slotUnlit_.clear();
     slotDepth_.clear();
+    slotFacing_.clear();
+    slotBatchFacing_.clear();
+    // The near plane's corners are within this of the camera (for fields of
+    // view and aspect ratios well past those used).
+    const float reach = 3.0f * std::max(nearPlane, 0.0f);
     parts_.clear();
     keys_.clear();
     engine.ForEachComponent<MeshRenderer>([&](MeshRenderer* renderer) {
@@ -415,6 +441,13 @@ void WorldRenderer::CollectParts(Engine& engine, const Vec3& cameraPosition) {
                   glm::mat3(1.0f),      0.0f, slotColors_.size()};
         part.normalMatrix = glm::transpose(glm::inverse(glm::mat3(part.model)));
         part.depth = glm::length(transform.position() - cameraPosition);
+        const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
+        int facing = gpu->winding() == GpuMesh::Winding::Outward  ? 1
+                     : gpu->winding() == GpuMesh::Winding::Inward ? -1
+                                                                  : 0;
+        if (facing != 0 && NearBox(part.model, gpu->lower(), gpu->upper(), cameraPosition, reach)) {
+            facing = 0; // seen from inside, or cut by the near plane: both faces
+        }
         for (std::size_t slot = 0; slot < gpu->slotCount(); ++slot) {
             // A slot without its own material shows the last one (white for none).
             Color color = Color::White();
@@ -428,6 +461,8 @@ void WorldRenderer::CollectParts(Engine& engine, const Vec3& cameraPosition) {
             slotColors_.emplace_back(color.r, color.g, color.b, color.a);
             slotUnlit_.push_back(unlit ? 1 : 0);
             slotDepth_.push_back(part.depth);
+            slotFacing_.push_back(mirrored ? -facing : facing);
+            slotBatchFacing_.push_back(facing);
         }
         parts_.push_back(part);
         keys_.push_back(PartKey{upload, part.model});
@@ -450,13 +485,17 @@ void WorldRenderer::PlanRuns() {
     }
     lastKeys_.swap(keys_);
     if (batched) {
-        AddRuns(batch_.get(), 0, slotColors_.size(), Mat4(1.0f), glm::mat3(1.0f));
+        for (std::size_t at = 0; at < slotBatchFacing_.size(); ++at) {
+            slotBatchFacing_[at] = batchOpen_[at] ? 0 : slotBatchFacing_[at];
+        }
+        AddRuns(batch_.get(), 0, slotColors_.size(), Mat4(1.0f), glm::mat3(1.0f), slotBatchFacing_);
     } else {
         // A batch of what was is not kept: another screen may have no parts.
         batch_.reset();
         batchKeys_.clear();
         for (const Part& part : parts_) {
-            AddRuns(part.gpu, part.values, part.gpu->slotCount(), part.model, part.normalMatrix);
+            AddRuns(part.gpu, part.values, part.gpu->slotCount(), part.model, part.normalMatrix,
+                    slotFacing_);
         }
     }
     std::sort(translucent_.begin(), translucent_.end(),
@@ -473,7 +512,6 @@ void WorldRenderer::UseWorldProgram(const Vec3& toLight, const Vec3& lightColor)
     glUniform1f(program_.Uniform("uAmbient"), kAmbient);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // Both faces: imported models may carry mirrored parts.
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 }
@@ -491,7 +529,22 @@ void WorldRenderer::DrawRuns(const std::vector<SlotDraw>& draws) {
     std::size_t lastValues = static_cast<std::size_t>(-1);
     std::size_t lastCount = 0;
     GLint lastBase = -1;
+    // A triangle whose face normal points away from the viewer is wound
+    // counter-clockwise on the screen when the view keeps the world's
+    // handedness (the engine's left-handed view and projection do): those
+    // are the front faces to cull of an outward-wound mesh.
+    const int view = glm::determinant(viewProjection_) > 0 ? 1 : -1;
+    int lastFacing = 2; // none yet
     for (const SlotDraw& d : draws) {
+        if (d.facing != lastFacing) {
+            if (d.facing == 0) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(d.facing * view > 0 ? GL_FRONT : GL_BACK);
+            }
+            lastFacing = d.facing;
+        }
         if (d.mesh != bound) {
             d.mesh->Bind();
             bound = d.mesh;
@@ -518,6 +571,8 @@ void WorldRenderer::DrawRuns(const std::vector<SlotDraw>& draws) {
             trianglesDrawn_ += d.mesh->slotTriangles(d.slot + i);
         }
     }
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
 }
 
 // Back to the world program after the outlines; the translucent runs blended

@@ -3,6 +3,9 @@
 // main camera, flat-shaded with each material slot in its material's colour
 // (read every frame), lit by the first directional Light plus an ambient term.
 // Opaque slots first, then translucent ones (alpha < 1) back to front.
+// Of a closed, consistently wound mesh (GpuMesh::winding) only the faces
+// turned to the camera are drawn in the opaque pass, unless the camera is in
+// or next to the mesh's box; open meshes show both faces.
 // Meshes are uploaded once and cached by Mesh. The consecutive opaque slots of
 // a mesh are one draw (their colours in uniform arrays the vertices index by
 // their slot), and so are their outlines. Once no part has moved, come or gone
@@ -70,6 +73,9 @@ public:
         Mat4 model;
         glm::mat3 normalMatrix;
         float depth; // distance from the camera, for translucent sorting
+        // How the slots' triangles close as drawn (after the model matrix):
+        // 1 outward, -1 inward, 0 open or not to be culled (both faces drawn).
+        int facing = 0;
     };
 
 private:
@@ -109,11 +115,11 @@ private:
     const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, std::uint64_t& upload);
     void DropExpired();
     void AddRuns(const GpuMesh* mesh, std::size_t first, std::size_t count, const Mat4& model,
-                 const glm::mat3& normalMatrix);
+                 const glm::mat3& normalMatrix, const std::vector<int>& facing);
     void BuildBatch();
     // The steps of Draw after the clear, in order (the outlines between the
     // opaque and the translucent runs).
-    void CollectParts(Engine& engine, const Vec3& cameraPosition);
+    void CollectParts(Engine& engine, const Vec3& cameraPosition, float nearPlane);
     void PlanRuns();
     void UseWorldProgram(const Vec3& toLight, const Vec3& lightColor);
     void DrawRuns(const std::vector<SlotDraw>& draws);
@@ -128,6 +134,13 @@ private:
     std::vector<Vec4> slotColors_;
     std::vector<GLint> slotUnlit_;
     std::vector<float> slotDepth_; // its part's distance from the camera
+    // Its part's SlotDraw::facing drawn with its model matrix, and in the
+    // batch (where a mirrored part is wound back).
+    std::vector<int> slotFacing_;
+    std::vector<int> slotBatchFacing_;
+    // The batch's slots of parts whose mesh changed since its upload (drawn
+    // with both faces: the upload's check was not of them).
+    std::vector<bool> batchOpen_;
     std::vector<Part> parts_;
     std::vector<PartKey> keys_;      // this frame's
     std::vector<PartKey> lastKeys_;  // the last frame's

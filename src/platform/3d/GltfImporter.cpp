@@ -312,6 +312,18 @@ MeshData ConvertMesh(const tinygltf::Model& model, int meshIndex,
             }
             mesh.vertices.push_back(MirrorPoint(v));
         }
+        auto joints = primitive.attributes.find("JOINTS_0");
+        auto weights = primitive.attributes.find("WEIGHTS_0");
+        if (joints != primitive.attributes.end() && weights != primitive.attributes.end()) {
+            std::vector<Vec4> j = ReadVectors(model, joints->second, 4, what + " JOINTS_0");
+            std::vector<Vec4> w = ReadVectors(model, weights->second, 4, what + " WEIGHTS_0");
+            if (j.size() == points.size() && w.size() == points.size()) {
+                data.joints.resize(base, Vec4(0));
+                data.weights.resize(base, Vec4(0));
+                data.joints.insert(data.joints.end(), j.begin(), j.end());
+                data.weights.insert(data.weights.end(), w.begin(), w.end());
+            }
+        }
         std::size_t vertexCount = positions.count;
         bool hasNormals = false;
         if (auto normal = primitive.attributes.find("NORMAL");
@@ -439,6 +451,7 @@ NodeData ConvertNode(const tinygltf::Model& model, int index) {
         throw ContentError(what + ": mesh " + std::to_string(source.mesh) + " does not exist");
     }
     node.mesh = source.mesh;
+    node.skinned = source.mesh >= 0 && source.skin >= 0;
     for (int child : source.children) {
         if (child < 0 || child >= static_cast<int>(model.nodes.size())) {
             throw ContentError(what + ": child node " + std::to_string(child) + " does not exist");
@@ -517,6 +530,134 @@ ClipData ConvertAnimation(const tinygltf::Model& model, int index) {
     return clip;
 }
 
+// [SECTION] Skins: a skinned mesh at the pose its joints have in the file
+
+// A node's transform in the file's (right-handed) frame.
+Mat4 FileMatrix(const tinygltf::Node& n) {
+    if (n.matrix.size() == 16) {
+        Mat4 m;
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                m[c][r] = static_cast<float>(n.matrix[c * 4 + r]);
+            }
+        }
+        return m;
+    }
+    Mat4 m(1.0f);
+    if (n.translation.size() == 3) {
+        m = glm::translate(m, Vec3(n.translation[0], n.translation[1], n.translation[2]));
+    }
+    if (n.rotation.size() == 4) {
+        Quat q(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+               static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]));
+        if (glm::length(q) > 0) {
+            m = m * glm::mat4_cast(glm::normalize(q));
+        }
+    }
+    if (n.scale.size() == 3) {
+        m = glm::scale(m, Vec3(n.scale[0], n.scale[1], n.scale[2]));
+    }
+    return m;
+}
+
+// Each skinned node gets its mesh as the joints pose it, in the scene's frame
+// (so the node itself is drawn untransformed): each vertex moved by the
+// weighted sum of its joints' world transform times their inverse bind
+// matrix, as a viewer shows the model before any animation. A vertex without
+// weights keeps its place.
+void PoseSkins(const tinygltf::Model& model, GltfModel& data) {
+    std::vector<int> parentOf(model.nodes.size(), -1);
+    for (std::size_t n = 0; n < data.nodes.size(); ++n) {
+        for (int child : data.nodes[n].children) {
+            parentOf[child] = static_cast<int>(n);
+        }
+    }
+    std::vector<Mat4> world(model.nodes.size());
+    std::vector<bool> known(model.nodes.size(), false);
+    auto worldOf = [&](int node) {
+        std::vector<int> chain;
+        for (int n = node; n >= 0 && !known[n] && chain.size() <= model.nodes.size();
+             n = parentOf[n]) {
+            chain.push_back(n);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            int parent = parentOf[*it];
+            world[*it] = (parent >= 0 && known[parent] ? world[parent] : Mat4(1.0f)) *
+                         FileMatrix(model.nodes[*it]);
+            known[*it] = true;
+        }
+        return world[node];
+    };
+    for (std::size_t n = 0; n < data.nodes.size(); ++n) {
+        NodeData& node = data.nodes[n];
+        int skinIndex = model.nodes[n].skin;
+        if (!node.skinned || skinIndex >= static_cast<int>(model.skins.size()) ||
+            data.meshes[node.mesh].weights.empty()) {
+            continue;
+        }
+        const tinygltf::Skin& skin = model.skins[skinIndex];
+        std::string what = "skin " + std::to_string(skinIndex);
+        std::vector<Mat4> joints;
+        AccessorView inverse;
+        if (skin.inverseBindMatrices >= 0) {
+            inverse =
+                VectorView(model, skin.inverseBindMatrices, 16, what + " inverseBindMatrices");
+        }
+        for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+            int joint = skin.joints[j];
+            if (joint < 0 || joint >= static_cast<int>(model.nodes.size())) {
+                throw ContentError(what + ": joint node " + std::to_string(joint) +
+                                   " does not exist");
+            }
+            Mat4 bind(1.0f);
+            if (j < inverse.count) {
+                for (int c = 0; c < 16; ++c) {
+                    bind[c / 4][c % 4] = Component(inverse, j, c);
+                }
+            }
+            joints.push_back(worldOf(joint) * bind);
+        }
+        const MeshData& source = data.meshes[node.mesh];
+        MeshData posed = source;
+        posed.mesh = std::make_shared<Mesh>();
+        Mesh& mesh = *posed.mesh;
+        mesh.name = source.mesh->name;
+        mesh.vertices = source.mesh->vertices;
+        mesh.normals = source.mesh->normals;
+        mesh.submeshes = source.mesh->submeshes;
+        for (std::size_t v = 0; v < mesh.vertices.size() && v < source.weights.size(); ++v) {
+            Mat4 m(0.0f);
+            float total = 0;
+            for (int k = 0; k < 4; ++k) {
+                float w = source.weights[v][k];
+                auto j = static_cast<std::size_t>(source.joints[v][k]);
+                if (w > 0 && j < joints.size()) {
+                    m += w * joints[j];
+                    total += w;
+                }
+            }
+            if (!(total > 0)) {
+                continue;
+            }
+            m /= total;
+            mesh.vertices[v] = MirrorPoint(Vec3(m * Vec4(MirrorPoint(mesh.vertices[v]), 1)));
+            if (v < mesh.normals.size()) {
+                Vec3 n = MirrorPoint(glm::mat3(m) * MirrorPoint(mesh.normals[v]));
+                float length = glm::length(n);
+                mesh.normals[v] = length > 0 ? n / length : Vec3(0, 1, 0);
+            }
+        }
+        mesh.MarkChanged();
+        node.mesh = static_cast<int>(data.meshes.size());
+        data.meshes.push_back(std::move(posed));
+    }
+    // Only the posing reads them.
+    for (MeshData& mesh : data.meshes) {
+        mesh.joints = {};
+        mesh.weights = {};
+    }
+}
+
 std::shared_ptr<GltfModel> Convert(const tinygltf::Model& model) {
     auto data = std::make_shared<GltfModel>();
     std::vector<Material> materials = ConvertMaterials(model);
@@ -585,6 +726,7 @@ std::shared_ptr<GltfModel> Convert(const tinygltf::Model& model) {
         }
     }
 
+    PoseSkins(model, *data);
     for (std::size_t i = 0; i < model.animations.size(); ++i) {
         data->clips.push_back(ConvertAnimation(model, static_cast<int>(i)));
     }
@@ -640,11 +782,16 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
         auto [index, under] = pending.back();
         pending.pop_back();
         const NodeData& node = data->nodes[index];
-        SceneObject* object = engine.CreateObject(node.name, under);
+        // A skinned node hangs from the model's root, untransformed: its mesh
+        // is posed in the scene's frame (its children go with it: a skinned
+        // node seldom has any).
+        SceneObject* object = engine.CreateObject(node.name, node.skinned ? &parent : under);
         objects[index] = object;
-        object->transform.SetLocalPosition(node.translation);
-        object->transform.SetLocalRotation(node.rotation);
-        object->transform.SetLocalScale(node.scale);
+        if (!node.skinned) {
+            object->transform.SetLocalPosition(node.translation);
+            object->transform.SetLocalRotation(node.rotation);
+            object->transform.SetLocalScale(node.scale);
+        }
         if (node.mesh >= 0 && !data->meshes[node.mesh].materials.empty()) {
             const MeshData& mesh = data->meshes[node.mesh];
             auto* renderer = object->Add<MeshRenderer>();

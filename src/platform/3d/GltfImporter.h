@@ -10,8 +10,11 @@
 // out), with its material's name ("Material<i>" when unnamed, "Default" without
 // one) and base colour factor (or the specular-glossiness extension's diffuse
 // factor); vertices at the mesh's default morph weights; each part holds its
-// own material instances. Reading the file (buffers, required extensions,
-// compressed, sparse and view-less data) is GltfReader's. The Mesh objects are
+// own material instances. A skinned mesh is shown as its joints pose it in
+// the file (each vertex by its weighted joints' world transforms times their
+// inverse bind matrices; the node's own transform ignored, as glTF defines),
+// in a mesh of its own: its node hangs from the parent untransformed. Reading the file (buffers,
+// required extensions, compressed, sparse and view-less data) is GltfReader's. The Mesh objects are
 // shared between the nodes that use the same glTF mesh and between imports of
 // the same file; their ray-cast hierarchies are queued for the background
 // builder (Mesh::BuildBvhsInBackground) by the import. The file's animations

@@ -21,6 +21,9 @@ struct GltfModel {
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1, 1, 1};
         int mesh = -1;
+        // A skinned mesh is placed by its joints, regardless of the node's
+        // own transform: its node stands at the model's origin (PoseSkins).
+        bool skinned = false;
         std::vector<int> children;
     };
 
@@ -28,6 +31,10 @@ struct GltfModel {
         std::shared_ptr<Mesh> mesh;
         std::vector<Material> materials;  // one per primitive of triangles
         std::vector<std::string> skipped; // the primitives of points or lines left out
+        // Per vertex, when a primitive is skinned (JOINTS_0 and WEIGHTS_0);
+        // zero weights for the vertices of one that is not. Read by the
+        // posing (PoseSkins), then cleared.
+        std::vector<Vec4> joints, weights;
     };
 
     struct ChannelData {

@@ -19,9 +19,11 @@ namespace ph {
 // kFormatVersion raised). Sizes are those of the 64-bit desktop build.
 #if defined(__GLIBCXX__) && UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(sizeof(GltfModel) == 5 * 24, "GltfModel changed: write the new fields");
-static_assert(sizeof(GltfModel::NodeData) == 32 + 12 + 16 + 12 + 4 + 4 + 24,
+// (A field small enough to fit in padding is not caught: NodeData's `skinned`
+// sits in the 4 bytes after `mesh`.)
+static_assert(sizeof(GltfModel::NodeData) == 32 + 12 + 16 + 12 + 4 + 1 + 3 + 24,
               "NodeData changed: write the new fields");
-static_assert(sizeof(GltfModel::MeshData) == 16 + 24 + 24, "MeshData changed");
+static_assert(sizeof(GltfModel::MeshData) == 16 + 24 + 24 + 24 + 24, "MeshData changed");
 static_assert(sizeof(GltfModel::ChannelData) == 16 + 24 + 24, "ChannelData changed");
 static_assert(sizeof(GltfModel::ClipData) == 32 + 8 + 24, "ClipData changed");
 static_assert(sizeof(Material) == 32 + 16 + 32 + 48 + 48, "Material changed");
@@ -218,6 +220,8 @@ std::shared_ptr<GltfModel> ReadModel(Reader& in) {
         for (std::size_t k = in.Count(8); k > 0; --k) {
             data.skipped.push_back(in.Text());
         }
+        data.joints = in.Array<Vec4>();
+        data.weights = in.Array<Vec4>();
         mesh.MarkChanged();
         std::int32_t hasHierarchy = in.I32();
         std::string hierarchy = in.Text();
@@ -238,6 +242,7 @@ std::shared_ptr<GltfModel> ReadModel(Reader& in) {
         node.rotation = in.Raw<Quat>();
         node.scale = in.Raw<Vec3>();
         node.mesh = in.Index(meshCount, "a node's mesh");
+        node.skinned = in.I32() != 0;
         for (std::size_t c = in.Count(4); c > 0; --c) {
             int child = in.Index(nodeCount, "a child node");
             if (child < 0) {
@@ -397,6 +402,8 @@ void ModelCacheFile::Write(const std::string& file, const Identity& source,
         for (const std::string& s : data.skipped) {
             out.Text(s);
         }
+        out.Array(data.joints);
+        out.Array(data.weights);
         // The ray-cast hierarchy when it is built (the next read then skips its build).
         std::string hierarchy;
         if (mesh.hasBvh()) {
@@ -412,6 +419,7 @@ void ModelCacheFile::Write(const std::string& file, const Identity& source,
         out.Raw(node.rotation);
         out.Raw(node.scale);
         out.I32(node.mesh);
+        out.I32(node.skinned ? 1 : 0);
         out.Array(node.children);
     }
     out.Array(model.roots);

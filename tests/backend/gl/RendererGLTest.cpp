@@ -228,6 +228,108 @@ TEST(GpuMeshTest, OutlineNormalsAreSharedWhereFacesMeetAndPointOutOfTheShape) {
     }
 }
 
+// Meshes closed round a volume and wound one way are told from the rest:
+// only those may have the faces turned from the camera left out.
+TEST(GpuMeshTest, AMeshIsClosedWhenEveryEdgeJoinsTwoTrianglesWoundAgainstEachOther) {
+    auto reversed = [](std::shared_ptr<Mesh> mesh, std::size_t from, std::size_t to) {
+        for (std::size_t t = from; t < to; t += 3) {
+            std::swap(mesh->submeshes[0][t + 1], mesh->submeshes[0][t + 2]);
+        }
+        return mesh;
+    };
+    auto plus = [](std::shared_ptr<Mesh> a, const std::shared_ptr<Mesh>& b, Vec3 offset) {
+        const auto first = static_cast<std::uint32_t>(a->vertices.size());
+        for (const Vec3& v : b->vertices) {
+            a->vertices.push_back(v + offset);
+        }
+        for (std::uint32_t i : b->submeshes[0]) {
+            a->submeshes[0].push_back(first + i);
+        }
+        return a;
+    };
+    auto sheet = std::make_shared<Mesh>(); // one triangle, both sides
+    sheet->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    sheet->submeshes = {{0, 1, 2, 0, 2, 1}};
+    auto far = SplitFacedBox(); // a box far from the origin
+    for (Vec3& v : far->vertices) {
+        v = v * 0.01f + Vec3(500, 0, 0);
+    }
+    using W = GpuMesh::Winding;
+    const struct {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        W expected;
+    } cases[] = {
+        {"box, faces apart", SplitFacedBox(), W::Outward},
+        {"box wound inward", reversed(SplitFacedBox(), 0, 36), W::Inward},
+        {"small box far away", far, W::Outward},
+        {"two boxes", plus(SplitFacedBox(), SplitFacedBox(), {2, 0, 0}), W::Outward},
+        {"box with one face turned over", reversed(SplitFacedBox(), 0, 6), W::Open},
+        {"box without a face",
+         [] {
+             auto m = SplitFacedBox();
+             m->submeshes[0].resize(30);
+             return m;
+         }(),
+         W::Open},
+        {"open plane", TwoSlotQuad(), W::Open},
+        {"sheet with both sides", sheet, W::Open},
+        {"a box inside out in a box",
+         plus(SplitFacedBox(), reversed(SplitFacedBox(), 0, 36), {0.1f, 0, 0}), W::Open},
+        {"boxes sharing an edge", plus(SplitFacedBox(), SplitFacedBox(), {1, 1, 0}), W::Open},
+    };
+    for (const auto& c : cases) {
+        std::vector<GpuMesh::Range> ranges;
+        EXPECT_EQ(GpuMesh::ClosedWinding(GpuMesh::FlatVertices(*c.mesh, ranges)), c.expected)
+            << c.name;
+    }
+}
+
+// A closed box with its near face red, its far face green and the rest blue,
+// straight ahead of the camera: the near face shows whether the box is
+// mirrored or not, drawn by itself or batched, and from inside the box its
+// far face shows (nothing is left out there). Mirrored through its middle,
+// the far face comes near.
+TEST_F(WorldTest, OnlyTheFacesTurnedFromTheCameraAreLeftOut) {
+    harness.OpenFixture("World", kWorldScreen);
+    auto box = SplitFacedBox();
+    std::vector<std::uint32_t> all = box->submeshes[0];
+    box->submeshes.clear();
+    for (std::size_t face = 0; face < 6; ++face) { // -x, +x, -y, +y, -z, +z
+        box->submeshes.emplace_back(all.begin() + face * 6, all.begin() + face * 6 + 6);
+    }
+    box->MarkChanged();
+    SceneObject* o = harness.engine.CreateObject("Box");
+    auto* r = o->Add<MeshRenderer>();
+    r->mesh = box;
+    r->materials = {Material("Side", {0, 0, 1, 1}), Material("Side", {0, 0, 1, 1}),
+                    Material("Side", {0, 0, 1, 1}), Material("Side", {0, 0, 1, 1}),
+                    Material("Near", {1, 0, 0, 1}), Material("Far", {0, 1, 0, 1})};
+    for (Material& m : r->materials) {
+        m.shader = "Unlit";
+    }
+    const struct {
+        const char* name;
+        Vec3 position, scale;
+        Rgba expected;
+    } cases[] = {
+        {"box", {0, 0, 4}, {1, 1, 1}, {255, 0, 0}},
+        {"mirrored box", {0, 0, 4}, {-1, 1, 1}, {255, 0, 0}},
+        {"box mirrored through its middle", {0, 0, 4}, {-1, -1, -1}, {0, 255, 0}},
+        {"camera inside the box", {0, 0, 1}, {8, 8, 8}, {0, 255, 0}},
+    };
+    for (const auto& c : cases) {
+        o->transform.SetLocalPosition(c.position);
+        o->transform.SetLocalScale(c.scale);
+        harness.Step();
+        for (int frame = 0; frame < 2; ++frame) { // by itself, then batched
+            Draw();
+            EXPECT_TRUE(Near(At(100, 200), c.expected.r, c.expected.g, c.expected.b))
+                << c.name << ", frame " << frame << ": " << At(100, 200);
+        }
+    }
+}
+
 TEST_F(WorldTest, ParticlesShowAsRoundDotsOfTheirColour) {
     harness.OpenFixture("Particles", R"({"objects": [
       {"name": "Camera", "tag": "MainCamera", "components": [
