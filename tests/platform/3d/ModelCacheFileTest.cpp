@@ -44,7 +44,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 std::string Describe(SceneObject& root) {
     std::ostringstream out;
     for (MeshRenderer* r : root.GetInChildren<MeshRenderer>()) {
-        out << r->object().name << ":";
+        const Vec3 at = r->object().transform.localPosition();
+        out << r->object().parent()->name << "/" << r->object().name << " at " << at.x << ","
+            << at.y << "," << at.z << ":";
         for (const Material& m : r->materials) {
             out << " " << m.name << "(" << m.color.r << "," << m.color.g << "," << m.color.b << ")";
         }
@@ -125,7 +127,27 @@ TEST(ModelCacheFileTest, AModelReadAgainComesFromItsConvertedCopy) {
     ModelCacheFile::Write(converted, *id, {}, *kept.model);
     GltfImporter::ClearCache();
     std::string served = Import(h, "models/m.glb");
-    EXPECT_NE(served.find("FromTheCopy:"), std::string::npos) << served;
+    EXPECT_NE(served.find("/FromTheCopy at"), std::string::npos) << served;
+}
+
+// A skinned mesh's posed copy and its node's place (under the model's root)
+// come back from the copy as the conversion made them.
+TEST(ModelCacheFileTest, ASkinnedModelComesBackAsConverted) {
+    Harness h;
+    h.UseFixtureAssets();
+    std::string gltf =
+        ReadFile(std::string(PH_TEST_FIXTURES) + "/../importing/real/SimpleSkin.gltf");
+    // A transform of the skinned node's own, which its joints override.
+    std::size_t node = gltf.find(R"({"skin":0,"mesh":0})");
+    ASSERT_NE(node, std::string::npos);
+    gltf.replace(node, 19, R"({"skin":0,"mesh":0,"translation":[5,0,0]})");
+    h.assets.Write("models/skin.gltf", gltf);
+    Settle(h.assets / "models/skin.gltf");
+    std::string first = Import(h, "models/skin.gltf");
+    ASSERT_NE(first.find("Model/Node0 at 0,0,0:"), std::string::npos) << first;
+    GltfImporter::ClearCache();
+    ASSERT_TRUE(fs::exists(ConvertedPath(h, "models/skin.gltf")));
+    EXPECT_EQ(Import(h, "models/skin.gltf"), first);
 }
 
 // Each way a converted copy can be unusable: the model is converted from its
@@ -227,7 +249,7 @@ TEST(ModelCacheFileTest, AChangedModelOrBufferFileIsConvertedAgain) {
     Settle(h.assets / "models/one.gltf", 2);
     GltfImporter::ClearCache();
     std::string third = Import(h, "models/one.gltf");
-    EXPECT_NE(third.find("Twig:"), std::string::npos) << third;
+    EXPECT_NE(third.find("/Twig at"), std::string::npos) << third;
 }
 
 // A model file modified within the last second may change again with the
