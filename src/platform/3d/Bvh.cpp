@@ -445,7 +445,9 @@ template <class T> bool TakeAll(std::string_view& in, std::vector<T>& values) {
         return false;
     }
     values.resize(static_cast<std::size_t>(n));
-    std::memcpy(values.data(), in.data(), values.size() * sizeof(T));
+    if (!values.empty()) {
+        std::memcpy(values.data(), in.data(), values.size() * sizeof(T));
+    }
     in.remove_prefix(values.size() * sizeof(T));
     return true;
 }

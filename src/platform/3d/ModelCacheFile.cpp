@@ -142,7 +142,9 @@ public:
     template <class T> std::vector<T> Array() {
         std::size_t n = Count(sizeof(T));
         std::vector<T> values(n);
-        std::memcpy(values.data(), data_ + at_, n * sizeof(T));
+        if (n > 0) {
+            std::memcpy(values.data(), data_ + at_, n * sizeof(T));
+        }
         at_ += n * sizeof(T);
         return values;
     }
