@@ -1,8 +1,9 @@
 /* The floor under a whole headless start of the game: a process that loads
  * the shared libraries the headless game loads (SQLite, the C++ runtime, the
- * maths library: `ldd paintedherd`; no SDL, which the headless game never
- * loads), opens the data directory's Scene.db, reads its catalog once (an open
- * alone reads nothing) and closes it.
+ * maths library, the compressed-geometry decoders when the game links them:
+ * `ldd paintedherd`; no SDL, which the headless game never loads), opens
+ * the data directory's Scene.db, reads its catalog once (an open alone reads
+ * nothing) and closes it.
  *
  *   process_floor <data-dir>
  */

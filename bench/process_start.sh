@@ -8,10 +8,12 @@
 #            opens Scene.db, reads its catalog, closes it; bench/process_floor.c)
 #
 # Warm start: the data directory is prepared by one run first (the shipped
-# Scene.db copied, the scene's table made), then the game and the floor are run
+# Scene.db copied, the scene's table made, the models' converted copies
+# written to cache/models), then the game and the floor are run
 # in turns, <runs> times each; min and median of each are compared. First
 # start: a fresh data directory every time (the copy of the shipped database
-# included), in turns with the floor on a fresh directory, reported apart. Defaults: build/release, 50 runs, Scene6.
+# and the models' conversion included), in turns with the floor on a fresh
+# directory, reported apart. TMPDIR=/dev/shm leaves the disk's syncs out. Defaults: build/release, 50 runs, Scene6.
 set -euo pipefail
 
 build=${1:-build/release}

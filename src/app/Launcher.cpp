@@ -11,6 +11,7 @@
 #include "database/GameDatabase.h"
 #include "home/SceneFacts.h"
 #include "home/SoundSwitch.h"
+#include "platform/3d/GltfModelCache.h"
 #include "platform/EngineTypes.h"
 #include "platform/ads/SimulatedAdProvider.h"
 #include "platform/base/Log.h"
@@ -350,9 +351,11 @@ int Launcher::Main(int argc, const char* const* argv) {
     int status = !options->headless && WindowedRunStorage() ? WindowedRunStorage()(*options)
                                                             : RunHeadless(*options);
     // Every save handed to the database thread lands, and the kept connections
-    // close (their log copied into Scene.db), while the data directory is ours.
+    // close while the data directory is ours. A small log stays beside
+    // Scene.db: its commits are synced already (DbConnections).
     DbThread::WaitIdle();
-    DbConnections::CloseIdle();
+    DbConnections::CloseIdle(DbConnections::kKeepSmallLog);
+    GltfModelCache::WriteBuiltHierarchies();
     Log::SetFile(""); // writes the counts of repeated lines
     return status;
 }

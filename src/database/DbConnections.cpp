@@ -62,7 +62,13 @@ void Close(sqlite3* connection, bool stale) {
     }
 }
 
-void CloseIdleOf(Pool& pool) {
+// Whether the log beside `path` is at most `bytes` long (no log: yes).
+bool LogAtMost(const std::string& path, long long bytes) {
+    struct stat st {};
+    return ::stat((path + "-wal").c_str(), &st) != 0 || st.st_size <= bytes;
+}
+
+void CloseIdleOf(Pool& pool, DbConnections::LogAtClose log = DbConnections::kCopyLogBack) {
     std::vector<Kept> idle;
     {
         std::lock_guard lock(pool.mutex);
@@ -75,6 +81,10 @@ void CloseIdleOf(Pool& pool) {
         dev_t device = 0;
         ino_t inode = 0;
         bool same = Identity(k.path, device, inode) && device == k.device && inode == k.inode;
+        if (same && k.inLog && log == DbConnections::kKeepSmallLog &&
+            LogAtMost(k.path, DbConnections::kKeptLogBytes)) {
+            sqlite3_db_config(k.connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
         Close(k.connection, !same);
     }
 }
@@ -225,8 +235,8 @@ void DbConnections::Give(sqlite3* connection) {
     Close(connection, false);
 }
 
-void DbConnections::CloseIdle() {
-    CloseIdleOf(ThePool());
+void DbConnections::CloseIdle(LogAtClose log) {
+    CloseIdleOf(ThePool(), log);
 }
 
 int DbConnections::IdleCount() {

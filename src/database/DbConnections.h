@@ -13,7 +13,11 @@
 //   The log is copied back into the file (checkpointed, two syncs) by a
 //   commit on the database thread (DbThread) that takes it past 1000 pages,
 //   never by a commit in a frame, and when the last connection closes at the
-//   end of the run, which removes the log.
+//   end of the run, which removes the log. The game's own end of the run
+//   (CloseIdle(kKeepSmallLog)) leaves a log of up to kKeptLogBytes in place
+//   instead: it holds only commits that are synced already, so copying it
+//   back would cost two syncs for no durability, and the next run's commits
+//   append to it without writing and syncing a new log's header and directory.
 // - A file that is not a database is opened as it is (no journal change), so
 //   that its check (GameDatabase) can report and move it aside.
 // Kept connections are checked against the file on each take: a file replaced,
@@ -48,7 +52,11 @@ public:
     static void Give(sqlite3* connection);
     // Closes every kept connection (= at the end of the run, before the data
     // directory's lock goes; tests between data directories). Taken ones stay.
-    static void CloseIdle();
+    // The last close copies the log back into the file and removes it; with
+    // kKeepSmallLog, only a log longer than kKeptLogBytes.
+    enum LogAtClose { kCopyLogBack, kKeepSmallLog };
+    static constexpr long long kKeptLogBytes = 1024 * 1024;
+    static void CloseIdle(LogAtClose log = kCopyLogBack);
     // Connections kept idle now (tests).
     static int IdleCount();
 };

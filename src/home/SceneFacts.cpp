@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/storage/AssetReader.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -55,16 +57,61 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return v;
 }
 
+#ifndef __EMSCRIPTEN__
+// The first `count` bytes of an asset (fewer when it is shorter) and its
+// size, read here: a .glb's JSON chunk is a few kilobytes at its start, where
+// the whole file is its meshes too (the gallery reads one for every scene).
+std::optional<std::vector<std::uint8_t>> ReadAssetStart(const std::string& relativePath,
+                                                        std::size_t count, std::size_t& size) {
+    std::string full = Paths::AssetsPath() + relativePath;
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
+    std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (end < 0) {
+        Log::Warning(
+            "SceneFacts: cannot read " + relativePath + ": " +
+            (Files::Exists(full) ? "cannot read shipped asset " : "cannot open shipped asset ") +
+            full);
+        return std::nullopt;
+    }
+    size = static_cast<std::size_t>(end);
+    std::vector<std::uint8_t> bytes(std::min(count, size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()))) {
+        Log::Warning("SceneFacts: cannot read " + relativePath + ": cannot read shipped asset " +
+                     full);
+        return std::nullopt;
+    }
+    return bytes;
+}
+#endif
+
 // The JSON of a .glb (its first chunk) or of a .gltf.
 std::optional<nlohmann::json> ReadModelJson(const std::string& path) {
+#ifdef __EMSCRIPTEN__
     auto bytes = ReadAsset(path);
     if (!bytes) {
         return std::nullopt;
     }
+    const std::size_t size = bytes->size();
+#else
+    // The header and the first chunk's header first, then the JSON chunk alone.
+    std::size_t size = 0;
+    auto bytes = ReadAssetStart(path, 20, size);
+    if (bytes && bytes->size() >= 20 && std::memcmp(bytes->data(), "glTF", 4) == 0 &&
+        U32(*bytes, 12) <= size - 20) {
+        bytes = ReadAssetStart(path, 20 + std::size_t{U32(*bytes, 12)}, size);
+    } else if (bytes && (bytes->size() < 4 || std::memcmp(bytes->data(), "glTF", 4) != 0)) {
+        bytes = ReadAssetStart(path, size, size); // a .gltf: all of it
+    }
+    if (!bytes) {
+        return std::nullopt;
+    }
+#endif
     const std::vector<std::uint8_t>& b = *bytes;
     if (b.size() >= 4 && std::memcmp(b.data(), "glTF", 4) == 0) {
         constexpr std::uint32_t kJsonChunk = 0x4E4F534A;
-        if (b.size() < 20 || U32(b, 16) != kJsonChunk || U32(b, 12) > b.size() - 20) {
+        if (b.size() < 20 || U32(b, 16) != kJsonChunk || U32(b, 12) > size - 20) {
             Log::Warning("SceneFacts: " + path + " has no JSON chunk");
             return std::nullopt;
         }

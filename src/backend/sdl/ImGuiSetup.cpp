@@ -29,19 +29,14 @@ ImGuiSetup::ImGuiSetup(SDL_Window* window, SDL_GLContext context, const std::str
     if (fontScale_ < 1.0f) {
         fontScale_ = 1.0f;
     }
+    // The font (megabytes of glyphs) is read at the first frame of the GUI,
+    // the console's, not here: most runs never show it.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(fontFile, ec)) {
-        ImFont* font =
-            io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPoints * fontScale_, nullptr,
-                                         io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
-        fontLoaded_ = font != nullptr;
-    }
-    if (!fontLoaded_) {
-        Log::Warning("console font '" + fontFile +
-                     "' not found (fonts-wqy-microhei); Chinese captions show as '?'");
-        ImFontConfig config;
-        config.SizePixels = kFontPoints * fontScale_;
-        io.Fonts->AddFontDefault(&config);
+    fontLoaded_ = std::filesystem::is_regular_file(fontFile, ec);
+    if (fontLoaded_) {
+        fontFile_ = fontFile;
+    } else {
+        AddDefaultFont(fontFile);
     }
     io.FontGlobalScale = 1.0f / fontScale_;
 
@@ -55,6 +50,14 @@ ImGuiSetup::ImGuiSetup(SDL_Window* window, SDL_GLContext context, const std::str
         ImGui::DestroyContext();
         throw std::runtime_error("ImGui: the OpenGL3 backend does not start");
     }
+}
+
+void ImGuiSetup::AddDefaultFont(const std::string& fontFile) {
+    Log::Warning("console font '" + fontFile +
+                 "' not found (fonts-wqy-microhei); Chinese captions show as '?'");
+    ImFontConfig config;
+    config.SizePixels = kFontPoints * fontScale_;
+    ImGui::GetIO().Fonts->AddFontDefault(&config);
 }
 
 ImGuiSetup::~ImGuiSetup() {
@@ -74,7 +77,24 @@ void ImGuiSetup::BeginFrame() {
     if (inFrame_) {
         return;
     }
-    ImGui_ImplOpenGL3_NewFrame();
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    if (!fontFile_.empty()) {
+        std::string file = std::move(fontFile_);
+        fontFile_.clear();
+        if (!fonts.AddFontFromFileTTF(file.c_str(), kFontPoints * fontScale_, nullptr,
+                                      fonts.GetGlyphRangesChineseSimplifiedCommon())) {
+            fontLoaded_ = false;
+            AddDefaultFont(file);
+        }
+    }
+    bool firstFrame = !fonts.IsBuilt();
+    ImGui_ImplOpenGL3_NewFrame(); // the first one builds the atlas and makes its texture
+    if (firstFrame) {
+        // The atlas is in its texture: its pixels and the font's bytes are
+        // not needed on this side any more.
+        fonts.ClearTexData();
+        fonts.ClearInputData();
+    }
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     inFrame_ = true;

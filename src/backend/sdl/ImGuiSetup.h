@@ -33,10 +33,14 @@ public:
     // A frame ended since the last Render: Render will draw.
     bool hasDrawData() const { return hasDrawData_; }
 
+    // The console font's file was found (its glyphs are read at the first frame).
     bool fontLoaded() const { return fontLoaded_; }
     static constexpr float kFontPoints = 20.0f; // = 20 points
 
 private:
+    void AddDefaultFont(const std::string& fontFile);
+
+    std::string fontFile_; // the console font, until the first frame adds it
     bool inFrame_ = false;
     bool hasDrawData_ = false;
     bool fontLoaded_ = false;

@@ -2,22 +2,60 @@
 
 #include <stb_truetype.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
 namespace ph {
 
-FontAtlas::FontAtlas(const std::string& fontFile) : info_(std::make_unique<stbtt_fontinfo>()) {
+FontAtlas::FontData::~FontData() {
+    if (mapped) {
+        ::munmap(const_cast<unsigned char*>(bytes), size);
+    }
+}
+
+// The font file mapped read-only: only the tables and glyphs the text uses
+// are ever read into memory (a font with every CJK glyph is megabytes), and
+// those pages are the file's, shared and dropped under pressure. Read whole
+// where it cannot be mapped.
+void FontAtlas::Load(const std::string& fontFile) {
+    int fd = ::open(fontFile.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* map =
+            ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            font_.bytes = static_cast<const unsigned char*>(map);
+            font_.size = static_cast<std::size_t>(st.st_size);
+            font_.mapped = true;
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (font_.mapped) {
+        return;
+    }
     std::ifstream in(fontFile, std::ios::binary | std::ios::ate);
     std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    fontData_.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    font_.copy.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     in.seekg(0);
-    if (size <= 0 || !in.read(reinterpret_cast<char*>(fontData_.data()), size)) {
+    if (size <= 0 || !in.read(reinterpret_cast<char*>(font_.copy.data()), size)) {
         throw std::runtime_error("font '" + fontFile + "' cannot be read");
     }
-    int offset = stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(info_.get(), fontData_.data(), offset)) {
+    font_.bytes = font_.copy.data();
+    font_.size = font_.copy.size();
+}
+
+FontAtlas::FontAtlas(const std::string& fontFile) : info_(std::make_unique<stbtt_fontinfo>()) {
+    Load(fontFile);
+    int offset = stbtt_GetFontOffsetForIndex(font_.bytes, 0);
+    if (offset < 0 || !stbtt_InitFont(info_.get(), font_.bytes, offset)) {
         throw std::runtime_error("font '" + fontFile + "' is no TrueType font");
     }
     scale_ = stbtt_ScaleForPixelHeight(info_.get(), kBasePixels);

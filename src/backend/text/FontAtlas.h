@@ -56,8 +56,20 @@ public:
 
 private:
     void Rasterise(char32_t codepoint, Glyph& glyph);
+    void Load(const std::string& fontFile);
 
-    std::vector<unsigned char> fontData_;
+    // The font file's bytes: mapped, or a copy read where mapping fails.
+    struct FontData {
+        const unsigned char* bytes = nullptr;
+        std::size_t size = 0;
+        bool mapped = false;
+        std::vector<unsigned char> copy;
+        FontData() = default;
+        FontData(const FontData&) = delete;
+        FontData& operator=(const FontData&) = delete;
+        ~FontData();
+    };
+    FontData font_;
     std::unique_ptr<stbtt_fontinfo> info_;
     float scale_ = 1;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;

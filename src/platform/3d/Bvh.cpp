@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 
@@ -417,6 +418,117 @@ void Bvh::Build(const std::vector<Vec3>& vertices,
 std::size_t Bvh::memoryBytes() const {
     return nodes_.capacity() * sizeof(Node) + packets_.capacity() * sizeof(Packet) +
            firstOfSubmesh_.capacity() * sizeof(std::uint32_t);
+}
+
+// [SECTION] As bytes
+
+namespace {
+
+template <class T> void Append(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+template <class T> void AppendAll(std::string& out, const std::vector<T>& values) {
+    Append<std::uint64_t>(out, values.size());
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+template <class T> bool Take(std::string_view& in, T& value) {
+    if (in.size() < sizeof(T)) {
+        return false;
+    }
+    std::memcpy(&value, in.data(), sizeof(T));
+    in.remove_prefix(sizeof(T));
+    return true;
+}
+template <class T> bool TakeAll(std::string_view& in, std::vector<T>& values) {
+    std::uint64_t n = 0;
+    if (!Take(in, n) || n > in.size() / sizeof(T)) {
+        return false;
+    }
+    values.resize(static_cast<std::size_t>(n));
+    if (!values.empty()) {
+        std::memcpy(values.data(), in.data(), values.size() * sizeof(T));
+    }
+    in.remove_prefix(values.size() * sizeof(T));
+    return true;
+}
+
+} // namespace
+
+void Bvh::Write(std::string& out) const {
+    Append<std::uint64_t>(out, triangleCount_);
+    Append<std::int32_t>(out, depth_);
+    AppendAll(out, nodes_);
+    AppendAll(out, packets_);
+    AppendAll(out, firstOfSubmesh_);
+}
+
+bool Bvh::Read(std::string_view in, const std::vector<std::vector<std::uint32_t>>& submeshes) {
+    auto refuse = [this] {
+        *this = Bvh();
+        return false;
+    };
+    std::uint64_t triangles = 0;
+    std::int32_t depth = 0;
+    if (!Take(in, triangles) || !Take(in, depth) || !TakeAll(in, nodes_) ||
+        !TakeAll(in, packets_) || !TakeAll(in, firstOfSubmesh_) || !in.empty()) {
+        return refuse();
+    }
+    // The submeshes' first triangles as Build numbers them.
+    std::uint64_t total = 0;
+    std::vector<std::uint32_t> firsts;
+    for (const std::vector<std::uint32_t>& indices : submeshes) {
+        firsts.push_back(static_cast<std::uint32_t>(total));
+        total += indices.size() / 3;
+    }
+    if (triangles == 0) {
+        // Build leaves nothing for a mesh without a sound triangle.
+        return nodes_.empty() && packets_.empty() && firstOfSubmesh_.empty() ? true : refuse();
+    }
+    if (triangles > total || firstOfSubmesh_ != firsts || nodes_.empty() ||
+        packets_.size() != (triangles + 3) / 4 || depth < 1 || depth > kStackSize / 3) {
+        return refuse();
+    }
+    for (const Packet& packet : packets_) {
+        for (std::uint32_t source : packet.source) {
+            if (source >= total) {
+                return refuse();
+            }
+        }
+    }
+    // Children come after their parents (as Build lays them out), so the
+    // nodes form no cycle and one pass finds each node's depth.
+    std::vector<int> levels(nodes_.size(), 0);
+    levels[0] = 1;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if (levels[i] == 0 || levels[i] >= depth) {
+            return refuse(); // not reached from the root, or deeper than said
+        }
+        const Node& node = nodes_[i];
+        for (int k = 0; k < 4; ++k) {
+            std::uint32_t child = node.child[k], count = node.count[k];
+            if (count > 0) {
+                if (child > triangles || count > triangles - child) {
+                    return refuse();
+                }
+            } else if (child > i && child < nodes_.size()) {
+                if (levels[child] != 0) {
+                    return refuse(); // reached twice
+                }
+                levels[child] = levels[i] + 1;
+            } else {
+                // An unused slot: its box inside out, so that no ray enters it.
+                for (int axis = 0; axis < 3; ++axis) {
+                    if (child != 0 || !(node.planes[2 * axis][k] == INFINITY) ||
+                        !(node.planes[2 * axis + 1][k] == -INFINITY)) {
+                        return refuse();
+                    }
+                }
+            }
+        }
+    }
+    triangleCount_ = static_cast<std::size_t>(triangles);
+    depth_ = depth;
+    return true;
 }
 
 // [SECTION] Queries

@@ -14,6 +14,8 @@
 #include "platform/base/Math.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ph {
@@ -51,6 +53,14 @@ public:
     // 1 / direction per axis, with a large finite stand-in for 1 / 0 (so that
     // 0 × it makes no NaN), as the box tests use it.
     static Vec3 InverseDirection(const Vec3& direction);
+
+    // The built hierarchy as bytes (for a file of converted models), and
+    // back: Read takes bytes that Write made for a mesh of these vertices
+    // and submeshes, checking that every node, leaf and triangle number lies
+    // within the hierarchy and that it is no deeper than a cast can walk;
+    // false (and the hierarchy left empty) otherwise.
+    void Write(std::string& out) const;
+    bool Read(std::string_view bytes, const std::vector<std::vector<std::uint32_t>>& submeshes);
 
     std::size_t nodeCount() const { return nodes_.size(); }
     std::size_t triangleCount() const { return triangleCount_; }

@@ -2,6 +2,7 @@
 
 #include "platform/3d/Animation.h"
 #include "platform/3d/Collider.h"
+#include "platform/3d/GltfModel.h"
 #include "platform/3d/GltfModelCache.h"
 #include "platform/3d/GltfReader.h"
 #include "platform/3d/Material.h"
@@ -24,53 +25,6 @@
 #include <tiny_gltf.h>
 
 namespace ph {
-
-// [SECTION] Model description (what a file holds, before objects are made)
-
-// Kept by GltfModelCache, by file. Its parts are nested in it so that, named
-// by the cache's header, it holds no file-local type.
-struct GltfModel {
-    struct NodeData {
-        std::string name;
-        Vec3 translation{0, 0, 0};
-        Quat rotation{1, 0, 0, 0};
-        Vec3 scale{1, 1, 1};
-        int mesh = -1;
-        // A skinned mesh is placed by its joints, regardless of the node's
-        // own transform: its node stands at the model's origin (PoseSkins).
-        bool skinned = false;
-        std::vector<int> children;
-    };
-
-    struct MeshData {
-        std::shared_ptr<Mesh> mesh;
-        std::vector<Material> materials;  // one per primitive of triangles
-        std::vector<std::string> skipped; // the primitives of points or lines left out
-        // Per vertex, when a primitive is skinned (JOINTS_0 and WEIGHTS_0);
-        // zero weights for the vertices of one that is not. Read by the
-        // posing (PoseSkins), then cleared.
-        std::vector<Vec4> joints, weights;
-    };
-
-    struct ChannelData {
-        int node = -1;
-        AnimationPath path = AnimationPath::Translation;
-        AnimationInterpolation interpolation = AnimationInterpolation::Linear;
-        std::vector<float> times;
-        std::vector<Vec4> values;
-    };
-
-    struct ClipData {
-        std::string name;
-        float duration = 0;
-        std::vector<ChannelData> channels;
-    };
-
-    std::vector<NodeData> nodes;
-    std::vector<int> roots; // of the default scene
-    std::vector<MeshData> meshes;
-    std::vector<ClipData> clips;
-};
 
 namespace {
 
@@ -786,7 +740,17 @@ std::shared_ptr<const GltfModel> Parse(const GltfModelCache::File& file) {
     tinygltf::Model model;
     try {
         GltfReader::Read({file.bytes, file.binary, file.path, file.assetsRoot}, model);
-        return Convert(model);
+        std::shared_ptr<GltfModel> data = Convert(model);
+        // The buffer files read beside the model: a converted copy kept on
+        // disk is stale once any of them changes.
+        for (const tinygltf::Buffer& buffer : model.buffers) {
+            if (!buffer.uri.empty() && buffer.uri.rfind("data:", 0) != 0) {
+                data->externalFiles.push_back((std::filesystem::path(file.path).parent_path() /
+                                               GltfReader::UrlDecoded(buffer.uri))
+                                                  .string());
+            }
+        }
+        return data;
     } catch (const std::exception& e) {
         throw std::runtime_error(file.assetPath + ": " + e.what());
     }

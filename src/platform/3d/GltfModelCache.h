@@ -2,8 +2,10 @@
 // The model files of the glTF importer (GltfImporter): read from the assets
 // directory, turned into a model by the importer's parser, and kept by path,
 // size and modification time, so that a file imported again is neither read
-// nor converted again until it changes. A prefetch reads a file on a worker
-// thread ahead of its import.
+// nor converted again until it changes; a converted copy of each is also
+// written to the data directory, and a later run reads that copy instead of
+// the model file while the file is unchanged (ModelCacheFile). A prefetch
+// reads a file on a worker thread ahead of its import.
 //
 // A model path that leads outside the assets directory (in its resolved form:
 // symbolic links followed, so "--assets ." confines alike), a file that is not a
@@ -40,12 +42,22 @@ public:
     // that read instead of starting its own, and raises its errors. Does
     // nothing for a model being read already.
     static void Prefetch(const std::string& assetPath, Parser parse);
-    // Forgets every model kept (after waiting for reads still running).
+    // Writes the converted copies that lack ray-cast hierarchies again, with
+    // them, where all of a copy's meshes have theirs built by now (at the end
+    // of the run: the next run then builds none). Waits for the writes of
+    // copies under way first.
+    static void WriteBuiltHierarchies();
+    // Forgets every model kept (after waiting for reads and the writes of
+    // converted copies still running, and WriteBuiltHierarchies).
     static void Clear();
 
     // Model paths below this folder ("imports/<scene>/...") are read from the
     // data directory, where imported models are kept, and confined to it.
     static constexpr const char* kImports = "imports/";
+    // The data directory's folder of converted copies of the models read
+    // (ModelCacheFile), read instead of the model file while that is
+    // unchanged. Not kept in the browser build.
+    static constexpr const char* kConvertedFolder = "cache/models";
     static bool IsImported(const std::string& assetPath);
     // The directory a model path is relative to: the data directory for
     // imported models, else the assets directory.

@@ -199,6 +199,15 @@ const Bvh& Mesh::bvh() const {
     return bvh_->bvh;
 }
 
+void Mesh::UseBuiltBvh(Bvh built) {
+    WaitForBackgroundBuild();
+    auto slot = std::make_shared<BvhSlot>();
+    slot->bvh = std::move(built);
+    std::call_once(slot->built, [] {});
+    slot->done.store(true, std::memory_order_release);
+    bvh_ = std::move(slot);
+}
+
 bool Mesh::hasBvh() const {
     return bvh_->done.load(std::memory_order_acquire);
 }

@@ -51,6 +51,10 @@ public:
     // build has it (or is under way: then this waits for it). Thread-safe.
     const Bvh& bvh() const;
     bool hasBvh() const; // built (bvh() returns at once)
+    // Takes a hierarchy built for exactly these vertices and submeshes (one
+    // read back from a file) in place of building it; only before the mesh
+    // is shared or queued for a build.
+    void UseBuiltBvh(Bvh built);
     // The nearest triangle the ray (local space) meets within maxDistance, by
     // the hierarchy; while the background builder has it, by testing the
     // triangles one by one, so that no cast waits for a build.
