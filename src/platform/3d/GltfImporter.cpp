@@ -532,34 +532,6 @@ ClipData ConvertAnimation(const tinygltf::Model& model, int index) {
 
 // [SECTION] Skins: a skinned mesh at the pose its joints have in the file
 
-// A node's transform in the file's (right-handed) frame.
-Mat4 FileMatrix(const tinygltf::Node& n) {
-    if (n.matrix.size() == 16) {
-        Mat4 m;
-        for (int c = 0; c < 4; ++c) {
-            for (int r = 0; r < 4; ++r) {
-                m[c][r] = static_cast<float>(n.matrix[c * 4 + r]);
-            }
-        }
-        return m;
-    }
-    Mat4 m(1.0f);
-    if (n.translation.size() == 3) {
-        m = glm::translate(m, Vec3(n.translation[0], n.translation[1], n.translation[2]));
-    }
-    if (n.rotation.size() == 4) {
-        Quat q(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-               static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]));
-        if (glm::length(q) > 0) {
-            m = m * glm::mat4_cast(glm::normalize(q));
-        }
-    }
-    if (n.scale.size() == 3) {
-        m = glm::scale(m, Vec3(n.scale[0], n.scale[1], n.scale[2]));
-    }
-    return m;
-}
-
 // Each skinned node gets its mesh as the joints pose it, in the scene's frame
 // (so the node itself is drawn untransformed): each vertex moved by the
 // weighted sum of its joints' world transform times their inverse bind
@@ -583,7 +555,7 @@ void PoseSkins(const tinygltf::Model& model, GltfModel& data) {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             int parent = parentOf[*it];
             world[*it] = (parent >= 0 && known[parent] ? world[parent] : Mat4(1.0f)) *
-                         FileMatrix(model.nodes[*it]);
+                         GltfReader::NodeMatrix(model.nodes[*it]);
             known[*it] = true;
         }
         return world[node];

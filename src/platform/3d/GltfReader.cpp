@@ -689,4 +689,31 @@ std::string GltfReader::UrlDecoded(const std::string& uri) {
     return out;
 }
 
+Mat4 GltfReader::NodeMatrix(const tinygltf::Node& n) {
+    if (n.matrix.size() == 16) {
+        Mat4 m;
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                m[c][r] = static_cast<float>(n.matrix[c * 4 + r]);
+            }
+        }
+        return m;
+    }
+    Mat4 m(1.0f);
+    if (n.translation.size() == 3) {
+        m = glm::translate(m, Vec3(n.translation[0], n.translation[1], n.translation[2]));
+    }
+    if (n.rotation.size() == 4) {
+        Quat q(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+               static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]));
+        if (glm::length(q) > 0) {
+            m = m * glm::mat4_cast(glm::normalize(q));
+        }
+    }
+    if (n.scale.size() == 3) {
+        m = glm::scale(m, Vec3(n.scale[0], n.scale[1], n.scale[2]));
+    }
+    return m;
+}
+
 } // namespace ph

@@ -16,13 +16,16 @@
 // URI", "not found", "outside the assets directory", "requires the extension
 // X, which is not supported", "malformed glTF: ...".
 
+#include "platform/base/Math.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tinygltf {
 class Model;
-}
+class Node;
+} // namespace tinygltf
 
 namespace ph {
 
@@ -49,6 +52,10 @@ public:
     // A file reference of the model (a buffer's or an image's uri) as a path:
     // its %XX escapes decoded.
     static std::string UrlDecoded(const std::string& uri);
+
+    // A node's local transform in the file's (right-handed) frame: its matrix,
+    // or its translation, rotation and scale.
+    static Mat4 NodeMatrix(const tinygltf::Node& node);
 };
 
 } // namespace ph
