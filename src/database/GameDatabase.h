@@ -74,7 +74,8 @@ public:
     // file is then switched to SQLite's write-ahead log (journal_mode=WAL,
     // kept in the file; not in the browser build): a commit is one sync of
     // the log, Scene.db-wal and Scene.db-shm stand beside the file while it is
-    // open, and the last close of the run copies the log back and removes it.
+    // open; the game's last close leaves a short log in place (its commits
+    // are synced) and copies a long one back (DbConnections::CloseIdle).
     static void CreateDataBase(std::string& dbPath, std::unique_ptr<DbAccess>& db,
                                std::string_view fileName = kFileName);
     // Writes the shipped assets' fileName to dbPath, read through the background
