@@ -3,6 +3,8 @@
 
 #include "guide/NewUserGuilde.h"
 #include "../colouring/ColouringFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
 
 namespace ph::test {
 namespace {
@@ -57,6 +59,42 @@ TEST_F(GuideTest, LaterVisitsShowNoOverlayAndResumeTheStage) {
     gm = h.engine.FindComponent<GameManager>();
     EXPECT_FALSE(Guide().guildeStepOne);
     EXPECT_FALSE(Guide().guildeStepTwo);
+}
+
+// The overlays lie over the model, never over a control the player may need
+// while reading them, upright and turned.
+TEST_F(GuideTest, NoOverlayCoversAButton) {
+    auto box = [](SceneObject& object) {
+        Vec3 c[4];
+        object.Get<UiRect>()->GetWorldCorners(c);
+        return Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+    };
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        const Rect both = a.Intersect(b);
+        return both.width > 0 && both.height > 0;
+    };
+    const Vec2 screens[] = {{540, 960}, {1080, 1920}, {1170, 2532}, {960, 540}, {2532, 1170}};
+    for (Vec2 screen : screens) {
+        SCOPED_TRACE(testing::Message() << "screen " << screen.x << "x" << screen.y);
+        KeyValueStore::DeleteAll();
+        h.engine.screenSize = screen;
+        SeedDatabase("Scene1");
+        Open("Scene1");
+        h.Step();
+        for (const char* step : {"one", "two"}) {
+            SCOPED_TRACE(step);
+            SceneObject* overlay =
+                step[1] == 'n' ? Guide().guildeStepOne.get() : Guide().guildeStepTwo.get();
+            ASSERT_NE(overlay, nullptr);
+            const Rect band = box(*overlay);
+            for (Button* button : h.engine.FindComponents<Button>()) {
+                EXPECT_FALSE(overlaps(band, box(button->object())))
+                    << button->object().name << " is under the overlay";
+            }
+            Select(gm->allMaterials[0]->name);
+            h.Step();
+        }
+    }
 }
 
 } // namespace
