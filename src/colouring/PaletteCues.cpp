@@ -5,6 +5,7 @@
 #include "platform/3d/MeshRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 
@@ -152,17 +153,23 @@ void PaletteCues::ShowFade() {
     if (!fade || !view) {
         return;
     }
-    // Shown while a palette button's right edge lies beyond the view's.
+    // Shown while a palette button lies beyond the view's end the palette
+    // scrolls towards: its right end, or its lower end when it only scrolls
+    // up and down (the side palette of a landscape screen).
+    const ScrollView* scroll = object().Get<ScrollView>();
+    const bool down = scroll && scroll->vertical && !scroll->horizontal;
     Vec3 corners[4];
     view->GetWorldCorners(corners);
     const float viewRight = corners[2].x;
+    const float viewBottom = corners[0].y;
     bool beyond = false;
     for (const Swatch& swatch : swatches_) {
         SceneObject* button = swatch.button.get();
         if (const UiRect* rect = button ? button->Get<UiRect>() : nullptr;
             rect && !button->pendingDestroy()) {
             rect->GetWorldCorners(corners);
-            beyond = beyond || corners[2].x > viewRight + 1;
+            beyond =
+                beyond || (down ? corners[0].y < viewBottom - 1 : corners[2].x > viewRight + 1);
         }
     }
     if (fade->activated() != beyond) {

@@ -2,8 +2,9 @@
 // What the palette tells at a glance, on the palette's scroll view: each
 // palette button's count of parts left to paint (its text "LeftCount"), a light
 // ring inside the swatches too dark to tell from one another ("Ring", drawn
-// only for them), and a fade at the palette's right end ("ScrollFade") while
-// buttons lie beyond it. Runs each frame; changes a text only when its count
+// only for them), and a fade at the end the palette scrolls to ("ScrollFade":
+// its right end, or its lower end on a landscape screen) while buttons lie
+// beyond it. Runs each frame; changes a text only when its count
 // changes.
 
 #include "platform/core/Behaviour.h"

@@ -12,6 +12,7 @@
 #include "platform/3d/Camera.h"
 #include "platform/ViewFraming.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollView.h"
 #include "rewards/ButtonOfPoint.h"
 
 namespace ph::test {
@@ -188,6 +189,28 @@ TEST_F(ViewHelpTest, ThePaletteCountsPartsLeftRingsDarkSwatchesAndShowsItScrolls
     Open("Scene2");
     h.Step();
     EXPECT_TRUE(h.engine.FindByName(PaletteCues::kScrollFade)) << "buttons lie beyond the right";
+    h.engine.FindByName("Scrollview")->Get<ScrollView>()->ScrollBy({-5000, 0});
+    h.Step();
+    EXPECT_FALSE(h.engine.FindByName(PaletteCues::kScrollFade)) << "scrolled to the end";
+
+    // Turned to landscape the palette runs down the right side and scrolls
+    // down: the fade lies across its lower end.
+    h.engine.screenSize = {960, 540};
+    SeedDatabase("Scene2");
+    Open("Scene2");
+    h.Step(2);
+    SceneObject* fade = h.engine.FindByName(PaletteCues::kScrollFade);
+    ASSERT_NE(fade, nullptr) << "buttons lie below the palette's end";
+    Vec3 view[4], cue[4];
+    h.engine.FindByName("Scrollview")->Get<UiRect>()->GetWorldCorners(view);
+    fade->Get<UiRect>()->GetWorldCorners(cue);
+    EXPECT_NEAR(cue[0].y, view[0].y, 1);
+    EXPECT_NEAR(cue[0].x, view[0].x, 1);
+    EXPECT_NEAR(cue[2].x, view[2].x, 1);
+    EXPECT_LT(cue[2].y - cue[0].y, 0.5f * (view[2].y - view[0].y));
+    h.engine.FindByName("Scrollview")->Get<ScrollView>()->ScrollBy({0, 5000});
+    h.Step();
+    EXPECT_FALSE(h.engine.FindByName(PaletteCues::kScrollFade)) << "scrolled to the end";
 }
 
 TEST_F(ViewHelpTest, TheFinishedHerdStaysFramedAboveTheCardAndViewShowsItAlone) {
