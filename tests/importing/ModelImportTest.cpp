@@ -264,7 +264,8 @@ TEST_F(ModelImportTest, PartsGetNamesOfTheirOwn) {
 
 // The bounds are those of what is shown: node transforms down the tree (each
 // node once, also without a scene), a skinned mesh in its bind pose (its
-// node's own transform ignored, as the scene's importer places it).
+// node's own transform ignored, as the scene's importer places it, though it
+// still places the node's children).
 TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
     struct Case {
         const char* what;
@@ -298,6 +299,17 @@ TEST_F(ModelImportTest, CentredOnTheGroundAtTheHerdsHeight) {
              m["skins"] = json::parse(R"([{"joints": [2]}])");
          },
          3, 0},
+        {"a skinned node's transform still places its children",
+         [](json& m) {
+             m["nodes"][0]["skin"] = 0;
+             m["nodes"][0]["translation"] = {0, 5, 0};
+             m["nodes"][0]["children"] = {1};
+             m["nodes"][1]["translation"] = {0, 1, 0};
+             m["nodes"].push_back({{"name", "Bone"}});
+             m["scenes"][0]["nodes"] = {0, 2};
+             m["skins"] = json::parse(R"([{"joints": [2]}])");
+         },
+         8, 0},
         {"a skinned mesh is posed by its joints: moved up by 1, bound where it stands",
          [](json& m) {
              m["nodes"][0]["skin"] = 0;

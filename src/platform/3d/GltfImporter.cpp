@@ -755,14 +755,20 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
         pending.pop_back();
         const NodeData& node = data->nodes[index];
         // A skinned node hangs from the model's root, untransformed: its mesh
-        // is posed in the scene's frame (its children go with it: a skinned
-        // node seldom has any).
+        // is posed in the scene's frame. Its transform still places its
+        // children: they hang from an empty object of their own, "<name>
+        // frame", where the node stands, which its animation channels move.
         SceneObject* object = engine.CreateObject(node.name, node.skinned ? &parent : under);
-        objects[index] = object;
-        if (!node.skinned) {
-            object->transform.SetLocalPosition(node.translation);
-            object->transform.SetLocalRotation(node.rotation);
-            object->transform.SetLocalScale(node.scale);
+        SceneObject* placed = object;
+        if (node.skinned) {
+            placed =
+                node.children.empty() ? nullptr : engine.CreateObject(node.name + " frame", under);
+        }
+        objects[index] = placed;
+        if (placed) {
+            placed->transform.SetLocalPosition(node.translation);
+            placed->transform.SetLocalRotation(node.rotation);
+            placed->transform.SetLocalScale(node.scale);
         }
         if (node.mesh >= 0 && !data->meshes[node.mesh].materials.empty()) {
             const MeshData& mesh = data->meshes[node.mesh];
@@ -773,7 +779,7 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
             hittable.push_back(mesh.mesh);
         }
         for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-            pending.emplace_back(*it, object);
+            pending.emplace_back(*it, placed);
         }
     }
     // The colliders' hierarchies, on a worker, so that neither the opening
@@ -789,7 +795,7 @@ void GltfImporter::Import(Engine& engine, SceneObject& parent, const std::string
         clip.duration = source.duration;
         for (const ChannelData& channel : source.channels) {
             if (!objects[channel.node]) {
-                continue; // a node outside the default scene
+                continue; // a node outside the default scene, or a skinned node without children
             }
             AnimationChannel out;
             out.target = ObjectRef(objects[channel.node]);
