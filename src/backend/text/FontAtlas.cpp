@@ -67,10 +67,9 @@ FontAtlas::FontAtlas(const std::string& fontFile) : info_(std::make_unique<stbtt
 
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    std::vector<unsigned char> empty(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
+    std::vector<unsigned char> empty(static_cast<std::size_t>(size_) * size_, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 empty.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -116,12 +115,15 @@ void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
         }
         return;
     }
-    if (penX_ + width + 1 > kAtlasSize) {
+    if (penX_ + width + 1 > size_) {
         penX_ = 1;
         penY_ += rowHeight_ + 1;
         rowHeight_ = 0;
     }
-    if (penY_ + height + 1 > kAtlasSize) {
+    if (penY_ + height + 1 > size_ && size_ < kAtlasSize) {
+        Grow(); // the new rows are twice as long
+    }
+    if (penY_ + height + 1 > size_) {
         // Full: start over. The glyphs drawn this frame may show garbage once;
         // real screens need a small share of the atlas.
         glyphs_.clear();
@@ -139,13 +141,46 @@ void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
     glyph.y0 = static_cast<float>(yoff);
     glyph.x1 = static_cast<float>(xoff + width);
     glyph.y1 = static_cast<float>(yoff + height);
-    const float size = kAtlasSize;
-    glyph.u0 = penX_ / size;
-    glyph.v0 = penY_ / size;
-    glyph.u1 = (penX_ + width) / size;
-    glyph.v1 = (penY_ + height) / size;
+    glyph.u0 = static_cast<float>(penX_);
+    glyph.v0 = static_cast<float>(penY_);
+    glyph.u1 = static_cast<float>(penX_ + width);
+    glyph.v1 = static_cast<float>(penY_ + height);
     penX_ += width + 1;
     rowHeight_ = std::max(rowHeight_, height);
+}
+
+// The texels kept through a copy: the atlas read into a texture of its old
+// size, the atlas made anew at twice the size (glyph coordinates are texels,
+// so they hold), the copy written back into its top left corner.
+void FontAtlas::Grow() {
+    const int old = size_;
+    GLint readBinding = 0, drawBinding = 0, textureBinding = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &textureBinding);
+    GLuint copy = 0, framebuffer = 0;
+    glGenTextures(1, &copy);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+
+    glBindTexture(GL_TEXTURE_2D, copy);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, old, old, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, old, old);
+
+    size_ = old * 2;
+    std::vector<unsigned char> empty(static_cast<std::size_t>(size_) * size_, 0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, old, old);
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureBinding));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &copy);
 }
 
 TextMetrics FontAtlas::MetricsAt(float pixels) {
