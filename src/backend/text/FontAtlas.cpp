@@ -1,5 +1,8 @@
 #include "backend/text/FontAtlas.h"
 
+#include "platform/base/Log.h"
+#include "platform/storage/Paths.h"
+
 #include <stb_truetype.h>
 
 #include <fcntl.h>
@@ -76,10 +79,37 @@ FontAtlas::FontAtlas(const std::string& fontFile) : info_(std::make_unique<stbtt
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     penX_ = penY_ = 1;
+    OpenCache(fontFile);
+}
+
+void FontAtlas::OpenCache(const std::string& fontFile) {
+#ifndef __EMSCRIPTEN__
+    const std::string& data = Paths::DataPath();
+    std::optional<GlyphCacheFile::Key> key = GlyphCacheFile::KeyOf(fontFile, kBasePixels, kPadding);
+    if (data.empty() || !key) {
+        return;
+    }
+    cacheKey_ = *key;
+    cacheFile_ = GlyphCacheFile::PathFor(data + "/" + GlyphCacheFile::kFolder, key->fontPath);
+    GlyphCacheFile::Result read = GlyphCacheFile::Read(cacheFile_, cacheKey_);
+    if (!read.refusal.empty() && read.refusal != "none") {
+        Log::Warning("glyph cache: " + cacheFile_ + " not used (" + read.refusal +
+                     "); its glyphs are rasterised again");
+        keptChanged_ = true; // written anew at the end
+    }
+    kept_ = std::move(read.glyphs);
+#else
+    (void)fontFile;
+#endif
 }
 
 FontAtlas::~FontAtlas() {
     glDeleteTextures(1, &texture_);
+    std::string error;
+    if (keptChanged_ && !cacheFile_.empty() &&
+        !GlyphCacheFile::Write(cacheFile_, cacheKey_, kept_, error)) {
+        Log::Warning("glyph cache: " + error);
+    }
 }
 
 bool FontAtlas::Has(char32_t codepoint) const {
@@ -101,18 +131,41 @@ FontAtlas::Glyph FontAtlas::Get(char32_t codepoint) {
     return glyphs_.emplace(codepoint, glyph).first->second;
 }
 
-void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
+const GlyphCacheFile::Glyph& FontAtlas::FieldOf(char32_t codepoint, GlyphCacheFile::Glyph& made) {
+    if (auto it = kept_.find(codepoint); it != kept_.end()) {
+        return it->second;
+    }
     int index = stbtt_FindGlyphIndex(info_.get(), static_cast<int>(codepoint));
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(info_.get(), index, &advance, &bearing);
-    glyph.advance = advance * scale_;
+    made.advance = advance * scale_;
     int width = 0, height = 0, xoff = 0, yoff = 0;
     unsigned char* sdf = stbtt_GetGlyphSDF(info_.get(), scale_, index, kPadding, 128,
                                            128.0f / kPadding, &width, &height, &xoff, &yoff);
-    if (!sdf || width <= 0 || height <= 0) {
-        if (sdf) {
-            stbtt_FreeSDF(sdf, nullptr);
-        }
+    if (sdf && width > 0 && height > 0) {
+        made.x = xoff;
+        made.y = yoff;
+        made.width = width;
+        made.height = height;
+        made.field.assign(sdf, sdf + static_cast<std::size_t>(width) * height);
+    }
+    if (sdf) {
+        stbtt_FreeSDF(sdf, nullptr);
+    }
+    if (cacheFile_.empty() || kept_.size() >= GlyphCacheFile::kMostGlyphs) {
+        return made;
+    }
+    keptChanged_ = true;
+    return kept_.emplace(codepoint, std::move(made)).first->second;
+}
+
+void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
+    GlyphCacheFile::Glyph made;
+    const GlyphCacheFile::Glyph& field = FieldOf(codepoint, made);
+    glyph.advance = field.advance;
+    const int width = field.width, height = field.height;
+    const int xoff = field.x, yoff = field.y;
+    if (width <= 0 || height <= 0) {
         return;
     }
     if (penX_ + width + 1 > size_) {
@@ -132,9 +185,9 @@ void FontAtlas::Rasterise(char32_t codepoint, Glyph& glyph) {
     }
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, width, height, GL_RED, GL_UNSIGNED_BYTE, sdf);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, width, height, GL_RED, GL_UNSIGNED_BYTE,
+                    field.field.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    stbtt_FreeSDF(sdf, nullptr);
 
     glyph.visible = true;
     glyph.x0 = static_cast<float>(xoff);

@@ -6,7 +6,10 @@
 // at kFirstAtlasSize a side and doubles, keeping what it holds, when a glyph
 // no longer fits, up to kAtlasSize; glyphs' atlas coordinates are in texels,
 // so that they stay true when it grows (the text shader divides by its size).
+// The distance fields made are kept in the data directory (GlyphCacheFile),
+// read at the start and written again at the end when new ones were made.
 
+#include "backend/text/GlyphCacheFile.h"
 #include "backend/text/TextLayout.h"
 
 #include <epoxy/gl.h>
@@ -61,6 +64,9 @@ public:
 
 private:
     void Rasterise(char32_t codepoint, Glyph& glyph);
+    // The distance field of a glyph: from the kept ones, else made (and kept).
+    const GlyphCacheFile::Glyph& FieldOf(char32_t codepoint, GlyphCacheFile::Glyph& made);
+    void OpenCache(const std::string& fontFile);
     // Doubles the texture's sides in place (same name), its texels kept.
     void Grow();
     void Load(const std::string& fontFile);
@@ -84,6 +90,10 @@ private:
     int size_ = kFirstAtlasSize;
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    std::string cacheFile_; // "" = none (no data directory, or the browser)
+    GlyphCacheFile::Key cacheKey_;
+    GlyphCacheFile::Glyphs kept_; // read from the cache file, and made since
+    bool keptChanged_ = false;
 };
 
 } // namespace ph

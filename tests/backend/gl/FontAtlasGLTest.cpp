@@ -1,9 +1,14 @@
-// The glyph atlas grows when it is full and the glyphs it held draw as before.
+// The glyph atlas grows when it is full and the glyphs it held draw as before;
+// the glyphs one atlas made are the next one's, from the data directory.
 
 #include "GlFixture.h"
 
 #include "backend/gl/UiBatch.h"
 #include "backend/text/FontAtlas.h"
+#include "backend/text/GlyphCacheFile.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace ph::test {
 namespace {
@@ -66,6 +71,46 @@ TEST_F(GlTest, AGrownAtlasKeepsItsGlyphsWhereTheyWere) {
         lateLit += pixels()[i] > 128 ? 1 : 0;
     }
     EXPECT_GT(lateLit, 150);
+}
+
+TEST_F(GlTest, AnAtlasTakesTheGlyphsAnEarlierOneMadeAndRefusesADamagedFile) {
+    if (!renderer->ui().font()) {
+        GTEST_SKIP() << "no font at " << PH_FONT_FILE;
+    }
+    std::filesystem::remove_all(harness.data / GlyphCacheFile::kFolder);
+    const std::optional<GlyphCacheFile::Key> key =
+        GlyphCacheFile::KeyOf(PH_FONT_FILE, FontAtlas::kBasePixels, FontAtlas::kPadding);
+    ASSERT_TRUE(key);
+    const std::string file =
+        GlyphCacheFile::PathFor(harness.data / GlyphCacheFile::kFolder, key->fontPath);
+    FontAtlas::Glyph made;
+    {
+        FontAtlas font(PH_FONT_FILE);
+        made = font.Get(U'R');
+        font.Get(U' ');
+    }
+    GlyphCacheFile::Result kept = GlyphCacheFile::Read(file, *key);
+    ASSERT_EQ(kept.refusal, "");
+    ASSERT_EQ(kept.glyphs.size(), 2u);
+    // A kept glyph edited: the next atlas shows the edit, so it was not made again.
+    kept.glyphs.at(U'R').advance = 99.0f;
+    std::string error;
+    ASSERT_TRUE(GlyphCacheFile::Write(file, *key, kept.glyphs, error)) << error;
+    {
+        FontAtlas font(PH_FONT_FILE);
+        const FontAtlas::Glyph read = font.Get(U'R');
+        EXPECT_EQ(read.advance, 99.0f);
+        EXPECT_TRUE(read.visible);
+        EXPECT_EQ(read.x1 - read.x0, made.x1 - made.x0);
+    }
+    // Damaged: logged, the glyphs made again and the file written anew.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged";
+    {
+        FontAtlas font(PH_FONT_FILE);
+        EXPECT_EQ(font.Get(U'R').advance, made.advance);
+    }
+    EXPECT_TRUE(harness.Logged("glyph cache: " + file + " not used (not a glyph cache file)"));
+    EXPECT_EQ(GlyphCacheFile::Read(file, *key).refusal, "");
 }
 
 } // namespace
