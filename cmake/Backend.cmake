@@ -52,7 +52,8 @@ function(ph_add_backend_tests)
   # The renderer's checks again on an OpenGL ES 3.0 context (the browser's
   # WebGL 2): the shaders must compile as GLSL ES 3.00 and draw the same.
   add_executable(backend_gles_tests ${CMAKE_SOURCE_DIR}/tests/backend/gl/RendererGLTest.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/backend/gl/WorldLabelGLTest.cpp)
+                 ${CMAKE_SOURCE_DIR}/tests/backend/gl/WorldLabelGLTest.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/backend/gl/FontAtlasGLTest.cpp)
   target_link_libraries(backend_gles_tests PRIVATE ph_backend ph_engine_test_support
                         GTest::gtest_main PkgConfig::PH_EPOXY PkgConfig::PH_STB ph_warnings)
   target_compile_definitions(backend_gles_tests PRIVATE PH_GL_TEST_ES=1

@@ -217,6 +217,7 @@ GpuMesh::Winding GpuMesh::ClosedWinding(const std::vector<float>& data) {
 GpuMesh::GpuMesh(const Mesh& mesh)
     : sourceVertices_(mesh.vertices.size()), sourceTriangles_(mesh.triangleCount()) {
     std::vector<float> data = FlatVertices(mesh, ranges_);
+    flatVertices_ = data.size() / 6;
     outlineNormals_ = OutlineNormals(data);
     winding_ = ClosedWinding(data);
     for (std::size_t v = 0; v + 5 < data.size(); v += 6) {

@@ -65,8 +65,13 @@ public:
     Vec3 lower() const { return lower_; }
     Vec3 upper() const { return upper_; }
     // The outline normals uploaded from a Mesh, kept for building batches
-    // from (none for one made of ready data).
+    // from until DropOutlineNormals (none for one made of ready data).
     const std::vector<float>& outlineNormals() const { return outlineNormals_; }
+    // Lets the kept outline normals go (a batch built of them holds its own);
+    // OutlineNormals(FlatVertices(mesh)) makes them again.
+    void DropOutlineNormals() { outlineNormals_ = std::vector<float>(); }
+    // The flat vertices uploaded from a Mesh (0 for ready data).
+    std::size_t flatVertexCount() const { return flatVertices_; }
 
     // Interleaved position and face normal (6 floats a vertex), slot by slot;
     // triangles with an index out of range are skipped.
@@ -97,6 +102,7 @@ private:
     Vec3 lower_{0.0f}, upper_{0.0f};
     std::size_t sourceVertices_ = 0;
     std::size_t sourceTriangles_ = 0;
+    std::size_t flatVertices_ = 0;
 };
 
 } // namespace ph

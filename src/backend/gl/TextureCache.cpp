@@ -1,5 +1,7 @@
 #include "backend/gl/TextureCache.h"
 
+#include "backend/gl/MipChain.h"
+
 namespace ph {
 
 namespace {
@@ -14,7 +16,12 @@ GLuint Upload(int width, int height, const std::uint8_t* rgba, bool mipmaps) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // The levels made here, not by glGenerateMipmap (see MipChain.h).
+        GLint level = 0;
+        for (const MipChain::Level& below : MipChain::Below(width, height, rgba)) {
+            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, below.width, below.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, below.rgba.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

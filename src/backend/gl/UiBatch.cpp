@@ -39,7 +39,8 @@ void main() {
 }
 )";
 
-// Text: the red channel is a distance field with the glyph's edge at 0.5. A
+// Text: the red channel is a distance field with the glyph's edge at 0.5; the
+// texture coordinates are the atlas's texels (FontAtlas grows in place). A
 // halo's copy moved by d pixels shows here the glyph d pixels back, whose
 // texture coordinates the screen derivatives give; the copies' coverages
 // combine as blending them one over another would.
@@ -49,7 +50,7 @@ in float vHalo;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 float Coverage(vec2 uv) {
-    float distance = texture(uTexture, uv).r;
+    float distance = texture(uTexture, uv / vec2(textureSize(uTexture, 0))).r;
     float edge = max(fwidth(distance) * 0.75, 1e-4);
     return smoothstep(0.5 - edge, 0.5 + edge, distance);
 }

@@ -305,15 +305,20 @@ void WorldRenderer::BuildBatch() {
     for (const Part& part : parts_) {
         std::vector<float> local = GpuMesh::FlatVertices(*part.mesh, partRanges);
         // The part's own outline normals, so that it is outlined as when drawn
-        // alone (those of its upload, unless its mesh has changed since).
+        // alone: those of its upload, or made again the same way once a
+        // batch before this one let them go.
         std::vector<float> ownNormals;
         const std::vector<float>* partNormals = &part.gpu->outlineNormals();
-        if (partNormals->size() * 2 != local.size()) {
+        if (part.gpu->flatVertexCount() * 6 != local.size()) {
             ownNormals = GpuMesh::OutlineNormals(local);
             partNormals = &ownNormals;
-            // Nor is the upload's closure check of these triangles: both faces.
+            // Its mesh has changed since the upload, and so has the upload's
+            // closure check of these triangles: both faces.
             std::fill_n(batchOpen_.begin() + static_cast<std::ptrdiff_t>(part.values),
                         part.gpu->slotCount(), true);
+        } else if (partNormals->size() * 2 != local.size()) {
+            ownNormals = GpuMesh::OutlineNormals(local);
+            partNormals = &ownNormals;
         }
         const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
         const GLint base = static_cast<GLint>(data.size() / 6);
@@ -337,6 +342,12 @@ void WorldRenderer::BuildBatch() {
         }
     }
     batch_ = std::make_unique<GpuMesh>(data, std::move(ranges), outlineNormals);
+    // The batch holds them now (a megabyte on the large screens).
+    for (const Part& part : parts_) {
+        if (auto it = meshes_.find(part.mesh); it != meshes_.end()) {
+            it->second.gpu->DropOutlineNormals();
+        }
+    }
 }
 
 // [SECTION] The frame: clear, camera, parts, runs, outlines

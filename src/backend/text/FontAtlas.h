@@ -2,8 +2,14 @@
 // Glyphs of one TrueType font (a .ttf, or the first face of a .ttc) rasterised
 // on demand as signed distance fields into one texture, so that a single
 // atlas serves text of every size sharply. Metrics are in pixels at
-// kBasePixels; callers scale them to the size they draw.
+// kBasePixels; callers scale them to the size they draw. The texture starts
+// at kFirstAtlasSize a side and doubles, keeping what it holds, when a glyph
+// no longer fits, up to kAtlasSize; glyphs' atlas coordinates are in texels,
+// so that they stay true when it grows (the text shader divides by its size).
+// The distance fields made are kept in the data directory (GlyphCacheFile),
+// read at the start and written again at the end when new ones were made.
 
+#include "backend/text/GlyphCacheFile.h"
 #include "backend/text/TextLayout.h"
 
 #include <epoxy/gl.h>
@@ -24,7 +30,7 @@ public:
         float advance = 0;    // pen advance
         float x0 = 0, y0 = 0; // quad offset from the pen on the baseline (y down)
         float x1 = 0, y1 = 0;
-        float u0 = 0, v0 = 0; // atlas coordinates (v down)
+        float u0 = 0, v0 = 0; // atlas coordinates in texels (v down)
         float u1 = 0, v1 = 0;
         bool visible = false; // has pixels (a space has none)
     };
@@ -52,10 +58,17 @@ public:
     // Distance-field pixels per glyph pixel at kBasePixels (for the shader's edge).
     static constexpr float kBasePixels = 48.0f;
     static constexpr int kPadding = 6;
-    static constexpr int kAtlasSize = 2048;
+    static constexpr int kAtlasSize = 2048;     // the largest side
+    static constexpr int kFirstAtlasSize = 512; // the side it starts at
+    int atlasSize() const { return size_; }
 
 private:
     void Rasterise(char32_t codepoint, Glyph& glyph);
+    // The distance field of a glyph: from the kept ones, else made (and kept).
+    const GlyphCacheFile::Glyph& FieldOf(char32_t codepoint, GlyphCacheFile::Glyph& made);
+    void OpenCache(const std::string& fontFile);
+    // Doubles the texture's sides in place (same name), its texels kept.
+    void Grow();
     void Load(const std::string& fontFile);
 
     // The font file's bytes: mapped, or a copy read where mapping fails.
@@ -74,8 +87,13 @@ private:
     float scale_ = 1;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
     GLuint texture_ = 0;
+    int size_ = kFirstAtlasSize;
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    std::string cacheFile_; // "" = none (no data directory, or the browser)
+    GlyphCacheFile::Key cacheKey_;
+    GlyphCacheFile::Glyphs kept_; // read from the cache file, and made since
+    bool keptChanged_ = false;
 };
 
 } // namespace ph

@@ -202,6 +202,16 @@ TEST_F(WorldTest, TheOutlineRunsUnbrokenRoundABox) {
         EXPECT_LE(bare, rows / 50)
             << frame << ": " << bare << " of " << rows << " meet the box bare";
     }
+    // The batch let the upload's outline normals go: moved and back, the box
+    // is batched again from normals made anew, and looks as it did.
+    const std::vector<std::uint8_t> batched = pixels();
+    box->transform.SetLocalPosition({0.3f, 0, 4});
+    Draw();
+    Draw();
+    box->transform.SetLocalPosition({0, 0, 4});
+    Draw();
+    Draw();
+    EXPECT_TRUE(pixels() == batched);
 }
 
 TEST(GpuMeshTest, OutlineNormalsAreSharedWhereFacesMeetAndPointOutOfTheShape) {
