@@ -143,9 +143,11 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
         points_.assign(cells_.size(), Vec3(0.0f));
         for (int y = 0; y < ny; ++y) {
             for (int x = 0; x < nx; ++x) {
+                // Most rays over the box miss the part: the part alone is
+                // asked first, the whole scene only when the part is met.
                 RayHit hit;
-                const Vec2 p = first + Vec2(x, y) * cell;
-                if (!CastRay(engine, camera.ScreenPointToRay(p), hit) ||
+                const Ray ray = camera.ScreenPointToRay(first + Vec2(x, y) * cell);
+                if (!RayMeetsObject(engine, ray, part->object()) || !CastRay(engine, ray, hit) ||
                     &hit.collider->object() != &part->object() || hit.submeshIndex < 0 ||
                     hit.submeshIndex >= static_cast<int>(colourOfSlot_.size())) {
                     continue;
