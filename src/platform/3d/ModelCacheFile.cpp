@@ -300,7 +300,8 @@ std::string ReadWhole(const std::string& path, bool& missing) {
     std::string bytes;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        // A byte more than the file: its end is read as such with no growth.
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     }
     std::size_t got = 0;
     while (true) {
