@@ -176,7 +176,7 @@ void ColliderSet::MakeBoxes() {
 // [SECTION] The cast: boxes first, then the colliders met, nearest first
 
 bool ColliderSet::MeetsPart(const Part& part, const Ray& ray, float maxDistance, int layerMask,
-                            Bvh::Hit& local) const {
+                            Bvh::Hit* local) const {
     const Collider& collider = *part.collider;
     const SceneObject& object = collider.object();
     if (!collider.enabled || !LayerInMask(object.layer, layerMask) || !object.activeWithParents()) {
@@ -187,7 +187,8 @@ bool ColliderSet::MeetsPart(const Part& part, const Ray& ray, float maxDistance,
     }
     const Vec3 origin = part.toLocal * ray.origin + part.offset;
     const Vec3 direction = part.toLocal * ray.direction;
-    return part.mesh->CastRay(origin, direction, maxDistance, local);
+    return local ? part.mesh->CastRay(origin, direction, maxDistance, *local)
+                 : part.mesh->Meets(origin, direction, maxDistance);
 }
 
 bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
@@ -226,7 +227,7 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
             break; // this box and all after it start beyond the nearest hit
         }
         Bvh::Hit local;
-        if (MeetsPart(parts_[c.part], ray, best, layerMask, local) &&
+        if (MeetsPart(parts_[c.part], ray, best, layerMask, &local) &&
             (!found || local.distance < best || (local.distance == best && c.part < bestPart))) {
             // On equal distances the collider created first wins.
             found = true;
@@ -257,8 +258,7 @@ bool ColliderSet::Meets(Engine& engine, const Ray& ray, const SceneObject& objec
         }
     }
     for (std::uint32_t i : objectParts_) {
-        Bvh::Hit local;
-        if (MeetsPart(parts_[i], ray, maxDistance, layerMask, local)) {
+        if (MeetsPart(parts_[i], ray, maxDistance, layerMask, nullptr)) {
             return true;
         }
     }

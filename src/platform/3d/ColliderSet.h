@@ -75,9 +75,10 @@ private:
     // Collect and MakeBoxes as far as the engine's changes since the last
     // cast call for.
     void Refresh(const Engine& engine);
-    // A collider's test of the ray in its own space within maxDistance.
+    // A collider's test of the ray in its own space within maxDistance: its
+    // nearest hit into `local`, or (no `local`) whether there is one.
     bool MeetsPart(const Part& part, const Ray& ray, float maxDistance, int layerMask,
-                   Bvh::Hit& local) const;
+                   Bvh::Hit* local) const;
 
     std::uint64_t generation_ = 0;      // of the engine the parts came from; 0: none
     std::vector<Part> parts_;           // in the order of the colliders' creation

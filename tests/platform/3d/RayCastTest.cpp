@@ -81,7 +81,11 @@ TEST(BvhTest, AgreesWithBruteForceOnRandomTriangles) {
             bool s = Bvh::CastRayBruteForce(mesh.vertices, mesh.submeshes, origin, direction,
                                             INFINITY, slow);
             ASSERT_EQ(f, s) << "seed " << seed << " ray " << i;
+            // Whether it meets anything, within the nearest hit's reach or short of it.
+            EXPECT_EQ(bvh.Meets(origin, direction, INFINITY), f) << "seed " << seed << " ray " << i;
             if (f) {
+                EXPECT_TRUE(bvh.Meets(origin, direction, fast.distance)) << i;
+                EXPECT_FALSE(bvh.Meets(origin, direction, fast.distance * 0.999f)) << i;
                 ++hits;
                 EXPECT_NEAR(fast.distance, slow.distance, 1e-5f * (1.0f + slow.distance));
                 int first = static_cast<int>(mesh.submeshes[0].size() / 3);
