@@ -113,6 +113,7 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
     if (shorter <= 0.0f) {
         return;
     }
+    const Camera::Rays rays(camera);
     const float smallest = kSmallestFont * shorter;
     const float largest = kLargestFont * shorter;
     // The largest grid at once, so that a part seen larger later costs no allocation.
@@ -146,7 +147,7 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
                 // Most rays over the box miss the part: the part alone is
                 // asked first, the whole scene only when the part is met.
                 RayHit hit;
-                const Ray ray = camera.ScreenPointToRay(first + Vec2(x, y) * cell);
+                const Ray ray = rays(first + Vec2(x, y) * cell);
                 if (!RayMeetsObject(engine, ray, part->object()) || !CastRay(engine, ray, hit) ||
                     &hit.collider->object() != &part->object() || hit.submeshIndex < 0 ||
                     hit.submeshIndex >= static_cast<int>(colourOfSlot_.size())) {
@@ -212,7 +213,7 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
             n.screen = first + Vec2(best % nx, best / nx) * cell;
             const Vec2 between = first + middle / static_cast<float>(equals) * cell;
             RayHit hit;
-            if (equals > 1 && CastRay(engine, camera.ScreenPointToRay(between), hit) &&
+            if (equals > 1 && CastRay(engine, rays(between), hit) &&
                 &hit.collider->object() == &part->object() && hit.submeshIndex >= 0 &&
                 hit.submeshIndex < static_cast<int>(colourOfSlot_.size()) &&
                 colourOfSlot_[hit.submeshIndex] == static_cast<int>(c)) {
