@@ -9,10 +9,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 
 namespace ph {
 
@@ -307,13 +309,26 @@ std::shared_ptr<GltfModel> ReadModel(Reader& in) {
     return model;
 }
 
-// A file's bytes, in a buffer left unset before the read fills it (the
-// copies run to megabytes: no pass of zeros first).
+// A file's bytes: mapped where the system can (no copy, and no pages of
+// its own for megabytes of them), else read into a buffer left unset
+// before the read fills it. Copies are replaced by a rename, never
+// rewritten in place, so a mapped copy keeps its bytes while it is read.
 struct FileBytes {
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
     std::size_t length = 0;
-    const char* data() const { return buffer.get(); }
+    void* mapped = nullptr;
+    FileBytes() = default;
+    FileBytes(FileBytes&& other) noexcept
+        : buffer(std::move(other.buffer)), capacity(other.capacity), length(other.length),
+          mapped(std::exchange(other.mapped, nullptr)) {}
+    FileBytes& operator=(FileBytes&&) = delete;
+    ~FileBytes() {
+        if (mapped) {
+            ::munmap(mapped, length);
+        }
+    }
+    const char* data() const { return mapped ? static_cast<const char*>(mapped) : buffer.get(); }
     std::size_t size() const { return length; }
     void Grow(std::size_t to) {
         auto bigger = std::make_unique_for_overwrite<char[]>(to);
@@ -337,6 +352,18 @@ FileBytes ReadWhole(const std::string& path, bool& missing) {
         throw Refused(std::string("cannot open it (") + std::strerror(errno) + ")");
     }
     struct stat st {};
+#ifndef __EMSCRIPTEN__
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                          MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (at != MAP_FAILED) {
+            ::close(fd);
+            bytes.mapped = at;
+            bytes.length = static_cast<std::size_t>(st.st_size);
+            return bytes;
+        }
+    }
+#endif
     // A byte more than the file: its end is read as such with no growth.
     bytes.Grow(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1
                                                        : 65536);
