@@ -331,7 +331,7 @@ struct FileBytes {
     const char* data() const { return mapped ? static_cast<const char*>(mapped) : buffer.get(); }
     std::size_t size() const { return length; }
     void Grow(std::size_t to) {
-        auto bigger = std::make_unique_for_overwrite<char[]>(to);
+        std::unique_ptr<char[]> bigger(new char[to]); // left unset
         if (length > 0) {
             std::memcpy(bigger.get(), buffer.get(), length);
         }

@@ -40,7 +40,7 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::Acquire(const std::string&
     // the directory (permission, a read-only mount, a free inode) without
     // an entry made and removed again; else a named one.
     int probeFd = -1;
-#ifdef O_TMPFILE
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__) // the browser's file system: named
     probeFd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     const bool unnamed =
         probeFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL);
