@@ -43,7 +43,7 @@ public:
 
     private:
         Vec2 size_;
-        float tanHalf_, aspect_, near_;
+        float tanHalf_, widthOverHeight_, near_;
         Vec3 position_;
         Quat rotation_;
     };
