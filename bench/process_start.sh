@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process start of the game against its floor, measured in the same run.
 #
-#   bench/process_start.sh [build-dir] [runs] [screen]
+#   bench/process_start.sh [build-dir] [runs] [screen] [opened]
 #
 # The game:  paintedherd --headless --screen <screen> --frames 1 --data-dir <tmp>
 # The floor: process_floor <tmp>  (loads the libraries the headless game loads,
@@ -13,12 +13,17 @@
 # in turns, <runs> times each; min and median of each are compared. First
 # start: a fresh data directory every time (the copy of the shipped database
 # and the models' conversion included), in turns with the floor on a fresh
-# directory, reported apart. TMPDIR=/dev/shm leaves the disk's syncs out. Defaults: build/release, 50 runs, Scene6.
+# directory, reported apart. TMPDIR=/dev/shm leaves the disk's syncs out.
+# <opened>: the herds Scene1..Scene<opened> are each opened once in the warm
+# data directory first, as a player's directory has them (the home screen
+# then shows their progress); the first start is not affected.
+# Defaults: build/release, 50 runs, Scene6, 0 herds opened.
 set -euo pipefail
 
 build=${1:-build/release}
 runs=${2:-50}
 screen=${3:-Scene6}
+opened=${4:-0}
 game="$build/paintedherd"
 floor="$build/bench/process_floor"
 for exe in "$game" "$floor"; do
@@ -64,6 +69,9 @@ done
 
 # Warm start, in turns with the floor on the same directory.
 warm="$work/warm"
+for ((i = 1; i <= opened; i++)); do
+  "$game" --headless --screen "Scene$i" --frames 1 --data-dir "$warm" >/dev/null 2>&1
+done
 run_game "$warm" >/dev/null 2>&1
 game_times=()
 floor_times=()
@@ -77,8 +85,8 @@ read -r fmin f < <(printf '%s\n' "${floor_times[@]}" | stats)
 read -r fsmin fs < <(printf '%s\n' "${first[@]}" | stats)
 read -r ffmin ff < <(printf '%s\n' "${first_floor[@]}" | stats)
 awk -v g="$g" -v gmin="$gmin" -v f="$f" -v fmin="$fmin" -v fs="$fs" -v fsmin="$fsmin" \
-    -v ff="$ff" -v ffmin="$ffmin" -v n="$runs" -v nf="${#first[@]}" -v s="$screen" 'BEGIN {
-  printf "whole process, %s, %d interleaved runs each (warm data directory): min, median\n", s, n
+    -v ff="$ff" -v ffmin="$ffmin" -v n="$runs" -v nf="${#first[@]}" -v s="$screen" -v o="$opened" 'BEGIN {
+  printf "whole process, %s, %d interleaved runs each (warm data directory, %d herds opened): min, median\n", s, n, o
   printf "  game  --headless --frames 1     %8.2f %8.2f ms\n", gmin / 1000, g / 1000
   printf "  floor SQLite open, read, close  %8.2f %8.2f ms\n", fmin / 1000, f / 1000
   printf "  ratio                           %8.2f %8.2f x\n", gmin / fmin, g / f

@@ -113,6 +113,7 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
     if (shorter <= 0.0f) {
         return;
     }
+    const Camera::Rays rays(camera);
     const float smallest = kSmallestFont * shorter;
     const float largest = kLargestFont * shorter;
     // The largest grid at once, so that a part seen larger later costs no allocation.
@@ -143,9 +144,11 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
         points_.assign(cells_.size(), Vec3(0.0f));
         for (int y = 0; y < ny; ++y) {
             for (int x = 0; x < nx; ++x) {
+                // Most rays over the box miss the part: the part alone is
+                // asked first, the whole scene only when the part is met.
                 RayHit hit;
-                const Vec2 p = first + Vec2(x, y) * cell;
-                if (!CastRay(engine, camera.ScreenPointToRay(p), hit) ||
+                const Ray ray = rays(first + Vec2(x, y) * cell);
+                if (!RayMeetsObject(engine, ray, part->object()) || !CastRay(engine, ray, hit) ||
                     &hit.collider->object() != &part->object() || hit.submeshIndex < 0 ||
                     hit.submeshIndex >= static_cast<int>(colourOfSlot_.size())) {
                     continue;
@@ -210,7 +213,7 @@ void NumberPlacement::Place(Engine& engine, const Camera& camera,
             n.screen = first + Vec2(best % nx, best / nx) * cell;
             const Vec2 between = first + middle / static_cast<float>(equals) * cell;
             RayHit hit;
-            if (equals > 1 && CastRay(engine, camera.ScreenPointToRay(between), hit) &&
+            if (equals > 1 && CastRay(engine, rays(between), hit) &&
                 &hit.collider->object() == &part->object() && hit.submeshIndex >= 0 &&
                 hit.submeshIndex < static_cast<int>(colourOfSlot_.size()) &&
                 colourOfSlot_[hit.submeshIndex] == static_cast<int>(c)) {

@@ -61,6 +61,7 @@ void GalleryBadges::Show(Engine& engine, DbAccess& db, const std::vector<std::st
             }
         }
     }
+    SceneFacts::KeepCounts();
 }
 
 } // namespace ph

@@ -1,5 +1,6 @@
 #include "home/SceneFacts.h"
 
+#include "platform/3d/ModelCacheFile.h"
 #include "platform/base/Log.h"
 #include "platform/storage/AssetReader.h"
 #include "platform/storage/Files.h"
@@ -9,9 +10,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 namespace ph {
@@ -186,6 +192,139 @@ std::optional<int> Primitives(const nlohmann::json& gltf) {
     return count;
 }
 
+// [SECTION] The table of counts kept from run to run
+
+using Identity = ModelCacheFile::Identity;
+
+struct KeptCount {
+    int slots = 0;
+    Identity screen, model;
+};
+
+constexpr const char* kCountsHeader = "paintedherd slot counts 1 ";
+
+std::uint64_t TableChecksum(std::string_view text) {
+    std::uint64_t h = 0xCBF29CE484222325ull; // FNV-1a
+    for (unsigned char c : text) {
+        h = (h ^ c) * 0x100000001B3ull;
+    }
+    return h;
+}
+
+// The table of the data directory it was read from, with what was added.
+struct CountTable {
+    std::string file; // "" in the browser, or without a data directory
+    std::map<std::string, KeptCount> counts;
+    bool added = false;
+};
+
+std::string CountsFile() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    const std::string& data = Paths::DataPath();
+    return data.empty() ? std::string() : data + "/" + SceneFacts::kCountsFile;
+#endif
+}
+
+bool ReadIdentity(std::istringstream& line, Identity& id) {
+    std::string size, modified, changed, inode;
+    if (!std::getline(line, id.path, '\t') || !std::getline(line, size, '\t') ||
+        !std::getline(line, modified, '\t') || !std::getline(line, changed, '\t') ||
+        !std::getline(line, inode, '\t')) {
+        return false;
+    }
+    try {
+        std::size_t used = 0;
+        id.size = std::stoull(size, &used);
+        bool whole = used == size.size();
+        id.modified = std::stoll(modified, &used);
+        whole = whole && used == modified.size();
+        id.changed = std::stoll(changed, &used);
+        whole = whole && used == changed.size();
+        id.inode = std::stoull(inode, &used);
+        return whole && used == inode.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The table as the file holds it: nothing of a file that is missing, of
+// another format, or whose checksum fails (all counted again).
+void ReadTable(CountTable& table) {
+    table.counts.clear();
+    table.added = false;
+    if (table.file.empty() || !Files::Exists(table.file)) {
+        return;
+    }
+    std::string text;
+    try {
+        text = Files::ReadAllText(table.file);
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("SceneFacts: the slot counts are counted again: ") + e.what());
+        return;
+    }
+    const std::size_t headerEnd = text.find('\n');
+    const std::string header =
+        std::strlen(kCountsHeader) <= headerEnd ? text.substr(0, headerEnd) : std::string();
+    const std::string_view body = headerEnd == std::string::npos
+                                      ? std::string_view()
+                                      : std::string_view(text).substr(headerEnd + 1);
+    if (header.rfind(kCountsHeader, 0) != 0 ||
+        header.substr(std::strlen(kCountsHeader)) != std::to_string(TableChecksum(body))) {
+        Log::Info("SceneFacts: " + table.file +
+                  " is damaged or of another version; counting again");
+        return;
+    }
+    std::istringstream lines{std::string(body)};
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string key, slots, end;
+        KeptCount kept;
+        if (!std::getline(fields, key, '\t') || !std::getline(fields, slots, '\t') ||
+            !ReadIdentity(fields, kept.screen) || !ReadIdentity(fields, kept.model) ||
+            !std::getline(fields, end) || end != ".") {
+            continue;
+        }
+        try {
+            kept.slots = std::stoi(slots);
+        } catch (const std::exception&) {
+            continue;
+        }
+        table.counts[key] = kept;
+    }
+}
+
+// Each scene's count as this run found it, by assets directory and scene.
+std::map<std::string, int>& Counted() {
+    static std::map<std::string, int> counted;
+    return counted;
+}
+
+bool tableRead = false;
+
+// The table of the current data directory, read at its first use.
+CountTable& Table() {
+    static CountTable table;
+    bool& read = tableRead;
+    std::string file = CountsFile();
+    if (!read || file != table.file) {
+        table.file = file;
+        ReadTable(table);
+        read = true;
+    }
+    return table;
+}
+
+bool Writable(const std::string& text) {
+    return text.find_first_of("\t\n") == std::string::npos;
+}
+
+void WriteIdentity(std::string& out, const Identity& id) {
+    out += id.path + "\t" + std::to_string(id.size) + "\t" + std::to_string(id.modified) + "\t" +
+           std::to_string(id.changed) + "\t" + std::to_string(id.inode) + "\t";
+}
+
 } // namespace
 
 std::string SceneFacts::FallbackName(const std::string& scene) {
@@ -209,24 +348,92 @@ std::string SceneFacts::DisplayName(const std::string& scene) {
 std::optional<int> SceneFacts::SlotCount(const std::string& scene) {
     // Shipped files do not change while the game runs: each scene's count is
     // read once a run (an assets directory), not at every return home.
-    static std::map<std::string, int> counted;
+    std::map<std::string, int>& counted = Counted();
     std::string key = Paths::AssetsPath() + "/" + scene;
     if (auto known = counted.find(key); known != counted.end()) {
         return known->second;
     }
-    std::optional<int> slots = ReadSlotCount(scene);
-    if (slots) {
-        counted[key] = *slots;
+    const std::string screenPath = Paths::AssetsPath() + "/screens/" + scene + ".json";
+    CountTable& table = Table();
+    if (auto kept = table.counts.find(key); kept != table.counts.end()) {
+        std::optional<Identity> screen = ModelCacheFile::Identify(screenPath);
+        std::optional<Identity> model = ModelCacheFile::Identify(kept->second.model.path);
+        if (screen && *screen == kept->second.screen && model && *model == kept->second.model) {
+            counted[key] = kept->second.slots;
+            return kept->second.slots;
+        }
+        table.counts.erase(kept);
+        table.added = true; // the stale entry goes at the next write
+    }
+    // Identities taken before the read: a file changed during it no longer
+    // matches what is kept.
+    const std::int64_t readFrom = ModelCacheFile::Now();
+    std::optional<Identity> screen = ModelCacheFile::Identify(screenPath);
+    std::string model;
+    std::optional<int> slots = ReadSlotCount(scene, model);
+    if (!slots) {
+        return slots;
+    }
+    counted[key] = *slots;
+    std::optional<Identity> modelId = ModelCacheFile::Identify(Paths::AssetsPath() + "/" + model);
+    const std::int64_t settled = readFrom - 1000000000;
+    if (!table.file.empty() && screen && modelId && screen->modified < settled &&
+        modelId->modified < settled && Writable(key) && Writable(screen->path) &&
+        Writable(modelId->path)) {
+        table.counts[key] = KeptCount{*slots, *screen, *modelId};
+        table.added = true;
     }
     return slots;
 }
 
-std::optional<int> SceneFacts::ReadSlotCount(const std::string& scene) {
+void SceneFacts::ForgetRun() {
+    Counted().clear();
+    tableRead = false;
+}
+
+void SceneFacts::KeepCounts() {
+    CountTable& table = Table();
+    if (!table.added || table.file.empty()) {
+        return;
+    }
+    std::string body;
+    for (const auto& [key, kept] : table.counts) {
+        body += key + "\t" + std::to_string(kept.slots) + "\t";
+        WriteIdentity(body, kept.screen);
+        WriteIdentity(body, kept.model);
+        body += ".\n";
+    }
+    const std::string text = kCountsHeader + std::to_string(TableChecksum(body)) + "\n" + body;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(table.file).parent_path(), ec);
+    std::string temporary = table.file + ".new-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    bool written = fd >= 0;
+    for (std::size_t at = 0; written && at < text.size();) {
+        ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        written = n > 0;
+        at += written ? static_cast<std::size_t>(n) : 0;
+    }
+    if (fd >= 0) {
+        written = ::close(fd) == 0 && written;
+    }
+    if (!written || std::rename(temporary.c_str(), table.file.c_str()) != 0) {
+        Log::Warning("SceneFacts: cannot write " + table.file +
+                     "; the counts are read again next time");
+        if (fd >= 0) {
+            ::unlink(temporary.c_str());
+        }
+        return;
+    }
+    table.added = false;
+}
+
+std::optional<int> SceneFacts::ReadSlotCount(const std::string& scene, std::string& model) {
     std::optional<nlohmann::json> screen = ReadScreen(scene);
     if (!screen) {
         return std::nullopt;
     }
-    std::string model = StillModel(*screen);
+    model = StillModel(*screen);
     if (model.empty()) {
         Log::Warning("SceneFacts: screens/" + scene + ".json has no model tagged " +
                      kStillModelTag);

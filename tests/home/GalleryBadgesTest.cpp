@@ -4,7 +4,10 @@
 #include "app/SceneDump.h"
 #include "home/HomeFixture.h"
 #include "home/SceneFacts.h"
+#include "platform/storage/Files.h"
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 
 namespace ph::test {
@@ -148,6 +151,60 @@ TEST_F(GalleryBadgesTest, TheSlotsAreCountedFromTheModelFilesJsonOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(SceneFacts::SlotCount(c.scene), c.slots) << c.scene;
     }
+}
+
+// The table's text with its header's checksum made again (FNV-1a of the
+// lines after it), so that an edited count reads as sound.
+std::string Resealed(const std::string& table) {
+    std::string body = table.substr(table.find('\n') + 1);
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : body) {
+        h = (h ^ c) * 0x100000001B3ull;
+    }
+    return "paintedherd slot counts 1 " + std::to_string(h) + "\n" + body;
+}
+
+// Kept from run to run: served while both files are as they were (a count
+// edited in the table shows it is the table's), counted again once either
+// changed or the table is damaged; a file changed just now is not kept.
+TEST_F(GalleryBadgesTest, SlotCountsAreKeptForFilesAsTheyWere) {
+    namespace fs = std::filesystem;
+    h.assets.Write("models/settled.gltf", kEightSlotModel);
+    h.assets.Write("screens/Scene21.json", Screen("", "models/settled.gltf"));
+    h.assets.Write("screens/Scene22.json", Screen("", "models/eight.gltf"));
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(30);
+    for (const char* file : {"models/settled.gltf", "screens/Scene21.json"}) {
+        fs::last_write_time(h.assets.path() + "/" + file, old);
+    }
+    h.UseFixtureAssets();
+    const std::string table = h.data.path() + "/" + SceneFacts::kCountsFile;
+    auto fresh = [&] {
+        SceneFacts::ForgetRun();
+        return SceneFacts::SlotCount("Scene21");
+    };
+    EXPECT_EQ(fresh(), 8);
+    EXPECT_EQ(SceneFacts::SlotCount("Scene22"), 8);
+    SceneFacts::KeepCounts();
+    std::string text = Files::ReadAllText(table);
+    EXPECT_NE(text.find("/Scene21\t8\t"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/Scene22\t"), std::string::npos) << "its model was written just now";
+
+    std::string edited = text;
+    edited.replace(edited.find("/Scene21\t8\t"), 11, "/Scene21\t5\t");
+    Files::WriteAllText(table, Resealed(edited));
+    EXPECT_EQ(fresh(), 5) << "served from the table";
+
+    Files::WriteAllText(table, edited); // the checksum no longer matches
+    EXPECT_EQ(fresh(), 8);
+    EXPECT_TRUE(h.Logged("is damaged or of another version")) << "damaged table";
+
+    Files::WriteAllText(table, Resealed(edited));
+    h.assets.Write("models/settled.gltf", kEightSlotModel); // the same bytes, written again
+    fs::last_write_time(h.assets.path() + "/models/settled.gltf", old);
+    EXPECT_EQ(fresh(), 8) << "the model's identity changed: never served stale";
+    SceneFacts::KeepCounts();
+    EXPECT_NE(Files::ReadAllText(table).find("/Scene21\t8\t"), std::string::npos);
+    SceneFacts::ForgetRun();
 }
 
 TEST_F(GalleryBadgesTest, ProgressTextRoundsDownAndSaysNothingWithoutSlots) {

@@ -698,6 +698,59 @@ bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, 
     }
 }
 
+bool Bvh::Meets(const Vec3& origin, const Vec3& direction, float maxDistance) const {
+    // CastRay's walk with its reach kept at maxDistance: while CastRay has
+    // found nothing its reach is that too, so both visit the same boxes and
+    // triangles until the first hit.
+    if (nodes_.empty() || !(maxDistance >= 0.0f) || glm::dot(direction, direction) == 0.0f ||
+        !Finite(origin) || !Finite(direction)) {
+        return false;
+    }
+    const BoxRay r(origin, direction);
+    struct Item {
+        std::uint32_t child, count; // as in Node
+    };
+    Item stack[kStackSize];
+    int top = 0;
+    Item at{0, 0}; // the root
+    for (;;) {
+        if (at.count > 0) {
+            for (std::uint32_t i = at.child / 4; i <= (at.child + at.count - 1) / 4; ++i) {
+                const Packet& packet = packets_[i];
+                float distance;
+                if (MeetPacket(packet.v0, packet.e1, packet.e2, origin, direction, maxDistance,
+                               distance) >= 0) {
+                    return true;
+                }
+            }
+        } else {
+            const Node& node = nodes_[at.child];
+            float entry[4];
+            int mask = r.Meet(node.planes, maxDistance, entry);
+            if (mask != 0) {
+                // The nearest child met first, as CastRay takes them.
+                int nearest = -1;
+                for (int k = 0; k < 4; ++k) {
+                    if ((mask & (1 << k)) && (nearest < 0 || entry[k] < entry[nearest])) {
+                        nearest = k;
+                    }
+                }
+                for (int k = 0; k < 4; ++k) {
+                    if ((mask & (1 << k)) && k != nearest) {
+                        stack[top++] = {node.child[k], node.count[k]};
+                    }
+                }
+                at = {node.child[nearest], node.count[nearest]};
+                continue;
+            }
+        }
+        if (top == 0) {
+            return false;
+        }
+        at = stack[--top];
+    }
+}
+
 bool Bvh::CastRayBruteForce(const std::vector<Vec3>& vertices,
                             const std::vector<std::vector<std::uint32_t>>& submeshes,
                             const Vec3& origin, const Vec3& direction, float maxDistance,

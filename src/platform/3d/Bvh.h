@@ -36,6 +36,9 @@ public:
 
     // Nearest hit with 0 <= distance <= maxDistance.
     bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, Hit& hit) const;
+    // Whether CastRay would find a hit: true at the first triangle met within
+    // maxDistance, without looking for the nearest.
+    bool Meets(const Vec3& origin, const Vec3& direction, float maxDistance) const;
 
     // The same query testing every triangle in turn, without the hierarchy.
     static bool CastRayBruteForce(const std::vector<Vec3>& vertices,

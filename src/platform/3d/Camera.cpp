@@ -50,10 +50,22 @@ Vec3 Camera::ViewDirection(const Vec2& screenPixels) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vec2& screenPixels) const {
-    const Transform& t = object().transform;
-    Vec3 view = ViewDirection(screenPixels);
-    Quat rotation = t.rotation();
-    return Ray(t.position() + rotation * (view * nearClipPlane), rotation * view);
+    return Rays(*this)(screenPixels);
+}
+
+Camera::Rays::Rays(const Camera& camera)
+    : size_(camera.engine().screenSize),
+      tanHalf_(std::tan(glm::radians(camera.fieldOfView) * 0.5f)),
+      widthOverHeight_(camera.aspect()), near_(camera.nearClipPlane),
+      position_(camera.object().transform.position()),
+      rotation_(camera.object().transform.rotation()) {}
+
+Ray Camera::Rays::operator()(const Vec2& screenPixels) const {
+    // As ViewDirection, with what it takes of the camera taken before.
+    float ndcX = size_.x > 0.0f ? 2.0f * screenPixels.x / size_.x - 1.0f : 0.0f;
+    float ndcY = size_.y > 0.0f ? 2.0f * screenPixels.y / size_.y - 1.0f : 0.0f;
+    Vec3 view(ndcX * tanHalf_ * widthOverHeight_, ndcY * tanHalf_, 1.0f);
+    return Ray(position_ + rotation_ * (view * near_), rotation_ * view);
 }
 
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screenPixelsAndDistance) const {

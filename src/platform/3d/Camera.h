@@ -33,6 +33,20 @@ public:
 
     // The ray from the near plane through the screen point, away from the camera.
     Ray ScreenPointToRay(const Vec2& screenPixels) const;
+    // ScreenPointToRay for many points of one view: the camera's placement,
+    // lens and screen taken once (the same rays, bit for bit, while none of
+    // them changes).
+    class Rays {
+    public:
+        explicit Rays(const Camera& camera);
+        Ray operator()(const Vec2& screenPixels) const;
+
+    private:
+        Vec2 size_;
+        float tanHalf_, widthOverHeight_, near_;
+        Vec3 position_;
+        Quat rotation_;
+    };
     // The world point shown at screen (x, y) at distance z in front of the
     // camera, measured along its forward axis.
     Vec3 ScreenToWorldPoint(const Vec3& screenPixelsAndDistance) const;

@@ -44,6 +44,17 @@ void ColliderSet::Collect(const Engine& engine) {
         }
     }
     generation_ = engine.generation();
+    objectOf_ = nullptr;
+    objectParts_.clear();
+}
+
+void ColliderSet::Refresh(const Engine& engine) {
+    if (generation_ != engine.generation()) {
+        Collect(engine);
+        MakeBoxes();
+    } else if (!BoxesCurrent()) {
+        MakeBoxes();
+    }
 }
 
 // [SECTION] Whether the boxes are current
@@ -164,14 +175,25 @@ void ColliderSet::MakeBoxes() {
 
 // [SECTION] The cast: boxes first, then the colliders met, nearest first
 
+bool ColliderSet::MeetsPart(const Part& part, const Ray& ray, float maxDistance, int layerMask,
+                            Bvh::Hit* local) const {
+    const Collider& collider = *part.collider;
+    const SceneObject& object = collider.object();
+    if (!collider.enabled || !LayerInMask(object.layer, layerMask) || !object.activeWithParents()) {
+        return false;
+    }
+    if (!part.mesh || part.mesh->vertices.empty()) {
+        return false;
+    }
+    const Vec3 origin = part.toLocal * ray.origin + part.offset;
+    const Vec3 direction = part.toLocal * ray.direction;
+    return local ? part.mesh->CastRay(origin, direction, maxDistance, *local)
+                 : part.mesh->Meets(origin, direction, maxDistance);
+}
+
 bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,
                           int layerMask) {
-    if (generation_ != engine.generation()) {
-        Collect(engine);
-        MakeBoxes();
-    } else if (!BoxesCurrent()) {
-        MakeBoxes();
-    }
+    Refresh(engine);
 
     const BoxRay boxRay(ray.origin, ray.direction);
     candidates_.clear();
@@ -204,20 +226,8 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
         if (c.entry > best) {
             break; // this box and all after it start beyond the nearest hit
         }
-        Collider& collider = *parts_[c.part].collider;
-        const SceneObject& object = collider.object();
-        if (!collider.enabled || !LayerInMask(object.layer, layerMask) ||
-            !object.activeWithParents()) {
-            continue;
-        }
-        const Part& part = parts_[c.part];
-        if (!part.mesh || part.mesh->vertices.empty()) {
-            continue;
-        }
-        Vec3 origin = part.toLocal * ray.origin + part.offset;
-        Vec3 direction = part.toLocal * ray.direction;
         Bvh::Hit local;
-        if (part.mesh->CastRay(origin, direction, best, local) &&
+        if (MeetsPart(parts_[c.part], ray, best, layerMask, &local) &&
             (!found || local.distance < best || (local.distance == best && c.part < bestPart))) {
             // On equal distances the collider created first wins.
             found = true;
@@ -231,6 +241,28 @@ bool ColliderSet::CastRay(Engine& engine, const Ray& ray, RayHit& hit, float max
         part.collider->MakeHit(ray, bestHit, hit, &part.toLocal);
     }
     return found;
+}
+
+// [SECTION] Whether the ray meets one object's colliders
+
+bool ColliderSet::Meets(Engine& engine, const Ray& ray, const SceneObject& object,
+                        float maxDistance, int layerMask) {
+    Refresh(engine);
+    if (objectOf_ != &object) {
+        objectOf_ = &object;
+        objectParts_.clear();
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            if (&parts_[i].collider->object() == &object) {
+                objectParts_.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+    }
+    for (std::uint32_t i : objectParts_) {
+        if (MeetsPart(parts_[i], ray, maxDistance, layerMask, nullptr)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace ph

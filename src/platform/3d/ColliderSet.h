@@ -15,6 +15,7 @@
 // each cast.
 
 #include "platform/3d/Bounds.h"
+#include "platform/3d/Bvh.h"
 #include "platform/3d/MeshRef.h"
 #include "platform/3d/Ray.h"
 #include "platform/base/Math.h"
@@ -29,12 +30,18 @@ class Collider;
 class Engine;
 class Mesh;
 class MeshRenderer;
+class SceneObject;
 class Transform;
 
 class ColliderSet {
 public:
     // As ph::CastRay (RayCast.h), with maxDistance >= 0.
     bool CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask);
+    // As ph::RayMeetsObject (RayCast.h), with maxDistance >= 0: the object's
+    // colliders tested as CastRay tests them, so that a ray this finds
+    // meeting none of them is one whose CastRay hit is never on the object.
+    bool Meets(Engine& engine, const Ray& ray, const SceneObject& object, float maxDistance,
+               int layerMask);
 
 private:
     // What a collider's box was made from, held where the checks before each
@@ -65,6 +72,13 @@ private:
     void Collect(const Engine& engine);
     bool BoxesCurrent();
     void MakeBoxes();
+    // Collect and MakeBoxes as far as the engine's changes since the last
+    // cast call for.
+    void Refresh(const Engine& engine);
+    // A collider's test of the ray in its own space within maxDistance: its
+    // nearest hit into `local`, or (no `local`) whether there is one.
+    bool MeetsPart(const Part& part, const Ray& ray, float maxDistance, int layerMask,
+                   Bvh::Hit* local) const;
 
     std::uint64_t generation_ = 0;      // of the engine the parts came from; 0: none
     std::vector<Part> parts_;           // in the order of the colliders' creation
@@ -75,6 +89,9 @@ private:
     std::vector<Boxes> boxes_;          // parts_[4i + k] in boxes_[i], column k
     std::vector<Boxes> groups_;         // boxes_[4j + k]'s four boxes in one: groups_[j], column k
     std::vector<Candidate> candidates_; // of the cast under way
+    // Meets' parts of the object it was last asked about (reset by Collect).
+    const SceneObject* objectOf_ = nullptr;
+    std::vector<std::uint32_t> objectParts_;
 };
 
 } // namespace ph

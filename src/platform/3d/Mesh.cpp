@@ -220,6 +220,14 @@ bool Mesh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance,
     return bvh().CastRay(origin, direction, maxDistance, hit);
 }
 
+bool Mesh::Meets(const Vec3& origin, const Vec3& direction, float maxDistance) const {
+    if (bvh_->queued.load(std::memory_order_relaxed) && !hasBvh()) {
+        Bvh::Hit hit;
+        return Bvh::CastRayBruteForce(vertices, submeshes, origin, direction, maxDistance, hit);
+    }
+    return bvh().Meets(origin, direction, maxDistance);
+}
+
 void Mesh::CancelBackgroundBuilds() {
     BackgroundBuilder().Cancel();
 }

@@ -59,6 +59,8 @@ public:
     // the hierarchy; while the background builder has it, by testing the
     // triangles one by one, so that no cast waits for a build.
     bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, Bvh::Hit& hit) const;
+    // Whether CastRay would find a hit (Bvh::Meets; the same fallback while a build runs).
+    bool Meets(const Vec3& origin, const Vec3& direction, float maxDistance) const;
     // Queues the meshes' hierarchies for the background builder, a thread that
     // builds them one after another, so that the first ray cast at each need
     // not; a mesh whose hierarchy is built or queued already is skipped, and

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 
 namespace ph {
 
@@ -46,8 +50,24 @@ public:
 // Eight bytes at a time, each multiplied into the state: enough to catch a
 // torn or damaged file (not meant to resist a forger).
 std::uint64_t Checksum(const char* data, std::size_t size) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+    // Four lanes of 8 bytes each, apart, so that a megabyte's multiplies run
+    // side by side instead of each waiting for the last; then the rest.
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xC2B2AE3D27D4EB4Full,
+                             0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
     std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    std::uint64_t h = lane[0];
+    for (int k = 1; k < 4; ++k) {
+        h = (h ^ lane[k]) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
     for (; i + 8 <= size; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, data + i, 8);
@@ -133,9 +153,11 @@ public:
         }
         return static_cast<std::size_t>(n);
     }
-    std::string Text() {
+    std::string Text() { return std::string(TextView()); }
+    // The same bytes where they lie, valid while the file's bytes are.
+    std::string_view TextView() {
         std::size_t n = Count(1);
-        std::string s(data_ + at_, n);
+        std::string_view s(data_ + at_, n);
         at_ += n;
         return s;
     }
@@ -226,7 +248,7 @@ std::shared_ptr<GltfModel> ReadModel(Reader& in) {
         data.weights = in.Array<Vec4>();
         mesh.MarkChanged();
         std::int32_t hasHierarchy = in.I32();
-        std::string hierarchy = in.Text();
+        std::string_view hierarchy = in.TextView();
         if (hasHierarchy != 0) {
             Bvh bvh;
             if (!bvh.Read(hierarchy, mesh.submeshes)) {
@@ -287,27 +309,69 @@ std::shared_ptr<GltfModel> ReadModel(Reader& in) {
     return model;
 }
 
-std::string ReadWhole(const std::string& path, bool& missing) {
+// A file's bytes: mapped where the system can (no copy, and no pages of
+// its own for megabytes of them), else read into a buffer left unset
+// before the read fills it. Copies are replaced by a rename, never
+// rewritten in place, so a mapped copy keeps its bytes while it is read.
+struct FileBytes {
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
+    std::size_t length = 0;
+    void* mapped = nullptr;
+    FileBytes() = default;
+    FileBytes(FileBytes&& other) noexcept
+        : buffer(std::move(other.buffer)), capacity(other.capacity), length(other.length),
+          mapped(std::exchange(other.mapped, nullptr)) {}
+    FileBytes& operator=(FileBytes&&) = delete;
+    ~FileBytes() {
+        if (mapped) {
+            ::munmap(mapped, length);
+        }
+    }
+    const char* data() const { return mapped ? static_cast<const char*>(mapped) : buffer.get(); }
+    std::size_t size() const { return length; }
+    void Grow(std::size_t to) {
+        std::unique_ptr<char[]> bigger(new char[to]); // left unset
+        if (length > 0) {
+            std::memcpy(bigger.get(), buffer.get(), length);
+        }
+        buffer = std::move(bigger);
+        capacity = to;
+    }
+};
+
+FileBytes ReadWhole(const std::string& path, bool& missing) {
     missing = false;
+    FileBytes bytes;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         missing = errno == ENOENT;
         if (missing) {
-            return {};
+            return bytes;
         }
         throw Refused(std::string("cannot open it (") + std::strerror(errno) + ")");
     }
-    std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-    }
-    std::size_t got = 0;
-    while (true) {
-        if (got == bytes.size()) {
-            bytes.resize(bytes.size() + 65536);
+#ifndef __EMSCRIPTEN__
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                          MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (at != MAP_FAILED) {
+            ::close(fd);
+            bytes.mapped = at;
+            bytes.length = static_cast<std::size_t>(st.st_size);
+            return bytes;
         }
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    }
+#endif
+    // A byte more than the file: its end is read as such with no growth.
+    bytes.Grow(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1
+                                                       : 65536);
+    while (true) {
+        if (bytes.length == bytes.capacity) {
+            bytes.Grow(bytes.capacity + 65536);
+        }
+        ssize_t n = ::read(fd, bytes.buffer.get() + bytes.length, bytes.capacity - bytes.length);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -319,10 +383,9 @@ std::string ReadWhole(const std::string& path, bool& missing) {
         if (n == 0) {
             break;
         }
-        got += static_cast<std::size_t>(n);
+        bytes.length += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    bytes.resize(got);
     return bytes;
 }
 
@@ -482,7 +545,7 @@ ModelCacheFile::Result ModelCacheFile::Read(const std::string& file, const Ident
     Result result;
     try {
         bool missing = false;
-        std::string bytes = ReadWhole(file, missing);
+        FileBytes bytes = ReadWhole(file, missing);
         if (missing) {
             return result;
         }

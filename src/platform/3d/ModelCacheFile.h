@@ -28,7 +28,7 @@ struct GltfModel;
 class ModelCacheFile {
 public:
     // Raised for any change of the layout written.
-    static constexpr std::uint32_t kFormatVersion = 3;
+    static constexpr std::uint32_t kFormatVersion = 4;
 
     // The identity of a file on disk, as compared by Read.
     struct Identity {

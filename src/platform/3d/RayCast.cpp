@@ -50,15 +50,27 @@ bool CastBruteForce(Engine& engine, const Ray& ray, RayHit& hit, float maxDistan
     return found;
 }
 
+// One a thread: what it keeps is only reused for the engine it came from.
+ColliderSet& Colliders() {
+    thread_local ColliderSet colliders;
+    return colliders;
+}
+
 } // namespace
 
 bool CastRay(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask) {
     if (!(maxDistance >= 0.0f)) {
         return false;
     }
-    // One a thread: what it keeps is only reused for the engine it came from.
-    thread_local ColliderSet colliders;
-    return colliders.CastRay(engine, ray, hit, maxDistance, layerMask);
+    return Colliders().CastRay(engine, ray, hit, maxDistance, layerMask);
+}
+
+bool RayMeetsObject(Engine& engine, const Ray& ray, const SceneObject& object, float maxDistance,
+                    int layerMask) {
+    if (!(maxDistance >= 0.0f)) {
+        return false;
+    }
+    return Colliders().Meets(engine, ray, object, maxDistance, layerMask);
 }
 
 bool CastRayBruteForce(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance,

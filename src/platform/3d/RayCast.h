@@ -19,6 +19,13 @@ inline constexpr int kDefaultRayCastLayers = ~(1 << kIgnoreRayCastLayer);
 bool CastRay(Engine& engine, const Ray& ray, RayHit& hit,
              float maxDistance = std::numeric_limits<float>::infinity(),
              int layerMask = kDefaultRayCastLayers);
+// Whether the ray meets one of the object's colliders that CastRay would test
+// (enabled, active, on a layer of the mask) within maxDistance, tested as
+// CastRay tests them: when false, no CastRay of this ray hits the object.
+// Cheaper than CastRay where most rays miss the object.
+bool RayMeetsObject(Engine& engine, const Ray& ray, const SceneObject& object,
+                    float maxDistance = std::numeric_limits<float>::infinity(),
+                    int layerMask = kDefaultRayCastLayers);
 // The same query testing every triangle of every collider in turn.
 bool CastRayBruteForce(Engine& engine, const Ray& ray, RayHit& hit,
                        float maxDistance = std::numeric_limits<float>::infinity(),

@@ -87,14 +87,24 @@ ViewFit::Area ViewFit::Inset(const Area& area, float margin) {
 std::vector<Vec3> ViewFit::PointsOf(const SceneObject& root, int stride) {
     std::vector<Vec3> points;
     stride = std::max(stride, 1);
-    for (MeshRenderer* part : const_cast<SceneObject&>(root).GetInChildren<MeshRenderer>()) {
+    const std::vector<MeshRenderer*> parts =
+        const_cast<SceneObject&>(root).GetInChildren<MeshRenderer>();
+    std::size_t count = 0;
+    for (const MeshRenderer* part : parts) {
+        if (part->enabled && part->mesh) {
+            count += part->mesh->vertices.size() / static_cast<std::size_t>(stride) + 9;
+        }
+    }
+    points.reserve(count);
+    for (MeshRenderer* part : parts) {
         if (!part->enabled || !part->mesh) {
             continue;
         }
-        const Transform& transform = part->object().transform;
+        // The part's matrix once, not once a vertex (as TransformPoint makes it).
+        const Mat4 toWorld = part->object().transform.LocalToWorld();
         const std::vector<Vec3>& vertices = part->mesh->vertices;
         for (std::size_t i = 0; i < vertices.size(); i += static_cast<std::size_t>(stride)) {
-            points.push_back(transform.TransformPoint(vertices[i]));
+            points.push_back(Vec3(toWorld * Vec4(vertices[i], 1.0f)));
         }
         if (stride > 1) {
             Bounds b = part->bounds();

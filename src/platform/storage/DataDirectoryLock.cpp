@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ph {
@@ -35,15 +36,31 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::Acquire(const std::string&
                                  ec.message());
     }
     // A probe file: the lock file may be writable in a directory that is not.
-    std::string probe = directory + "/.paintedherd-probe-XXXXXX";
-    int probeFd = ::mkstemp(probe.data());
+    // Unnamed (O_TMPFILE) where the file system has them: the same checks of
+    // the directory (permission, a read-only mount, a free inode) without
+    // an entry made and removed again; else a named one.
+    int probeFd = -1;
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__) // the browser's file system: named
+    probeFd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const bool unnamed =
+        probeFd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL);
+#else
+    const bool unnamed = false;
+#endif
+    std::string probe;
+    if (!unnamed) {
+        probe = directory + "/.paintedherd-probe-XXXXXX";
+        probeFd = ::mkstemp(probe.data());
+    }
     if (probeFd < 0) {
         Fail("cannot write in the data directory " + directory, errno);
     }
     bool probeWritten = ::write(probeFd, "x", 1) == 1;
     int probeErr = errno;
     ::close(probeFd);
-    ::unlink(probe.c_str());
+    if (!probe.empty()) {
+        ::unlink(probe.c_str());
+    }
     if (!probeWritten) {
         Fail("cannot write in the data directory " + directory, probeErr);
     }
@@ -72,9 +89,15 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::Acquire(const std::string&
         ::close(fd);
         Fail("cannot lock " + path, err);
     }
+    // Written over the last holder's, then cut to its length: never cut to
+    // nothing first, which makes the file system write out the old bytes at
+    // once (its guard for files rewritten by truncation), a millisecond a start.
     std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 ||
-        ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    struct stat st {};
+    if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()) ||
+        ::fstat(fd, &st) != 0 ||
+        (st.st_size > static_cast<off_t>(pid.size()) &&
+         ::ftruncate(fd, static_cast<off_t>(pid.size())) != 0)) {
         int err = errno;
         ::close(fd);
         Fail("cannot write the lock file " + path, err);

@@ -81,7 +81,11 @@ TEST(BvhTest, AgreesWithBruteForceOnRandomTriangles) {
             bool s = Bvh::CastRayBruteForce(mesh.vertices, mesh.submeshes, origin, direction,
                                             INFINITY, slow);
             ASSERT_EQ(f, s) << "seed " << seed << " ray " << i;
+            // Whether it meets anything, within the nearest hit's reach or short of it.
+            EXPECT_EQ(bvh.Meets(origin, direction, INFINITY), f) << "seed " << seed << " ray " << i;
             if (f) {
+                EXPECT_TRUE(bvh.Meets(origin, direction, fast.distance)) << i;
+                EXPECT_FALSE(bvh.Meets(origin, direction, fast.distance * 0.999f)) << i;
                 ++hits;
                 EXPECT_NEAR(fast.distance, slow.distance, 1e-5f * (1.0f + slow.distance));
                 int first = static_cast<int>(mesh.submeshes[0].size() / 3);
@@ -228,6 +232,50 @@ TEST(RayCastTest, NearestEnabledColliderOnARayCastLayer) {
     far->layer = 5;
     far->Deactivate();
     EXPECT_FALSE(CastRay(h.engine, ray, hit)) << "inactive objects are skipped";
+}
+
+// RayMeetsObject asks one object's colliders alone, behind others or not, with
+// what CastRay skips skipped; a grid of rays over a turned, nested part agrees
+// with CastRay wherever that hits the part.
+TEST(RayCastTest, RayMeetsObjectTestsOneObjectAsCastRayDoes) {
+    Harness h;
+    SceneObject* near = AddCube(h.engine, "Near", {0, 0, 5});
+    SceneObject* parent = h.engine.CreateObject("Parent");
+    parent->transform.SetLocalPosition({0, 0, 10});
+    parent->transform.SetLocalRotation(AngleAxis(30, kUp));
+    parent->transform.SetLocalScale({2, 2, 2});
+    SceneObject* far = AddCube(h.engine, "Far", {0.3f, 0, 0}, parent);
+    const Ray ahead({0, 0, 0}, {0, 0, 1});
+    EXPECT_TRUE(RayMeetsObject(h.engine, ahead, *near));
+    EXPECT_TRUE(RayMeetsObject(h.engine, ahead, *far)) << "hidden behind Near, still met";
+    EXPECT_FALSE(RayMeetsObject(h.engine, ahead, *far, 7.0f)) << "maxDistance";
+    EXPECT_FALSE(RayMeetsObject(h.engine, Ray({0, 5, 0}, {0, 0, 1}), *far)) << "passes above";
+    EXPECT_FALSE(RayMeetsObject(h.engine, ahead, *parent)) << "no collider of its own";
+
+    int agreed = 0;
+    for (int y = -12; y <= 12; ++y) {
+        for (int x = -12; x <= 12; ++x) {
+            const Ray ray({x * 0.25f, y * 0.25f, 0}, {0, 0, 1});
+            RayHit hit;
+            const bool onFar = CastRay(h.engine, ray, hit) && &hit.collider->object() == far;
+            const bool meets = RayMeetsObject(h.engine, ray, *far);
+            EXPECT_TRUE(!onFar || meets) << x << ", " << y;
+            RayHit own;
+            EXPECT_EQ(meets, far->Get<Collider>()->CastRay(ray, INFINITY, own)) << x << ", " << y;
+            agreed += onFar;
+        }
+    }
+    EXPECT_GT(agreed, 20) << "the grid reaches the part beside Near";
+
+    far->Get<Collider>()->enabled = false;
+    EXPECT_FALSE(RayMeetsObject(h.engine, ahead, *far)) << "disabled collider";
+    far->Get<Collider>()->enabled = true;
+    far->layer = kIgnoreRayCastLayer;
+    EXPECT_FALSE(RayMeetsObject(h.engine, ahead, *far));
+    EXPECT_TRUE(RayMeetsObject(h.engine, ahead, *far, INFINITY, 1 << kIgnoreRayCastLayer));
+    far->layer = 0;
+    parent->Deactivate();
+    EXPECT_FALSE(RayMeetsObject(h.engine, ahead, *far)) << "inactive parent";
 }
 
 TEST(RayCastTest, RotatedScaledNestedObjects) {
