@@ -1,6 +1,7 @@
 #include "importing/ImportedScenes.h"
 
 #include "database/DbUse.h"
+#include "platform/3d/GltfModelCache.h"
 #include "platform/base/Log.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
@@ -87,6 +88,8 @@ void ImportedScenes::Delete(const std::string& name) {
     std::error_code ec;
     std::filesystem::remove(PathOf(name + ".json"), ec);
     std::filesystem::remove_all(PathOf(name), ec);
+    // Its model's converted copy goes with it.
+    GltfModelCache::PruneConverted();
     Log::Info("deleted the imported scene " + name);
 }
 

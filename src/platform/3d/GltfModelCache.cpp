@@ -8,6 +8,7 @@
 #include "platform/storage/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -74,6 +75,8 @@ PendingWrites& Writes() {
     static PendingWrites writes;
     return writes;
 }
+// Whether this run has written a converted copy (then its end prunes the folder).
+std::atomic<bool> convertedThisRun{false};
 
 // The model converted from the file, from its converted copy in `folder`
 // when that holds one made from the file as it is now; else null, with any
@@ -105,6 +108,7 @@ void WriteConverted(const std::string& assetPath, const std::string& convertedFi
         return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     Writes().later.push_back({assetPath, convertedFile, source, externals, model});
+    convertedThisRun = true;
     Writes().writes.push_back(std::async(std::launch::async, [=] {
         try {
             ModelCacheFile::Write(convertedFile, source, externals, *model);
@@ -311,6 +315,43 @@ void GltfModelCache::Prefetch(const std::string& assetPath, Parser parse) {
 
 void GltfModelCache::WriteBuiltHierarchies() {
     WriteLaterCopies();
+    if (convertedThisRun.exchange(false)) {
+        PruneConverted();
+    }
+}
+
+void GltfModelCache::PruneConverted() {
+    namespace fs = std::filesystem;
+    const std::string folder = ConvertedFolder();
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(folder, error)) {
+        return;
+    }
+    AwaitWrites();
+    const auto now = fs::file_time_type::clock::now();
+    std::size_t removed = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& file = it->path();
+        const std::string name = file.filename().string();
+        bool remove = false;
+        if (name.find(".model.new-") != std::string::npos) {
+            auto written = fs::last_write_time(file, error);
+            remove = !error && now - written > std::chrono::minutes(1);
+            error.clear();
+        } else if (file.extension() == ".model") {
+            std::optional<std::string> source = ModelCacheFile::SourceOf(file.string());
+            remove = !source || !fs::exists(*source, error);
+            error.clear();
+        }
+        if (remove && fs::remove(file, error)) {
+            ++removed;
+        }
+        error.clear();
+    }
+    if (removed > 0) {
+        Log::Info("model cache: removed " + std::to_string(removed) +
+                  " converted copies of models that are gone, or of another version");
+    }
 }
 
 void GltfModelCache::Clear() {
@@ -323,6 +364,7 @@ void GltfModelCache::Clear() {
         read.wait();
     }
     WriteLaterCopies();
+    convertedThisRun = false;
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
 }

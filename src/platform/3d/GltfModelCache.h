@@ -46,9 +46,16 @@ public:
     // them, where all of a copy's meshes have theirs built by now (at the end
     // of the run: the next run then builds none). Waits for the writes of
     // copies under way first.
+    // Then, in a run that converted a model (the runs that find copies stale
+    // or missing), prunes the folder of copies (PruneConverted).
     static void WriteBuiltHierarchies();
+    // Removes the converted copies whose model file is gone (a deleted import,
+    // an assets directory moved), those of another format version, and the
+    // temporary files of writes cut short over a minute ago.
+    static void PruneConverted();
     // Forgets every model kept (after waiting for reads and the writes of
-    // converted copies still running, and WriteBuiltHierarchies).
+    // converted copies still running, and writing the copies that lack
+    // hierarchies as WriteBuiltHierarchies does, without its prune).
     static void Clear();
 
     // Model paths below this folder ("imports/<scene>/...") are read from the

@@ -590,4 +590,30 @@ ModelCacheFile::Result ModelCacheFile::Read(const std::string& file, const Ident
     return result;
 }
 
+std::optional<std::string> ModelCacheFile::SourceOf(const std::string& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    // The header, then the source's identity: its path's length and bytes.
+    std::vector<char> start(kHeaderSize + 8 + 4096);
+    ssize_t n = ::read(fd, start.data(), start.size());
+    ::close(fd);
+    if (n < static_cast<ssize_t>(kHeaderSize) ||
+        std::memcmp(start.data(), kMagic, sizeof kMagic) != 0) {
+        return std::nullopt;
+    }
+    try {
+        Reader header(start.data() + sizeof kMagic, kHeaderSize - sizeof kMagic);
+        if (header.Raw<std::uint32_t>() != kFormatVersion ||
+            header.Raw<std::uint32_t>() != kByteOrder) {
+            return std::nullopt;
+        }
+        Reader payload(start.data() + kHeaderSize, static_cast<std::size_t>(n) - kHeaderSize);
+        return payload.Text();
+    } catch (const Refused&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace ph

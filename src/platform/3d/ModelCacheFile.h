@@ -67,6 +67,11 @@ public:
         bool stale = false;               // refused only because the model file changed since
         std::vector<Identity> externals;  // of the model's external files, as read
     };
+    // The path of the model file `file` was converted from, read from its
+    // start alone (no checksum); none when it is no converted-model file of
+    // this format version or cannot be read.
+    static std::optional<std::string> SourceOf(const std::string& file);
+
     // The model in `file` when it was converted from `source` as it is now and
     // its external files are unchanged; no model and an empty reason when
     // there is no such file.

@@ -130,6 +130,56 @@ TEST(ModelCacheFileTest, AModelReadAgainComesFromItsConvertedCopy) {
     EXPECT_NE(served.find("/FromTheCopy at"), std::string::npos) << served;
 }
 
+// The folder is pruned at the end of a run that converted a model: copies
+// whose model file is gone, of another format version, and temporary files
+// of a write cut short a while ago go; a live model's copy and a write
+// under way stay.
+TEST(ModelCacheFileTest, ARunThatConvertsPrunesCopiesOfModelsThatAreGone) {
+    Harness h;
+    h.UseFixtureAssets();
+    const std::string small = ReadFile(std::string(PH_SOURCE_ASSETS) + "/models/small.glb");
+    for (const char* name : {"models/kept.glb", "models/gone.glb"}) {
+        h.assets.Write(name, small);
+        Settle(h.assets / name);
+        Import(h, name);
+    }
+    GltfImporter::ClearCache();
+    const std::string kept = ConvertedPath(h, "models/kept.glb");
+    const std::string gone = ConvertedPath(h, "models/gone.glb");
+    ASSERT_TRUE(fs::exists(kept) && fs::exists(gone));
+    fs::remove(h.assets / "models/gone.glb");
+    const std::string folder = fs::path(kept).parent_path().string();
+    const std::string other = folder + "/0123.model"; // another format version
+    std::string bytes = ReadFile(kept);
+    bytes[8] ^= 0x7f;
+    WriteFile(other, bytes);
+    const std::string cut = kept + ".new-AbC123", underWay = kept + ".new-XyZ789";
+    WriteFile(cut, "PHMODEL\n");
+    fs::last_write_time(cut, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    WriteFile(underWay, "PHMODEL\n");
+
+    // A run that reads its copies only leaves the folder alone.
+    Import(h, "models/kept.glb");
+    GltfModelCache::WriteBuiltHierarchies();
+    EXPECT_TRUE(fs::exists(gone));
+    // One that converts prunes it.
+    h.assets.Write("models/new.glb", small);
+    Settle(h.assets / "models/new.glb");
+    Import(h, "models/new.glb");
+    LogLines log;
+    GltfModelCache::WriteBuiltHierarchies();
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(ConvertedPath(h, "models/new.glb")));
+    EXPECT_TRUE(fs::exists(underWay));
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(cut));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].second.find("removed 3 converted copies"), std::string::npos)
+        << log.lines[0].second;
+    GltfImporter::ClearCache();
+}
+
 // A skinned mesh's posed copy and its node's place (under the model's root)
 // come back from the copy as the conversion made them.
 TEST(ModelCacheFileTest, ASkinnedModelComesBackAsConverted) {
