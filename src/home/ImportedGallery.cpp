@@ -104,7 +104,7 @@ void ImportedGallery::AddEntries(Engine& engine) {
 std::string ImportedGallery::PictureOf(const std::string& scene, bool finished) {
     std::string path = std::string(ImportedScenes::kFolder) + "/" + scene + "/" +
                        (finished ? kFinishPicture : kCapturePicture);
-    return BuiltInResources::Load<Sprite>(path) ? path : "";
+    return BuiltInResources::Has<Sprite>(path) ? path : "";
 }
 
 bool ImportedGallery::ShowInList(SceneObject& item, const SceneObject* galleryEntry,

@@ -38,8 +38,10 @@ constexpr float kRewardRetrySeconds = 1.0f; // between tries of a failed advert 
 constexpr std::int64_t kTicksPerHour = Clock::kTicksPerSecond * 3600;
 
 // The image's sprite from the built-in resources; none when missing.
+// The picture is decoded when it is first drawn: the lists' pictures wait
+// in a panel that most starts never open.
 void ShowSprite(Image& image, const std::string& path) {
-    image.sprite = BuiltInResources::Load<Sprite>(path) ? path : "";
+    image.sprite = BuiltInResources::Has<Sprite>(path) ? path : "";
 }
 
 Image& ImageOf(SceneObject& o) {

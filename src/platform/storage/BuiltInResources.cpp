@@ -106,6 +106,20 @@ bool BuiltInResources::IsPlayerResource(std::string_view path) {
 
 // [SECTION] Loading, once a file
 
+bool BuiltInResources::HasAny(const std::type_info& kind, std::string_view path,
+                              const char* extension) {
+    const std::string& assets = IsPlayerResource(path) ? Paths::DataPath() : Paths::AssetsPath();
+    {
+        std::lock_guard lock(TheCache().mutex);
+        if (auto it = TheCache().loaded.find(KeyView{assets, std::type_index(kind), path});
+            it != TheCache().loaded.end()) {
+            return it->second != nullptr;
+        }
+    }
+    std::string file = FileOf(path, extension);
+    return !file.empty() && Files::Exists(file);
+}
+
 std::shared_ptr<const void> BuiltInResources::LoadAny(const std::type_info& kind,
                                                       std::string_view path, const char* extension,
                                                       Decoder decode) {

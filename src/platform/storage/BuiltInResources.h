@@ -39,6 +39,13 @@ public:
             LoadAny(typeid(T), path, T::kResourceExtension, &DecodeAs<T>));
     }
 
+    // Whether the resource is there, without reading its file: loaded, or its
+    // file present and not yet found unusable. (A file there that cannot be
+    // decoded is reported when it is first loaded.)
+    template <class T> static bool Has(std::string_view path) {
+        return HasAny(typeid(T), path, T::kResourceExtension);
+    }
+
     // The file a resource path names for a file extension (".png", ".wav"), or
     // "" for a path that may not name a resource (empty, absolute, or with "..").
     static std::string FileOf(std::string_view path, std::string_view extension);
@@ -55,6 +62,7 @@ private:
                                                 const std::string& name) {
         return T::Decode(bytes, name);
     }
+    static bool HasAny(const std::type_info& kind, std::string_view path, const char* extension);
     static std::shared_ptr<const void> LoadAny(const std::type_info& kind, std::string_view path,
                                                const char* extension, Decoder decode);
 };

@@ -66,7 +66,9 @@ TEST(ResourcesTest, MissingResourcesAreNoneAndQuiet) {
           "FinishSprite/../FinishSprite/Finish", "FinishSprite//Finish"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(BuiltInResources::Load<Sprite>(path), nullptr);
+        EXPECT_FALSE(BuiltInResources::Has<Sprite>(path));
     }
+    EXPECT_TRUE(BuiltInResources::Has<Sprite>("FinishSprite/Finish"));
     // A sound is not a sprite, nor a sprite a sound.
     EXPECT_EQ(BuiltInResources::Load<Sprite>("Sounds/DM-CGS-32"), nullptr);
     EXPECT_EQ(BuiltInResources::Load<AudioClip>("FinishSprite/Finish"), nullptr);
@@ -89,11 +91,15 @@ TEST(ResourcesTest, MalformedFilesAreNoneWithAnErrorNamingTheFile) {
     h.assets.Write("resources/Bad/Picture.png", "\x89PNG\r\n\x1a\n but not really");
     h.assets.Write("resources/Bad/Sound.wav", "RIFF");
     h.assets.Write("resources/Bad/Huge.png", Huge());
+    // Asking whether a picture is there reads nothing: its fault shows at its first load.
+    EXPECT_TRUE(BuiltInResources::Has<Sprite>("Bad/Picture"));
+    EXPECT_TRUE(h.errors().empty());
     for (int use = 0; use < 3; ++use) { // reported at the first use only
         EXPECT_EQ(BuiltInResources::Load<Sprite>("Bad/Picture"), nullptr);
         EXPECT_EQ(BuiltInResources::Load<AudioClip>("Bad/Sound"), nullptr);
         EXPECT_EQ(BuiltInResources::Load<Sprite>("Bad/Huge"), nullptr);
     }
+    EXPECT_FALSE(BuiltInResources::Has<Sprite>("Bad/Picture")) << "found unusable";
     ASSERT_EQ(h.errors().size(), 3u);
     EXPECT_NE(h.errors()[2].find("12000 x 12000 pixels is beyond the limit of 8192 x 8192 and "
                                  "16777216 pixels"),
