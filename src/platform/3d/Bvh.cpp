@@ -608,11 +608,16 @@ int MeetPacket(const float (&v0)[3][4], const float (&e1)[3][4], const float (&e
 #endif
 }
 
+// A ray with a direction and a reach, every number finite.
+bool CastableRay(const Vec3& origin, const Vec3& direction, float maxDistance) {
+    return maxDistance >= 0.0f && glm::dot(direction, direction) != 0.0f && Finite(origin) &&
+           Finite(direction);
+}
+
 } // namespace
 
 bool Bvh::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, Hit& hit) const {
-    if (nodes_.empty() || !(maxDistance >= 0.0f) || glm::dot(direction, direction) == 0.0f ||
-        !Finite(origin) || !Finite(direction)) {
+    if (nodes_.empty() || !CastableRay(origin, direction, maxDistance)) {
         return false;
     }
     const BoxRay r(origin, direction);
@@ -702,8 +707,7 @@ bool Bvh::Meets(const Vec3& origin, const Vec3& direction, float maxDistance) co
     // CastRay's walk with its reach kept at maxDistance: while CastRay has
     // found nothing its reach is that too, so both visit the same boxes and
     // triangles until the first hit.
-    if (nodes_.empty() || !(maxDistance >= 0.0f) || glm::dot(direction, direction) == 0.0f ||
-        !Finite(origin) || !Finite(direction)) {
+    if (nodes_.empty() || !CastableRay(origin, direction, maxDistance)) {
         return false;
     }
     const BoxRay r(origin, direction);
