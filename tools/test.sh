@@ -12,23 +12,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
+# Each stage's heading says how long the run has taken so far.
+stage() { echo "== $* [at $((SECONDS / 60)) min $((SECONDS % 60)) s]"; }
 
-echo "== formatting (clang-format)"
+stage "formatting (clang-format)"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 else
   find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
 fi
 
-echo "== release build"
+stage "release build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
-echo "== durability of the home screen's actions (kills at their sync points; a full disk, as root)"
+stage "durability of the home screen's actions (kills at their sync points; a full disk, as root)"
 bash tools/durability.sh home-brief
 
-echo "== sanitizer build (address, undefined)"
+stage "sanitizer build (address, undefined)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 # The preset's LSAN_OPTIONS turn off the checker's tracking of the dynamic
@@ -37,13 +39,14 @@ cmake --build --preset asan -j "$jobs"
 # signal 11") after tests that passed, in some checkouts and not others.
 ctest --preset asan -j "$jobs"
 
-echo "== thread sanitizer build (the advert tests: events raced against the frame loop; hierarchies built on a worker raced against casts; saves on the database thread raced against the frames)"
+stage "thread sanitizer build (the advert tests: events raced against the frame loop; hierarchies built on a worker raced against casts; saves on the database thread raced against the frames)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
 
-echo "== fuzzing (libFuzzer: seed corpora, then a few seconds a target)"
+stage "fuzzing (libFuzzer: seed corpora, then a few seconds a target)"
 bash tools/fuzz.sh brief 5
 
-echo "== the browser build and its tests (Emscripten, headless Chromium as a phone)"
+stage "the browser build and its tests (Emscripten, headless Chromium as a phone)"
 bash tools/web.sh --test
+stage "all passed"
